@@ -1,0 +1,10 @@
+# Build-time settings a publisher may override with -D on the cmake command line.
+set(VAULTWICK_UPDATE_HOST "127.0.0.1" CACHE STRING "Default update server host")
+set(VAULTWICK_UPDATE_PORT "4995" CACHE STRING "Default update server port")
+set(VAULTWICK_UPDATE_INSTALLER "vaultwick-setup.run" CACHE STRING "Default installer file name on the update server")
+set(VAULTWICK_UPDATE_NOTES "vaultwick-changes.txt" CACHE STRING "Default change-notes file name on the update server")
+set(VAULTWICK_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 key line of the publisher's minisign public key")
+set(VAULTWICK_PRODUCT_URL "https://vaultwick.example.org/" CACHE STRING "Product web page opened by the about box")
+
+# Compiled-in version record: major.minor.release.build.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/generated/vaultwick/version.h @ONLY)

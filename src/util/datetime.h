@@ -1,0 +1,35 @@
+#pragma once
+// Day numbers: days since 30 December 1899 00:00 local time, the fraction being the time
+// of day. Texts use the locale's short date and long time formats (LC_TIME), always with
+// a four-digit year, and every text written reads back to the same second.
+
+#include <ctime>
+#include <string>
+
+namespace vw {
+
+using DayNumber = double;
+
+struct DateTimeParts {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+DayNumber Now();
+DayNumber EncodeDateTime(const DateTimeParts& parts);
+DateTimeParts DecodeDateTime(DayNumber value);
+
+// File times (UTC seconds + nanoseconds) to local day numbers, truncated to the millisecond,
+// and back.
+DayNumber FileTimeToDayNumber(const struct timespec& time);
+bool DayNumberToFileTime(DayNumber value, struct timespec& time);
+
+std::string DateToText(DayNumber value);      // locale short date, 4-digit year
+std::string TimeToText(DayNumber value);      // locale long time
+// Date, blank, time; the time is left out when it is exactly midnight.
+std::string DateTimeToText(DayNumber value);
+bool TextToDateTime(const std::string& text, DayNumber& value);
+
+// Time of day in the long time format with every non-digit removed: 14:05:09 -> "140509".
+std::string TimeDigits(DayNumber value);
+
+}  // namespace vw
