@@ -1,0 +1,301 @@
+#include "util/datetime.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "util/date_formats.h"
+
+namespace vw {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86400000;
+constexpr std::int64_t kUnixEpochDay = 25569;  // 1970-01-01 as a day number
+// 0001-01-01 and 9999-12-31 23:59:59.999: the range of dates a day number can hold.
+constexpr double kMinDayNumber = -693593.0;
+constexpr double kMaxDayNumber = 2958465.99999998;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+bool IsLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+struct tm ToTm(const DateTimeParts& p) {
+  struct tm t {};
+  t.tm_year = p.year - 1900;
+  t.tm_mon = p.month - 1;
+  t.tm_mday = p.day;
+  t.tm_hour = p.hour;
+  t.tm_min = p.minute;
+  t.tm_sec = p.second;
+  const std::int64_t days = DaysFromCivil(p.year, p.month, p.day);
+  t.tm_wday = static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  t.tm_yday = static_cast<int>(days - DaysFromCivil(p.year, 1, 1));
+  t.tm_isdst = -1;
+  return t;
+}
+
+// Expands one strftime conversion into its long form for the normalizers; "" keeps it.
+std::string Expansion(char conversion, bool isDate) {
+  switch (conversion) {
+    case 'y':
+      return isDate ? "%Y" : "";
+    case 'D':
+      return "%m/%d/%Y";
+    case 'F':
+      return "%Y-%m-%d";
+    case 'T':
+      return "%H:%M:%S";
+    case 'R':
+      return "%H:%M";
+    case 'r':
+      return "%I:%M:%S %p";
+    default:
+      return "";
+  }
+}
+
+std::string Normalize(const std::string& format, bool isDate) {
+  std::string out;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 >= format.size()) {
+      out.push_back(format[i]);
+      continue;
+    }
+    std::size_t k = i + 1;
+    // Alternative eras and digits do not read back reliably: use the plain conversion.
+    if ((format[k] == 'E' || format[k] == 'O') && k + 1 < format.size()) ++k;
+    const std::string expanded = Expansion(format[k], isDate);
+    if (expanded.empty()) {
+      out.push_back('%');
+      out.push_back(format[k]);
+    } else {
+      out += expanded;
+    }
+    i = k;
+  }
+  return out;
+}
+
+bool HasAny(const std::string& format, const char* conversions) {
+  for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (std::strchr(conversions, format[i + 1])) return true;
+    ++i;  // skip the conversion character, so "%%d" is not taken for a day
+  }
+  return false;
+}
+
+const char* LangInfo(nl_item item) {
+  const char* text = nl_langinfo(item);
+  return text ? text : "";
+}
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+}  // namespace
+
+DayNumber EncodeDateTime(const DateTimeParts& p) {
+  const double date = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) + kUnixEpochDay);
+  const double time =
+      static_cast<double>(((p.hour * 60LL + p.minute) * 60 + p.second) * 1000 + p.millisecond) /
+      kMsPerDay;
+  // Before 30 December 1899 the time still counts forward from midnight, so it is subtracted
+  // from a negative date (-1.25 is 29 December 1899, 06:00).
+  return date < 0 ? date - time : date + time;
+}
+
+DateTimeParts DecodeDateTime(DayNumber value) {
+  if (std::isnan(value)) value = 0;
+  value = std::clamp(value, kMinDayNumber, kMaxDayNumber);
+  // Rounded to the millisecond as a whole, then split into date and time of day.
+  const auto ms =
+      static_cast<std::int64_t>(std::llround(static_cast<long double>(value) * kMsPerDay));
+  const std::int64_t date = ms / kMsPerDay;
+  std::int64_t time = (ms < 0 ? -ms : ms) % kMsPerDay;
+  DateTimeParts p;
+  CivilFromDays(date - kUnixEpochDay, p.year, p.month, p.day);
+  p.millisecond = static_cast<int>(time % 1000);
+  time /= 1000;
+  p.second = static_cast<int>(time % 60);
+  p.minute = static_cast<int>(time / 60 % 60);
+  p.hour = static_cast<int>(time / 3600);
+  return p;
+}
+
+DayNumber FileTimeToDayNumber(const struct timespec& time) {
+  time_t seconds = time.tv_sec;
+  long nanoseconds = time.tv_nsec;
+  if (nanoseconds < 0 || nanoseconds >= 1000000000L) {
+    seconds += nanoseconds / 1000000000L;
+    nanoseconds %= 1000000000L;
+    if (nanoseconds < 0) {
+      nanoseconds += 1000000000L;
+      --seconds;
+    }
+  }
+  struct tm local {};
+  if (!localtime_r(&seconds, &local)) return 0;
+  DateTimeParts p;
+  p.year = local.tm_year + 1900;
+  p.month = local.tm_mon + 1;
+  p.day = local.tm_mday;
+  p.hour = local.tm_hour;
+  p.minute = local.tm_min;
+  p.second = std::min(local.tm_sec, 59);
+  p.millisecond =
+      static_cast<int>(nanoseconds / 1000000);  // truncated, as the inventory records it
+  return EncodeDateTime(p);
+}
+
+bool DayNumberToFileTime(DayNumber value, struct timespec& time) {
+  if (!std::isfinite(value) || value < kMinDayNumber || value > kMaxDayNumber) return false;
+  const DateTimeParts p = DecodeDateTime(value);
+  struct tm local = ToTm(p);
+  local.tm_isdst = -1;  // the zone rules in force on that date decide
+  local.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
+  const time_t seconds = mktime(&local);
+  if (local.tm_wday == -1) return false;
+  time.tv_sec = seconds;
+  time.tv_nsec = static_cast<long>(p.millisecond) * 1000000L;
+  return true;
+}
+
+DayNumber Now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return FileTimeToDayNumber(now);
+}
+
+// --- Formats ---
+
+std::string NormalizeDateFormat(const std::string& format) {
+  const std::string out = Normalize(format, true);
+  if (!HasAny(out, "de") || !HasAny(out, "mbBh") || !HasAny(out, "Y")) return "%Y-%m-%d";
+  return out;
+}
+
+std::string NormalizeTimeFormat(const std::string& format, bool amPmUsable) {
+  const std::string out = Normalize(format, false);
+  const bool twelveHour = HasAny(out, "Il");
+  if (!HasAny(out, "HkIl") || !HasAny(out, "M") || !HasAny(out, "S") ||
+      (twelveHour && (!amPmUsable || !HasAny(out, "pP"))))
+    return "%H:%M:%S";
+  return out;
+}
+
+DateTimeFormats LocaleDateTimeFormats() {
+  const std::string am = LangInfo(AM_STR), pm = LangInfo(PM_STR);
+  std::string time = LangInfo(T_FMT);
+  if (time.find("%r") != std::string::npos) {
+    const std::string ampm = LangInfo(T_FMT_AMPM);
+    if (!ampm.empty()) time.replace(time.find("%r"), 2, ampm);
+  }
+  return {NormalizeDateFormat(LangInfo(D_FMT)),
+          NormalizeTimeFormat(time, !am.empty() && !pm.empty() && am != pm)};
+}
+
+std::string FormatDayNumber(DayNumber value, const std::string& format) {
+  if (format.empty()) return {};
+  const struct tm t = ToTm(DecodeDateTime(value));
+  std::vector<char> buffer(128);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::size_t length = strftime(buffer.data(), buffer.size(), format.c_str(), &t);
+    if (length > 0) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 4);
+  }
+  return {};
+}
+
+std::string DateTimeToText(DayNumber value, const DateTimeFormats& formats) {
+  const DateTimeParts p = DecodeDateTime(value);
+  std::string text = FormatDayNumber(value, formats.date);
+  if (p.hour != 0 || p.minute != 0 || p.second != 0)
+    text += " " + FormatDayNumber(value, formats.time);
+  return text;
+}
+
+bool TextToDateTime(const std::string& text, const DateTimeFormats& formats, DayNumber& value) {
+  struct tm date {};
+  const char* rest = strptime(SkipBlanks(text.c_str()), formats.date.c_str(), &date);
+  if (!rest) return false;
+  rest = SkipBlanks(rest);
+  struct tm time {};
+  if (*rest != '\0') {
+    rest = strptime(rest, formats.time.c_str(), &time);
+    if (!rest || *SkipBlanks(rest) != '\0') return false;
+  }
+  DateTimeParts p;
+  p.year = date.tm_year + 1900;
+  p.month = date.tm_mon + 1;
+  p.day = date.tm_mday;
+  p.hour = time.tm_hour;
+  p.minute = time.tm_min;
+  p.second = time.tm_sec;
+  if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
+      p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
+      p.minute > 59 || p.second < 0 || p.second > 59)
+    return false;
+  value = EncodeDateTime(p);
+  return true;
+}
+
+// --- Locale-bound texts ---
+
+std::string DateToText(DayNumber value) {
+  return FormatDayNumber(value, LocaleDateTimeFormats().date);
+}
+
+std::string TimeToText(DayNumber value) {
+  return FormatDayNumber(value, LocaleDateTimeFormats().time);
+}
+
+std::string DateTimeToText(DayNumber value) {
+  return DateTimeToText(value, LocaleDateTimeFormats());
+}
+
+bool TextToDateTime(const std::string& text, DayNumber& value) {
+  return TextToDateTime(text, LocaleDateTimeFormats(), value);
+}
+
+std::string TimeDigits(DayNumber value) {
+  std::string digits = TimeToText(value);
+  std::erase_if(digits, [](char c) { return c < '0' || c > '9'; });
+  return digits;
+}
+
+}  // namespace vw
