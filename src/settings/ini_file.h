@@ -2,11 +2,18 @@
 // INI text held in memory: sections and keys matched case-insensitively, values plain and
 // unescaped, read back cut at 2047 characters. Writes change the memory copy; Save replaces
 // the file once, atomically, so a crash or a full disk never leaves it half written.
+//
+// Values are kept verbatim (no trimming, no quote removal) so that a folder path with
+// leading or trailing blanks survives a write and a read; numbers tolerate blanks around them.
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vw {
+
+inline constexpr std::size_t kIniValueMaxChars = 2047;
 
 class IniFile {
  public:
@@ -26,10 +33,34 @@ class IniFile {
 
   bool Save();  // false when the file system refuses; the old file then stays whole
   const std::string& Path() const { return path_; }
+  // The file exists but could not be read (or is implausibly large): Save then refuses,
+  // so a file we never saw is not replaced by our few keys.
+  bool ReadFailed() const { return readFailed_; }
+  std::string Text() const;  // the whole file as Save would write it
 
  private:
+  struct Section {
+    std::string header;  // the raw "[name]" line; empty for the lines before any section
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, std::size_t> keys;  // lower-case key -> first line
+  };
+
+  void Parse(const std::string& text);
+  void AddLine(Section& section, std::string line);
+  const std::string* FindLine(const std::string& section, const std::string& key) const;
+
   std::string path_;
-  std::vector<std::string> lines_;
+  bool readFailed_ = false;
+  std::vector<Section> sections_;                              // [0]: lines before any section
+  std::unordered_map<std::string, std::size_t> sectionIndex_;  // lower-case name -> first
 };
+
+// Integer text as the settings file reads it: optional blanks and sign, then decimal digits,
+// or hex digits after "$" or "0x"; a 32-bit result. False when it is not such a text.
+bool ParseIniInteger(const std::string& text, int& value);
+
+// At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
+// byte counts as one character.
+std::string CutToCodePoints(const std::string& text, std::size_t maxChars);
 
 }  // namespace vw

@@ -33,7 +33,7 @@ struct Settings {
 
   std::vector<std::string> backupList;  // one row per backup item
   std::vector<std::string> maskList;
-  bool startWithSystem = false;         // the autostart entry, not stored in the file
+  bool startWithSystem = false;  // the autostart entry, not stored in the file
 };
 
 }  // namespace vw

@@ -1,0 +1,64 @@
+#include "desktop/process_limit.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace vw {
+namespace {
+
+bool IsOurPrivateFolder(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string FallbackFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  std::string folder = base + "/vaultwick-" + std::to_string(::geteuid());
+  ::mkdir(folder.c_str(), 0700);
+  // Whatever stands there must be our own private folder, never someone's link or folder.
+  return IsOurPrivateFolder(folder) ? folder : "";
+}
+
+// A mutex name becomes a file name: no separators.
+std::string LockFileName(std::string instance) {
+  for (char& c : instance)
+    if (c == '/' || c == '\0') c = '_';
+  return instance + ".lock";
+}
+
+}  // namespace
+
+std::string TLumo_processlimit::LockFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    struct stat st {};
+    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+      return runtime;
+  }
+  return FallbackFolder();
+}
+
+bool TLumo_processlimit::Check() {
+  if (lock_) return exists_ = false;  // already ours
+  exists_ = true;                     // no lock at all counts as another copy
+  const std::string folder = LockFolder();
+  if (!folder.empty()) {
+    const std::string path = folder + "/" + LockFileName(Instance);
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      lock_ = std::move(fd);
+      exists_ = false;
+    }
+  }
+  if (exists_ && OnExists) OnExists(*this);
+  return exists_;
+}
+
+}  // namespace vw

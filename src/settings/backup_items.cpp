@@ -1,0 +1,136 @@
+#include "settings/backup_items.h"
+
+#include <string_view>
+#include <utility>
+
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+constexpr std::string_view kSep = kColumnSeparator;
+
+bool HasRow(const std::vector<std::string>& rows, int row) {
+  return row >= 0 && static_cast<std::size_t>(row) < rows.size();
+}
+
+// Finds where column `column` starts and the separator that ends it (npos: none does).
+// False when the row has no such column.
+bool LocateColumn(const std::string& row, int column, std::size_t& start, std::size_t& end) {
+  start = 0;
+  for (int counter = 0;; ++counter) {
+    end = row.find(kSep, start);
+    if (counter == column) return true;
+    if (end == std::string::npos) return false;
+    start = end + kSep.size();
+  }
+}
+
+bool Unstorable(const std::string& folder) {
+  return folder.find(kSep) != std::string::npos ||
+         folder.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+std::string GetColValue(const std::vector<std::string>& rows, int row, int column) {
+  if (!HasRow(rows, row) || column < 0) return "";
+  const std::string& text = rows[static_cast<std::size_t>(row)];
+  std::size_t start, end;
+  if (!LocateColumn(text, column, start, end)) return "";
+  return end == std::string::npos ? text.substr(start) : text.substr(start, end - start);
+}
+
+void SetColValue(std::vector<std::string>& rows, int row, int column, const std::string& text) {
+  if (!HasRow(rows, row) || column < 0) return;
+  std::string& current = rows[static_cast<std::size_t>(row)];
+  std::size_t start, end;
+  if (!LocateColumn(current, column, start, end)) return;
+  // A last column without its separator gets one.
+  std::string rest = end == std::string::npos ? std::string(kSep) : current.substr(end);
+  current = current.substr(0, start) + text + rest;
+}
+
+int CountColumns(const std::vector<std::string>& rows, int row) {
+  if (!HasRow(rows, row)) return 0;
+  const std::string& text = rows[static_cast<std::size_t>(row)];
+  int count = 0;
+  for (std::size_t pos = text.find(kSep); pos != std::string::npos; pos = text.find(kSep, pos + 1))
+    ++count;
+  return count;
+}
+
+bool MoveItemUp(std::vector<std::string>& rows, int row, int& selected) {
+  if (row < 1 || !HasRow(rows, row)) return false;
+  if (selected == row) selected = row - 1;
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row - 1)]);
+  return true;
+}
+
+bool MoveItemDown(std::vector<std::string>& rows, int row, int& selected) {
+  if (row < 0 || !HasRow(rows, row + 1)) return false;
+  if (selected == row) selected = row + 1;
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row + 1)]);
+  return true;
+}
+
+std::string MakeBackupRow(const BackupItemFields& f, const std::string& lastBackup) {
+  std::string row;
+  for (const std::string* column : {&f.source, &f.target, &f.type, &f.interval, &lastBackup}) {
+    row += *column;
+    row += kSep;
+  }
+  return row;
+}
+
+BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+                             int& selected, const ConfirmFn& confirm, DayNumber now) {
+  if (fields.source.empty()) return {};
+  if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
+  double days = 0;
+  if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
+  // Only a manual item may run more often than once a day.
+  if (fields.type != kTypeManual && days < 1) return {false, kInvalidIntervalOrTime};
+  if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return {};
+  rows.push_back(MakeBackupRow(fields, DateTimeToText(now)));
+  selected = static_cast<int>(rows.size()) - 1;
+  return {true, ""};
+}
+
+BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+                                int selected) {
+  if (!HasRow(rows, selected) || fields.source.empty()) return {};
+  if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
+  double days = 0;
+  if (!ParseInterval(fields.interval, days)) return {false, kInvalidInterval};
+  std::string lastBackup = GetColValue(rows, selected, kColLastBackup);
+  rows[static_cast<std::size_t>(selected)] = MakeBackupRow(fields, lastBackup);
+  return {true, ""};
+}
+
+BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected) {
+  if (HasRow(rows, selected)) {
+    rows.erase(rows.begin() + selected);
+    selected = -1;
+  }
+  return BackupItemFields{};
+}
+
+BackupItemFields FieldsOfRow(const std::vector<std::string>& rows, int row) {
+  return BackupItemFields{GetColValue(rows, row, kColSource), GetColValue(rows, row, kColTarget),
+                          GetColValue(rows, row, kColType), GetColValue(rows, row, kColInterval)};
+}
+
+int FindBackupRow(const std::vector<std::string>& rows, const std::string& source,
+                  const std::string& target) {
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    int row = static_cast<int>(n);
+    if (GetColValue(rows, row, kColSource) == source &&
+        GetColValue(rows, row, kColTarget) == target)
+      return row;
+  }
+  return -1;
+}
+
+}  // namespace vw

@@ -1,0 +1,269 @@
+#include "settings/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "desktop/atomic_file.h"
+#include "desktop/unique_fd.h"
+
+namespace vw {
+namespace {
+
+// A settings file larger than this is not ours; reading it whole could exhaust memory.
+constexpr std::int64_t kMaxFileBytes = 64LL * 1024 * 1024;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string TrimBlanks(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool IsBlankLine(const std::string& line) {
+  for (char c : line)
+    if (!IsBlank(c) && c != '\r') return false;
+  return true;
+}
+
+// The section name of a "[name]" line, or false when the line is no section header.
+bool SectionName(const std::string& line, std::string& name) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i >= line.size() || line[i] != '[') return false;
+  auto close = line.find(']', i + 1);
+  if (close == std::string::npos) return false;
+  name = TrimBlanks(line.substr(i + 1, close - i - 1));
+  return true;
+}
+
+// The key of a "key=value" line (lower case), or false for comments and other lines.
+bool KeyOf(const std::string& line, std::string& key) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i >= line.size() || line[i] == ';') return false;
+  auto eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  key = Lower(TrimBlanks(line.substr(0, eq)));
+  return !key.empty();
+}
+
+// Reads the whole file; false (with errno) when it exists but cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, bool& missing) {
+  missing = false;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)
+    return false;
+  text.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseIniInteger(const std::string& raw, int& value) {
+  const std::string text = TrimBlanks(raw);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  bool hex = false;
+  if (i < text.size() && text[i] == '$') {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= text.size()) return false;
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    if (digit < 0) return false;
+    magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+    if (magnitude > 0xFFFFFFFFULL) return false;
+  }
+  std::int64_t result;
+  if (hex) {
+    // Hex names the 32 bits themselves: $FFFFFFFF is -1.
+    result = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    if (negative) result = static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(result));
+  } else {
+    result =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (result < INT32_MIN || result > INT32_MAX) return false;
+  }
+  value = static_cast<int>(result);
+  return true;
+}
+
+std::string CutToCodePoints(const std::string& text, std::size_t maxChars) {
+  std::size_t pos = 0, count = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  while (pos < text.size() && count < maxChars) {
+    unsigned char lead = bytes[pos];
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (pos + k >= text.size() || (bytes[pos + k] & 0xC0) != 0x80) {
+        length = 1;  // a broken sequence: its lead byte counts alone
+        break;
+      }
+    }
+    pos += length;
+    ++count;
+  }
+  return text.substr(0, pos);
+}
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+  sections_.emplace_back();
+  std::string text;
+  bool missing = false;
+  if (ReadWholeFile(path_, text, missing))
+    Parse(text);
+  else
+    readFailed_ = !missing;
+}
+
+void IniFile::Parse(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+
+    std::string name;
+    if (SectionName(line, name)) {
+      sections_.emplace_back();
+      sections_.back().header = std::move(line);
+      sectionIndex_.emplace(Lower(name), sections_.size() - 1);  // the first one wins
+    } else {
+      AddLine(sections_.back(), std::move(line));
+    }
+  }
+}
+
+void IniFile::AddLine(Section& section, std::string line) {
+  std::string key;
+  if (KeyOf(line, key)) section.keys.emplace(key, section.lines.size());
+  section.lines.push_back(std::move(line));
+}
+
+const std::string* IniFile::FindLine(const std::string& section, const std::string& key) const {
+  auto s = sectionIndex_.find(Lower(section));
+  if (s == sectionIndex_.end()) return nullptr;
+  const Section& sec = sections_[s->second];
+  auto k = sec.keys.find(Lower(TrimBlanks(key)));
+  if (k == sec.keys.end()) return nullptr;
+  return &sec.lines[k->second];
+}
+
+bool IniFile::HasKey(const std::string& section, const std::string& key) const {
+  return FindLine(section, key) != nullptr;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
+  const std::string* line = FindLine(section, key);
+  if (!line) return fallback;
+  return CutToCodePoints(line->substr(line->find('=') + 1), kIniValueMaxChars);
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
+  const std::string* line = FindLine(section, key);
+  if (!line) return fallback;
+  int value = 0;
+  return ParseIniInteger(ReadString(section, key, ""), value) ? value : fallback;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
+  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+  const std::string lowerSection = Lower(TrimBlanks(section));
+  auto s = sectionIndex_.find(lowerSection);
+  if (s == sectionIndex_.end()) {
+    sections_.emplace_back();
+    sections_.back().header = "[" + section + "]";
+    s = sectionIndex_.emplace(lowerSection, sections_.size() - 1).first;
+  }
+  Section& sec = sections_[s->second];
+  const std::string lowerKey = Lower(TrimBlanks(key));
+  std::string line = key + "=" + value;
+  auto k = sec.keys.find(lowerKey);
+  if (k != sec.keys.end()) {
+    sec.lines[k->second] = std::move(line);
+    return;
+  }
+  // A new key goes after the section's last non-blank line; only blank lines move down.
+  std::size_t at = sec.lines.size();
+  while (at > 0 && IsBlankLine(sec.lines[at - 1])) --at;
+  sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  sec.keys.emplace(lowerKey, at);
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const Section& sec : sections_) {
+    if (!sec.header.empty()) text += sec.header + "\n";
+    for (const std::string& line : sec.lines) text += line + "\n";
+  }
+  return text;
+}
+
+bool IniFile::Save() {
+  if (readFailed_) return false;
+  return WriteFileAtomically(path_, Text());
+}
+
+}  // namespace vw

@@ -1,0 +1,278 @@
+#include "settings/settings_store.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "desktop/autostart.h"
+#include "settings/ini_file.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+constexpr const char* kProgramName = "vaultwick";
+const char* const S = kSettingsSection;
+
+std::string WithSlash(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return folder;
+  return folder + "/";
+}
+
+bool FileIsThere(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// mkdir -p; the folders it creates are private to the user.
+void MakeFolders(const std::string& folder) {
+  for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos == folder.size() || folder[pos] == '/') {
+      std::string part = folder.substr(0, pos);
+      if (!part.empty() && part != ".") ::mkdir(part.c_str(), 0700);
+    }
+  }
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "";
+}
+
+// setpriority(PRIO_PROCESS, 0) changes only the calling thread on Linux: lower every thread
+// there is, and let the threads started later inherit it. Never raises a priority.
+void LowerProcessPriority(int nice) {
+  std::vector<int> threads;
+  if (DIR* dir = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] != '.') threads.push_back(std::atoi(entry->d_name));
+    ::closedir(dir);
+  }
+  if (threads.empty()) threads.push_back(0);
+  for (int tid : threads) {
+    errno = 0;
+    int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno == 0 && current >= nice) continue;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
+  }
+}
+
+std::string ListKey(const char* prefix, std::size_t n) {
+  return prefix + std::to_string(n);
+}
+
+void ReadList(const IniFile& ini, const char* countKey, const char* prefix,
+              std::vector<std::string>& list) {
+  list.clear();
+  int count = ini.ReadInteger(S, countKey, 0);
+  if (count > kMaxListRows) count = kMaxListRows;
+  for (int n = 0; n < count; ++n) list.push_back(ini.ReadString(S, ListKey(prefix, n), ""));
+}
+
+void WriteList(IniFile& ini, const char* countKey, const char* prefix,
+               const std::vector<std::string>& list) {
+  ini.WriteInteger(S, countKey, static_cast<int>(list.size()));
+  for (std::size_t n = 0; n < list.size(); ++n) ini.WriteString(S, ListKey(prefix, n), list[n]);
+}
+
+void WriteRect(IniFile& ini, const char* section, const char* left, const char* top,
+               const char* width, const char* height, const WindowRect& rect) {
+  ini.WriteInteger(section, left, rect.left);
+  ini.WriteInteger(section, top, rect.top);
+  ini.WriteInteger(section, width, rect.width);
+  ini.WriteInteger(section, height, rect.height);
+}
+
+WindowRect ReadRect(const IniFile& ini, const char* section, const char* left, const char* top,
+                    const char* width, const char* height, const WindowRect& fallback) {
+  return WindowRect{ini.ReadInteger(section, left, fallback.left),
+                    ini.ReadInteger(section, top, fallback.top),
+                    ini.ReadInteger(section, width, fallback.width),
+                    ini.ReadInteger(section, height, fallback.height)};
+}
+
+}  // namespace
+
+std::string ChooseDataFolder(const std::string& programFile, const std::string& overrideFolder) {
+  if (!overrideFolder.empty()) {
+    std::string folder = WithSlash(overrideFolder);
+    MakeFolders(folder);
+    return folder;
+  }
+  auto slash = programFile.rfind('/');
+  std::string programFolder = slash == std::string::npos ? "./" : programFile.substr(0, slash + 1);
+  if (FileIsThere(programFolder + kSettingsFileName)) return programFolder;
+
+  std::string base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (std::string home = HomeFolder(); !home.empty()) {
+    base = home + "/.local/share";
+  }
+  // With no per-user folder at all the program name alone remains, relative to the
+  // working folder.
+  std::string folder =
+      base.empty() ? std::string(kProgramName) + "/" : WithSlash(base) + kProgramName + "/";
+  MakeFolders(folder);
+  return folder;
+}
+
+SettingsStore::SettingsStore(std::string dataFolder)
+    : dataFolder_(WithSlash(dataFolder)),
+      settingsFile_(dataFolder_ + kSettingsFileName),
+      firstStart_(!FileIsThere(settingsFile_)) {
+  hooks_.startupEntryExists = [] { return RunOnWinStartupExists(kStartupEntryName); };
+  hooks_.lowerPriority = LowerProcessPriority;
+}
+
+void SettingsStore::SetSystemHooks(SystemHooks hooks) {
+  if (hooks.startupEntryExists) hooks_.startupEntryExists = std::move(hooks.startupEntryExists);
+  if (hooks.lowerPriority) hooks_.lowerPriority = std::move(hooks.lowerPriority);
+}
+
+std::string SettingsStore::WriteError() const {
+  return "Unable to write to " + settingsFile_;
+}
+
+void SettingsStore::loadsettings(Settings& s) const {
+  const IniFile ini(settingsFile_);
+  s.promptbefore = ini.ReadBool(S, "promptbefore", false);
+  s.promptspace = ini.ReadBool(S, "promptspace", false);
+  s.spacelimit = ini.ReadString(S, "spacelimit", s.spacelimit);
+  s.synchronize = ini.ReadBool(S, "synchronize", s.synchronize);
+  s.showactions = ini.ReadBool(S, "showactions", s.showactions);
+  s.savelog = ini.ReadBool(S, "savelog", s.savelog);
+  s.logfile_size_limit = ini.ReadBool(S, "logfile_size_limit", s.logfile_size_limit);
+  int limitKb = 1024;
+  ParseIniInteger(s.logfile_size_limkb, limitKb);  // the field's current value, if a number
+  s.logfile_size_limkb = std::to_string(ini.ReadInteger(S, "logfile_size_limkb", limitKb));
+  s.ignoreclosebackup = ini.ReadBool(S, "ignoreclosebackup", s.ignoreclosebackup);
+  s.dontcreatedir = ini.ReadBool(S, "dontcreatedir", s.dontcreatedir);
+  s.skipexceptions = ini.ReadBool(S, "skipexceptions", s.skipexceptions);
+  s.showchanged = ini.ReadBool(S, "showchanged", s.showchanged);
+  s.disableupdatecheck = ini.ReadBool(S, "disableupdatecheck", s.disableupdatecheck);
+  s.prioritydrop = ini.ReadBool(S, "prioritydrop", s.prioritydrop);
+  s.autoarchivefolder = ini.ReadString(S, "autoarchivefolder", s.autoarchivefolder);
+  s.adddtmtoarchive = ini.ReadBool(S, "adddtmtoarchive", s.adddtmtoarchive);
+  s.dateformatting = ini.ReadBool(S, "dateformatting", s.dateformatting);
+  s.autoarchive = ini.ReadBool(S, "autoarchive", s.autoarchive);
+  s.addtimestamp = ini.ReadBool(S, "addtimestamp", s.addtimestamp);
+  s.removeold = ini.ReadBool(S, "removeold", s.removeold);
+  s.remove_older_than = ini.ReadString(S, "remove_older_than", s.remove_older_than);
+
+  ReadList(ini, "source_count", "source", s.backupList);
+  ReadList(ini, "mask_count", "mask", s.maskList);
+  if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
+
+  s.startWithSystem = hooks_.startupEntryExists && hooks_.startupEntryExists();
+  if (s.prioritydrop && hooks_.lowerPriority) hooks_.lowerPriority(kBelowNormalNice);
+}
+
+std::string SettingsStore::savesettings(const Settings& s) const {
+  IniFile ini(settingsFile_);
+  ini.WriteBool(S, "promptbefore", s.promptbefore);
+  ini.WriteBool(S, "promptspace", s.promptspace);
+  ini.WriteString(S, "spacelimit", s.spacelimit);
+  ini.WriteBool(S, "synchronize", s.synchronize);
+  ini.WriteBool(S, "showactions", s.showactions);
+  ini.WriteBool(S, "savelog", s.savelog);
+  ini.WriteBool(S, "logfile_size_limit", s.logfile_size_limit);
+  // Stored as a 32-bit integer: the low 32 bits of the field's 64-bit value.
+  ini.WriteInteger(S, "logfile_size_limkb",
+                   static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                       static_cast<std::uint64_t>(LogFileSizeLimitKb(s)))));
+  ini.WriteBool(S, "ignoreclosebackup", s.ignoreclosebackup);
+  ini.WriteBool(S, "dontcreatedir", s.dontcreatedir);
+  ini.WriteBool(S, "skipexceptions", s.skipexceptions);
+  ini.WriteBool(S, "showchanged", s.showchanged);
+  ini.WriteBool(S, "disableupdatecheck", s.disableupdatecheck);
+  ini.WriteBool(S, "prioritydrop", s.prioritydrop);
+  ini.WriteString(S, "autoarchivefolder", s.autoarchivefolder);
+  ini.WriteBool(S, "adddtmtoarchive", s.adddtmtoarchive);
+  ini.WriteBool(S, "dateformatting", s.dateformatting);
+  ini.WriteBool(S, "autoarchive", s.autoarchive);
+  ini.WriteBool(S, "addtimestamp", s.addtimestamp);
+  ini.WriteBool(S, "removeold", s.removeold);
+  ini.WriteString(S, "remove_older_than", s.remove_older_than);
+  // Keys beyond the new counts stay in the file; the next load ignores them.
+  WriteList(ini, "source_count", "source", s.backupList);
+  WriteList(ini, "mask_count", "mask", s.maskList);
+  return ini.Save() ? "" : WriteError();
+}
+
+std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
+  IniFile ini(settingsFile_);
+  WriteList(ini, "source_count", "source", s.backupList);
+  if (!ini.Save()) return WriteError();
+  if (backupTimesSaved_) backupTimesSaved_();
+  return "";
+}
+
+SettingsWindowGeometry SettingsStore::ReadSettingsWindowGeometry(
+    const SettingsWindowGeometry& designed) const {
+  const IniFile ini(settingsFile_);
+  SettingsWindowGeometry g;
+  g.rect = ReadRect(ini, S, "sleft", "stop", "swidth", "sheight", designed.rect);
+  for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
+    g.headerWidths[n] = ini.ReadInteger(S, ListKey("hc1s", n), designed.headerWidths[n]);
+  return g;
+}
+
+std::string SettingsStore::WriteSettingsWindowGeometry(const SettingsWindowGeometry& g) const {
+  IniFile ini(settingsFile_);
+  WriteRect(ini, S, "sleft", "stop", "swidth", "sheight", g.rect);
+  for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
+    ini.WriteInteger(S, ListKey("hc1s", n), g.headerWidths[n]);
+  return ini.Save() ? "" : WriteError();
+}
+
+WindowRect SettingsStore::ReadChangesDialogGeometry(const WindowRect& designed) const {
+  const IniFile ini(settingsFile_);
+  return ReadRect(ini, kChangesSection, "left", "top", "width", "height", designed);
+}
+
+std::string SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) const {
+  IniFile ini(settingsFile_);
+  ini.WriteInteger(kChangesSection, "top", rect.top);
+  ini.WriteInteger(kChangesSection, "left", rect.left);
+  ini.WriteInteger(kChangesSection, "height", rect.height);
+  ini.WriteInteger(kChangesSection, "width", rect.width);
+  return ini.Save() ? "" : WriteError();
+}
+
+bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const {
+  if (firstStart_) return false;
+  const IniFile ini(settingsFile_);
+  rect = ReadRect(ini, S, "left", "top", "width", "height", rect);
+  DayNumber value = 0;
+  std::string text = ini.ReadString(S, "lastbackuptime", "");
+  lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
+  return true;
+}
+
+std::string SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
+                                                   DayNumber lastBackupTime) const {
+  IniFile ini(settingsFile_);
+  if (rect) WriteRect(ini, S, "left", "top", "width", "height", *rect);
+  ini.WriteString(S, "lastbackuptime", DateTimeToText(lastBackupTime));
+  return ini.Save() ? "" : WriteError();
+}
+
+std::int64_t SpaceLimitMegabytes(const Settings& settings) {
+  return StrToInt64Def(settings.spacelimit, 0);
+}
+
+std::int64_t LogFileSizeLimitKb(const Settings& settings) {
+  return StrToInt64Def(settings.logfile_size_limkb, 0);
+}
+
+}  // namespace vw

@@ -1,0 +1,100 @@
+#pragma once
+// The settings file "Vaultwick.ini" in the data folder: loading the live settings, saving
+// them, saving the backup list alone, and the windows' geometry keys. Every operation opens
+// the file, and each write replaces it once, atomically; a refused write leaves the old file
+// whole and returns "Unable to write to <path>" for the caller's error box.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+#include "util/datetime.h"
+
+namespace vw {
+
+inline constexpr const char* kSettingsFileName = "Vaultwick.ini";
+inline constexpr const char* kSettingsSection = "settings";
+inline constexpr const char* kChangesSection = "changes";
+inline constexpr const char* kStartupEntryName = "Vaultwick";
+// More rows than this in a counted list are not loaded: a damaged count must not exhaust memory.
+inline constexpr int kMaxListRows = 100000;
+// The nice value that stands for "below normal" priority.
+inline constexpr int kBelowNormalNice = 10;
+
+struct WindowRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const WindowRect&) const = default;
+};
+
+struct SettingsWindowGeometry {
+  WindowRect rect;                                          // sleft, stop, swidth, sheight
+  std::array<int, 5> headerWidths{170, 170, 125, 75, 125};  // hc1s0 .. hc1s4
+  bool operator==(const SettingsWindowGeometry&) const = default;
+};
+
+// The data folder, with a trailing "/": `overrideFolder` when given (created when missing);
+// otherwise the program file's own folder when "Vaultwick.ini" stands beside it; otherwise
+// $XDG_DATA_HOME/vaultwick/ (default ~/.local/share/vaultwick/), created when missing.
+std::string ChooseDataFolder(const std::string& programFile,
+                             const std::string& overrideFolder = "");
+
+class SettingsStore {
+ public:
+  // What loadsettings asks of the system; tests replace them.
+  struct SystemHooks {
+    std::function<bool()> startupEntryExists;     // default: the "Vaultwick" autostart entry
+    std::function<void(int nice)> lowerPriority;  // default: setpriority, never raising it
+  };
+
+  // `dataFolder` as chosen by ChooseDataFolder; the first-start flag is taken here.
+  explicit SettingsStore(std::string dataFolder);
+
+  const std::string& DataFolder() const { return dataFolder_; }  // ends with "/"
+  const std::string& SettingsFilePath() const { return settingsFile_; }
+  bool FirstStart() const { return firstStart_; }  // the settings file was missing
+
+  void SetSystemHooks(SystemHooks hooks);
+  // Called after each successful SaveBackupTimes (the select-backup dialog refreshes).
+  void SetBackupTimesSavedHook(std::function<void()> hook) { backupTimesSaved_ = std::move(hook); }
+
+  // Reads every setting and both lists into `settings`; the current values serve as defaults.
+  // Sets startWithSystem from the autostart entry and applies prioritydrop.
+  void loadsettings(Settings& settings) const;
+  // Each returns "" on success, else "Unable to write to <settings file>".
+  std::string savesettings(const Settings& settings) const;
+  std::string SaveBackupTimes(const Settings& settings) const;
+
+  // Window geometry. Reads return the designed values for missing keys.
+  SettingsWindowGeometry ReadSettingsWindowGeometry(const SettingsWindowGeometry& designed) const;
+  std::string WriteSettingsWindowGeometry(const SettingsWindowGeometry& geometry) const;
+  WindowRect ReadChangesDialogGeometry(const WindowRect& designed) const;
+  std::string WriteChangesDialogGeometry(const WindowRect& rect) const;
+  // The main window reads its keys only when the settings file existed at start-up; then
+  // `rect` and `lastBackupTime` (default: now) are filled and true is returned.
+  bool ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const;
+  // `rect` is left out when the window is maximized. Pass the lastbackuptime read at
+  // start-up, or LastBackupTimeToWrite() for it.
+  std::string WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
+                                      DayNumber lastBackupTime) const;
+  // What exit writes as lastbackuptime: the value read at start-up, or day 0 on a first start.
+  DayNumber LastBackupTimeToWrite(DayNumber readAtStartup) const {
+    return firstStart_ ? 0.0 : readAtStartup;
+  }
+
+ private:
+  std::string WriteError() const;
+
+  std::string dataFolder_;
+  std::string settingsFile_;
+  bool firstStart_ = false;
+  SystemHooks hooks_;
+  std::function<void()> backupTimesSaved_;
+};
+
+// Applies the settings' text fields as the program reads them.
+std::int64_t SpaceLimitMegabytes(const Settings& settings);  // 0 when not a whole number
+std::int64_t LogFileSizeLimitKb(const Settings& settings);   // 0 when not a whole number
+
+}  // namespace vw
