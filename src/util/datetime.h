@@ -23,8 +23,8 @@ DateTimeParts DecodeDateTime(DayNumber value);
 DayNumber FileTimeToDayNumber(const struct timespec& time);
 bool DayNumberToFileTime(DayNumber value, struct timespec& time);
 
-std::string DateToText(DayNumber value);      // locale short date, 4-digit year
-std::string TimeToText(DayNumber value);      // locale long time
+std::string DateToText(DayNumber value);  // locale short date, 4-digit year
+std::string TimeToText(DayNumber value);  // locale long time
 // Date, blank, time; the time is left out when it is exactly midnight.
 std::string DateTimeToText(DayNumber value);
 bool TextToDateTime(const std::string& text, DayNumber& value);

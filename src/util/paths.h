@@ -11,10 +11,10 @@ namespace vw {
 
 inline constexpr char kPathDelim = '/';
 
-std::string AddBackslash(const std::string& path);     // appends the native separator
+std::string AddBackslash(const std::string& path);  // appends the native separator
 std::string RemoveBackslash(const std::string& path);
-std::string LongPathName(const std::string& path);     // identity here
-std::string UniversalName(const std::string& path);    // identity here
+std::string LongPathName(const std::string& path);   // identity here
+std::string UniversalName(const std::string& path);  // identity here
 std::string RemovePathPrefix(const std::string& text, const std::string& prefix);
 std::string ReplaceExtension(const std::string& fileName, const std::string& extension);
 std::string ExtractFileName(const std::string& path);
@@ -26,14 +26,14 @@ bool ForceDirectoriesLong(const std::string& path);
 // toRecycleBin moves into the freedesktop.org Trash; otherwise deletes for good.
 bool ShellDeleteFile(const std::string& path, bool showProgress, bool ask, bool toRecycleBin);
 bool ShellDeleteDirectory(const std::string& path, bool showProgress, bool ask, bool toRecycleBin);
-std::int64_t FileSizeOf(const std::string& path);      // -1 when missing
-DayNumber FileTimeStamp(const std::string& path);      // 0 when missing
+std::int64_t FileSizeOf(const std::string& path);  // -1 when missing
+DayNumber FileTimeStamp(const std::string& path);  // 0 when missing
 bool SetFileTimeStamp(const std::string& path, DayNumber value);
 bool DiskFreeSpace(const std::string& path, std::int64_t& available, std::int64_t& total);
-std::string TempFileName();                            // "" on failure
+std::string TempFileName();  // "" on failure
 // XDG data home (per user) + subfolder + program base name, with a trailing separator.
 std::string DataFolderPath(const std::string& programFile, const std::string& subfolder,
                            bool perUser, bool create);
-std::string ExecutablePath();                          // of the running program
+std::string ExecutablePath();  // of the running program
 
 }  // namespace vw

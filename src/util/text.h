@@ -16,20 +16,21 @@ std::u32string Utf8ToU32(std::string_view text);  // invalid bytes map to U+FFFD
 std::string U32ToUtf8(std::u32string_view text);
 std::size_t CodePointCount(std::string_view text);
 // Up to `count` code points from code point index `first` (0-based).
-std::string Utf8Substr(std::string_view text, std::size_t first, std::size_t count = std::string::npos);
+std::string Utf8Substr(std::string_view text, std::size_t first,
+                       std::size_t count = std::string::npos);
 
 // --- Sizes and numbers ---
-std::string FormatSize(std::int64_t bytes);                 // "1,50 KB", "1023 Byte(s)"
-std::string IntToStrPad(int digits, std::int64_t value);    // (2, 5) -> "05"
-std::int64_t RoundUp(double value);                         // ceiling
-std::string FormatFixed(double value, int decimals);        // "%.Nf" with a decimal comma
-std::string FormatGeneral(double value);                    // "%.15g" with a decimal comma
-bool TryParseDecimal(std::string_view text, double& value); // whole text, decimal comma
+std::string FormatSize(std::int64_t bytes);                      // "1,50 KB", "1023 Byte(s)"
+std::string IntToStrPad(int digits, std::int64_t value);         // (2, 5) -> "05"
+std::int64_t RoundUp(double value);                              // ceiling
+std::string FormatFixed(double value, int decimals);             // "%.Nf" with a decimal comma
+std::string FormatGeneral(double value);                         // "%.15g" with a decimal comma
+bool TryParseDecimal(std::string_view text, double& value);      // whole text, decimal comma
 bool TryParseInt64(std::string_view text, std::int64_t& value);  // whole text, decimal
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 
 // --- Time spans (day numbers: 1.0 = one day) ---
-std::string FormatInterval(double span);                    // 7.0 -> "168:00:00"
+std::string FormatInterval(double span);  // 7.0 -> "168:00:00"
 bool ParseInterval(const std::string& text, double& span);
 
 // --- Searches and splits ---
@@ -38,7 +39,8 @@ int LastPos(const std::string& part, const std::string& text, bool ignoreCase);
 int FirstPosOfAny(const std::string& text, const std::string& characters);
 // Clears `list`, then adds every piece ended by `separator` (one code point).
 void SplitBy(const std::string& text, std::vector<std::string>& list, const std::string& separator);
-bool TakeField(std::string& text, std::string& field, const std::string& separators, bool skipLeading);
+bool TakeField(std::string& text, std::string& field, const std::string& separators,
+               bool skipLeading);
 std::string Trim(std::string_view text);  // blanks and control characters at both ends
 
 // --- Nordic letter case: ASCII letters and Å Ä Ö Ü / å ä ö ü only ---

@@ -1,0 +1,207 @@
+#include "util/paths.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "util/text.h"
+#include "util/unique_fd.h"
+#include "util/utf8.h"
+
+namespace vw {
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string HomeFolder() {
+  std::string home = EnvOrEmpty("HOME");
+  if (!home.empty()) return home;
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+// --- Path texts ---
+
+std::string AddBackslash(const std::string& path) {
+  if (path.empty() || path.back() == kPathDelim) return path;
+  return path + kPathDelim;
+}
+
+std::string RemoveBackslash(const std::string& path) {
+  if (!path.empty() && path.back() == kPathDelim) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+// Paths have no length limit to work around here.
+std::string LongPathName(const std::string& path) {
+  return path;
+}
+
+// Mapped network drives do not exist here: every path is its own universal name.
+std::string UniversalName(const std::string& path) {
+  return path;
+}
+
+std::string RemovePathPrefix(const std::string& text, const std::string& prefix) {
+  const std::u32string t = utf8::Decode(text);
+  const std::u32string p = utf8::Decode(prefix);
+  if (t.size() < p.size()) return text;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (utf8::LowerNordic(t[i]) != utf8::LowerNordic(p[i])) return text;
+  return utf8::Encode(std::u32string_view(t).substr(p.size()));
+}
+
+std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
+  // Only a dot in the last path element starts an extension.
+  const std::size_t slash = fileName.rfind(kPathDelim);
+  const std::size_t dot = fileName.rfind('.');
+  std::string result = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? fileName.substr(0, dot)
+                           : fileName;
+  if (!extension.empty()) result += extension.front() == '.' ? extension : "." + extension;
+  return result;
+}
+
+std::string ExtractFileName(const std::string& path) {
+  const std::size_t slash = path.rfind(kPathDelim);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  const std::size_t slash = path.rfind(kPathDelim);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// --- Queries ---
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectoriesLong(const std::string& path) {
+  if (path.empty()) return false;
+  // Runs of separators name the same folder as one.
+  std::string p;
+  for (const char c : path)
+    if (c != kPathDelim || p.empty() || p.back() != kPathDelim) p.push_back(c);
+  if (p == "/") return IsDirectory(p);
+  p = RemoveBackslash(p);
+  if (IsDirectory(p)) return true;
+
+  // From the end towards the start: the levels missing below the deepest existing one.
+  std::vector<std::size_t> missingEnds;
+  std::size_t end = p.size();
+  for (;;) {
+    missingEnds.push_back(end);
+    const std::size_t slash = end == 0 ? std::string::npos : p.rfind(kPathDelim, end - 1);
+    if (slash == std::string::npos || slash == 0) break;
+    if (IsDirectory(p.substr(0, slash))) break;
+    end = slash;
+  }
+  for (auto it = missingEnds.rbegin(); it != missingEnds.rend(); ++it) {
+    // A level made meanwhile by someone else counts as made.
+    if (mkdir(p.substr(0, *it).c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return IsDirectory(p);
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
+}
+
+DayNumber FileTimeStamp(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
+  return FileTimeToDayNumber(st.st_mtim);
+}
+
+bool SetFileTimeStamp(const std::string& path, DayNumber value) {
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;  // the last-access time stays
+  if (path.empty() || !DayNumberToFileTime(value, times[1])) return false;
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool DiskFreeSpace(const std::string& path, std::int64_t& available, std::int64_t& total) {
+  struct statvfs info {};
+  if (path.empty() || statvfs(path.c_str(), &info) != 0) return false;
+  available = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+  total = static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
+  return true;
+}
+
+std::string TempFileName() {
+  std::string folder = EnvOrEmpty("TMPDIR");
+  if (folder.empty()) folder = "/tmp";
+  std::string name = AddBackslash(folder) + "~XXXXXX";
+  UniqueFd fd(mkstemp(name.data()));
+  if (!fd.valid()) return {};
+  if (!fd.close()) {
+    unlink(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+std::string DataFolderPath(const std::string& programFile, const std::string& subfolder,
+                           bool perUser, bool create) {
+  std::string folder;
+  if (perUser) {
+    // Relative values of the XDG variables are to be ignored.
+    folder = EnvOrEmpty("XDG_DATA_HOME");
+    if (folder.empty() || folder.front() != kPathDelim) {
+      const std::string home = HomeFolder();
+      folder = home.empty() ? std::string() : AddBackslash(home) + ".local/share";
+    }
+  } else {
+    const std::string dirs = EnvOrEmpty("XDG_DATA_DIRS");
+    folder = dirs.substr(0, dirs.find(':'));
+    if (folder.empty() || folder.front() != kPathDelim) folder = "/usr/local/share";
+  }
+  if (folder.empty()) return {};
+  if (!subfolder.empty()) folder = AddBackslash(folder) + subfolder;
+  if (!programFile.empty())
+    folder = AddBackslash(folder) + ReplaceExtension(ExtractFileName(programFile), "");
+  folder = AddBackslash(folder);
+  if (create && !IsDirectory(folder)) ForceDirectoriesLong(folder);
+  return folder;
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
+    if (buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace vw
