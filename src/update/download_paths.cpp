@@ -1,0 +1,43 @@
+#include "update/download_paths.h"
+
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+std::size_t LastSeparator(const std::string& path) {
+  return path.find_last_of("/\\:");
+}
+
+}  // namespace
+
+std::string FileNamePart(const std::string& name) {
+  const std::size_t at = LastSeparator(name);
+  return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t at = LastSeparator(path);
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string CombinePaths(const std::string& folder, const std::string& fileName) {
+  const std::u32string dir = Utf8ToU32(LowerNordic(folder));
+  const std::u32string name = Utf8ToU32(LowerNordic(fileName));
+  // k counts from 1 as in "the tail of the folder from its k-th character".
+  for (std::size_t k = 1; k < name.size(); ++k) {
+    const std::u32string tail = k - 1 < dir.size() ? dir.substr(k - 1) : std::u32string();
+    if (name.compare(0, tail.size(), tail) == 0) return Utf8Substr(folder, 0, k - 1) + fileName;
+  }
+  return folder + fileName;
+}
+
+std::string DownloadTargetPath(const std::string& toPath, const std::string& fileName,
+                               bool doNotCombinePaths) {
+  const std::string folder = AddBackslash(toPath);
+  if (doNotCombinePaths) return folder + FileNamePart(fileName);
+  return CombinePaths(folder, fileName);
+}
+
+}  // namespace vw

@@ -1,0 +1,164 @@
+#include "update/minisign_verify.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "update/unique_fd.h"
+
+namespace vw {
+namespace {
+
+constexpr std::size_t kSignatureBytes = 2 + 8 + crypto_sign_BYTES;
+constexpr std::size_t kPublicKeyBytes = 2 + 8 + crypto_sign_PUBLICKEYBYTES;
+// The legacy form signs the whole file, which must then be held in memory.
+constexpr std::int64_t kLegacyMaxFileSize = std::int64_t{512} << 20;
+constexpr const char* kUntrusted = "untrusted comment:";
+constexpr const char* kTrusted = "trusted comment: ";
+
+bool SodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+bool DecodeBase64(const std::string& text, std::vector<unsigned char>& bytes) {
+  bytes.assign(text.size(), 0);
+  std::size_t length = 0;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return false;
+  bytes.resize(length);
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Feeds the file through `consume` in chunks; false when it cannot be read.
+template <typename Consume>
+bool ReadFileChunks(const std::string& path, Consume consume) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  std::vector<unsigned char> chunk(65536);
+  for (;;) {
+    ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    consume(chunk.data(), static_cast<std::size_t>(n));
+  }
+}
+
+SignatureCheck Fail(const std::string& problem, const std::string& trustedComment = {}) {
+  return SignatureCheck{false, problem, trustedComment};
+}
+
+}  // namespace
+
+bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
+  if (!SodiumReady()) return false;
+  std::string keyLine;
+  for (const std::string& line : Lines(text)) {
+    const std::string trimmed = TrimBlanks(line);
+    if (!trimmed.empty() && trimmed.rfind(kUntrusted, 0) != 0) keyLine = trimmed;
+  }
+  std::vector<unsigned char> bytes;
+  if (keyLine.empty() || !DecodeBase64(keyLine, bytes) || bytes.size() != kPublicKeyBytes ||
+      bytes[0] != 'E' || bytes[1] != 'd')
+    return false;
+  std::memcpy(key.keyId.data(), bytes.data() + 2, key.keyId.size());
+  std::memcpy(key.key.data(), bytes.data() + 10, key.key.size());
+  return true;
+}
+
+SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string& signatureText,
+                                  const MinisignPublicKey& key) {
+  if (!SodiumReady()) return Fail("the signature library did not start");
+  const std::vector<std::string> lines = Lines(signatureText);
+  if (lines.size() < 4 || lines[0].rfind(kUntrusted, 0) != 0 || lines[2].rfind(kTrusted, 0) != 0)
+    return Fail("malformed signature file");
+  std::vector<unsigned char> signature;
+  std::vector<unsigned char> global;
+  if (!DecodeBase64(TrimBlanks(lines[1]), signature) || signature.size() != kSignatureBytes ||
+      !DecodeBase64(TrimBlanks(lines[3]), global) || global.size() != crypto_sign_BYTES)
+    return Fail("malformed signature file");
+  const std::string trustedComment = lines[2].substr(std::strlen(kTrusted));
+
+  const bool prehashed = signature[0] == 'E' && signature[1] == 'D';
+  const bool legacy = signature[0] == 'E' && signature[1] == 'd';
+  if (!prehashed && !legacy) return Fail("unknown signature algorithm", trustedComment);
+  if (std::memcmp(signature.data() + 2, key.keyId.data(), key.keyId.size()) != 0)
+    return Fail("signed with another key", trustedComment);
+  const unsigned char* fileSignature = signature.data() + 10;
+
+  bool fileMatches = false;
+  if (prehashed) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    if (!ReadFileChunks(filePath, [&state](const unsigned char* data, std::size_t size) {
+          crypto_generichash_update(&state, data, size);
+        }))
+      return Fail("the downloaded file cannot be read", trustedComment);
+    unsigned char digest[crypto_generichash_BYTES_MAX];
+    crypto_generichash_final(&state, digest, sizeof digest);
+    fileMatches =
+        crypto_sign_verify_detached(fileSignature, digest, sizeof digest, key.key.data()) == 0;
+  } else {
+    struct stat info {};
+    if (::stat(filePath.c_str(), &info) != 0 || info.st_size > kLegacyMaxFileSize)
+      return Fail("the downloaded file is too large for a legacy signature", trustedComment);
+    std::vector<unsigned char> content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    if (!ReadFileChunks(filePath, [&content](const unsigned char* data, std::size_t size) {
+          content.insert(content.end(), data, data + size);
+        }))
+      return Fail("the downloaded file cannot be read", trustedComment);
+    fileMatches = crypto_sign_verify_detached(fileSignature, content.data(), content.size(),
+                                              key.key.data()) == 0;
+  }
+  if (!fileMatches) return Fail("the file does not match its signature", trustedComment);
+
+  // The trusted comment is signed together with the file's signature.
+  std::vector<unsigned char> signedComment(fileSignature, fileSignature + crypto_sign_BYTES);
+  signedComment.insert(signedComment.end(), trustedComment.begin(), trustedComment.end());
+  if (crypto_sign_verify_detached(global.data(), signedComment.data(), signedComment.size(),
+                                  key.key.data()) != 0)
+    return Fail("the trusted comment does not match its signature", trustedComment);
+  return SignatureCheck{true, {}, trustedComment};
+}
+
+bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build) {
+  std::istringstream words(trustedComment);
+  std::string word;
+  while (words >> word) {
+    if (word.rfind("build:", 0) != 0) continue;
+    const std::string digits = word.substr(6);
+    build = -1;
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return true;
+    build = std::stoll(digits);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vw

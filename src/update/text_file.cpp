@@ -1,0 +1,70 @@
+#include "update/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "update/unique_fd.h"
+#include "util/paths.h"
+
+namespace vw {
+namespace {
+
+bool ReadOnce(const std::string& path, std::int64_t maxBytes, std::string& text) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > maxBytes)
+    return false;
+  text.clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (static_cast<std::int64_t>(text.size()) > maxBytes) return false;
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+bool LoadTextFile(const std::string& path, std::vector<std::string>& lines,
+                  std::chrono::milliseconds allowance, std::int64_t maxBytes) {
+  if (!FileExists(path)) return false;
+  lines.clear();
+  const auto deadline = std::chrono::steady_clock::now() + allowance;
+  std::string text;
+  do {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      if (ReadOnce(path, maxBytes, text)) {
+        lines = SplitLines(text);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+}  // namespace vw

@@ -1,0 +1,68 @@
+#pragma once
+// The client side of the update line protocol: one request of three lines per connection
+// (header, command word, argument), a status line, then data lines or a size line and the
+// raw bytes of a file. Messages go to the update log through `log` unless an operation runs
+// silent. Transport failures after connecting (closed connection, over-long line, time-out
+// inside a transfer, an unwritable file) throw UpdateError; the connection is closed and the
+// download flag cleared on every path.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "update/tcp_line_client.h"
+#include "util/datetime.h"
+
+namespace vw {
+
+class UpdateClient {
+ public:
+  using LogFunction = std::function<void(const std::string& text)>;
+  using ProgressFunction = std::function<void(std::int64_t pos, std::int64_t size)>;
+
+  explicit UpdateClient(LogFunction log) : log_(std::move(log)) {}
+
+  // Connection settings. Only the low 16 bits of the port are used.
+  std::string host;
+  std::int32_t port = 4995;
+  std::string header = "VaultwickUpdate";
+  // Raised after every write of a download.
+  ProgressFunction onDownloadProgress;
+
+  void SetConnectTimeout(std::chrono::milliseconds timeout) { tcp_.connectTimeout = timeout; }
+  void SetReadTimeout(std::chrono::milliseconds timeout) { tcp_.readTimeout = timeout; }
+
+  bool OpenConnection(bool silent);
+  bool DisConnect();
+  bool Connected() const { return tcp_.Connected(); }
+
+  // True for "YES", or at once when `noComments`; otherwise logs the status's message.
+  bool YesResponse(const std::string& s, bool noComments);
+
+  bool RetrieveBuild(const std::string& filename, std::int32_t& build, bool noMessages);
+  bool RetrieveDate(const std::string& filename, std::int32_t& date, bool noMessage);
+  // `fileMask` holds masks each ended by `separator`; `list` ends up with the names from the
+  // last mask answered with "YES".
+  bool RetrieveList(const std::string& fileMask, std::vector<std::string>& list,
+                    const std::string& separator, bool noMessages);
+  // `resultFilename` receives the local path even when the download fails. `newDateForFile`
+  // 0 keeps the time the file got on writing.
+  bool DownloadFile(const std::string& filename, const std::string& toPath,
+                    std::string& resultFilename, bool noComments, bool doNotCombinePaths,
+                    DayNumber newDateForFile);
+  bool Downloading() const { return downloading_; }
+
+ private:
+  void Log(const std::string& text) const {
+    if (log_) log_(text);
+  }
+  void SendRequest(const std::string& command, const std::string& argument);
+
+  LogFunction log_;
+  TcpLineClient tcp_;
+  bool downloading_ = false;
+};
+
+}  // namespace vw

@@ -1,0 +1,303 @@
+#include "update/update_workflow.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "update/download_paths.h"
+#include "update/minisign_verify.h"
+#include "update/private_temp_folder.h"
+#include "update/text_file.h"
+#include "util/datetime.h"
+#include "util/paths.h"
+#include "util/text.h"
+#include "vaultwick/version.h"
+
+namespace vw {
+namespace {
+
+// Change notes and signatures are small; anything larger is not what the publisher sent.
+constexpr std::int64_t kMaxNotesBytes = 1 << 20;
+constexpr std::int64_t kMaxSignatureBytes = 1 << 16;
+constexpr const char* kStagingPrefix = ".vaultwick-update-";
+
+bool ReadSmallFile(const std::string& path, std::int64_t maxBytes, std::string& text) {
+  const std::int64_t size = FileSizeOf(path);
+  if (size < 0 || size > maxBytes) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return static_cast<std::int64_t>(text.size()) <= maxBytes;
+}
+
+}  // namespace
+
+UpdateWorkflow::UpdateWorkflow(UpdateHost& host, UpdateSettings settings, std::string publicKey)
+    : host_(host),
+      settings_(std::move(settings)),
+      publicKey_(std::move(publicKey)),
+      client_([this](const std::string& text) { Log(text); }) {
+  client_.host = settings_.updateHost;
+  client_.port = settings_.updatePort;
+  client_.header = settings_.headerName;
+  client_.onDownloadProgress = [this](std::int64_t pos, std::int64_t size) {
+    DownloadProgress(pos, size);
+  };
+}
+
+UpdateWorkflow::UpdateWorkflow(UpdateHost& host, UpdateSettings settings)
+    : UpdateWorkflow(host, std::move(settings), build::kUpdatePublicKey) {}
+
+void UpdateWorkflow::AddToUpdateLog(const std::string& text, bool addDatetime, bool scrollToBottom,
+                                    bool allowProcessMessages, bool updateCaption) {
+  host_.AppendUpdateLogLine(addDatetime ? TimeToText(Now()) + "> " + text : text);
+  if (scrollToBottom) host_.ScrollUpdateLogToBottom();
+  if (updateCaption) host_.SetProgressCaption(text);
+  if (allowProcessMessages) host_.ProcessMessages();
+}
+
+void UpdateWorkflow::DownloadProgress(std::int64_t pos, std::int64_t size) {
+  host_.SetProgressMaximum(size);
+  host_.SetProgressCaption(FormatSize(pos) + " of " + FormatSize(size));
+  host_.SetProgressPosition(pos);
+  host_.ProcessMessages();
+}
+
+bool UpdateWorkflow::UpdateAvailable(std::string* escapedError) {
+  if (escapedError) escapedError->clear();
+  if (updating_) return false;
+  checkForUpdates_ = true;
+  try {
+    RunUpdateCheck();
+  } catch (const std::exception& error) {
+    outcome_ = UpdateOutcome::Error;
+    if (escapedError) *escapedError = error.what();
+  }
+  return updateAvailable_;
+}
+
+void UpdateWorkflow::WindowActivated() {
+  if (updating_) return;
+  checkForUpdates_ = false;
+  updateAvailable_ = false;
+  try {
+    RunUpdateCheck();
+  } catch (const std::exception& error) {
+    outcome_ = UpdateOutcome::Error;
+    host_.ShowError(error.what());
+  }
+}
+
+void UpdateWorkflow::RunUpdateCheck() {
+  if (updating_) return;
+  updating_ = true;
+  updateAvailable_ = false;
+  serverBuild_ = 0;
+  outcome_ = UpdateOutcome::NotRun;
+  notes_.clear();
+  // Whatever happens below, the connection is closed and the check ends.
+  struct Finish {
+    UpdateWorkflow& self;
+    ~Finish() {
+      self.client_.DisConnect();
+      self.notes_.clear();
+      self.updating_ = false;
+    }
+  } finish{*this};
+  host_.SetProgressPosition(0);
+  host_.ClearUpdateLog();
+
+  Log("Checking updates on " + settings_.updateHost + ":" + std::to_string(settings_.updatePort) +
+      "..");
+  if (!client_.RetrieveBuild(settings_.installerFile, serverBuild_, false)) {
+    Log("Failed to retrieve build number.");
+    outcome_ = UpdateOutcome::BuildUnknown;
+    return;
+  }
+  if (settings_.build < serverBuild_) {
+    Log("Update available (b" + std::to_string(serverBuild_) + ").");
+    updateAvailable_ = true;
+    outcome_ = UpdateOutcome::UpdateAvailable;
+  } else {
+    Log("No update available (b" + std::to_string(serverBuild_) + ").");
+    outcome_ = UpdateOutcome::NoUpdate;
+  }
+  if (checkForUpdates_ || !updateAvailable_) {
+    ShowComplete();
+    return;
+  }
+
+  host_.ProcessMessages();
+  bool reconnected = true;
+  try {
+    reconnected = ShowChangeNotes();
+  } catch (...) {
+    // The notes are a courtesy: no failure of theirs stops the installer step.
+  }
+  if (!reconnected) {
+    outcome_ = UpdateOutcome::ReconnectFailed;
+    return;
+  }
+  DownloadInstaller();
+  ShowComplete();
+}
+
+bool UpdateWorkflow::ShowChangeNotes() {
+  if (!client_.OpenConnection(false)) {
+    Log("Failed to re-connect.");
+    return false;
+  }
+  // A private folder: another user cannot plant a link under a name we would write to.
+  PrivateTempFolder folder(settings_.tempFolder, "vaultwick-notes-");
+  if (!folder.Valid()) {
+    client_.DisConnect();
+    return true;
+  }
+  std::string notesFile;
+  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, false, 0) &&
+      FileExists(notesFile) && LoadTextFile(notesFile, notes_, notesAllowance, kMaxNotesBytes) &&
+      notes_.size() >= 2) {
+    Log("Change notes downloaded.");
+    std::string text;
+    for (const std::string& line : notes_) text += line + "\r\n";
+    host_.ShowInformation(text);
+  }
+  notes_.clear();
+  return true;
+}
+
+void UpdateWorkflow::DownloadInstaller() {
+  // The installer is received and checked in a private folder beside its final place and
+  // only then moved there, so no partial or unverified installer can be started.
+  if (!IsDirectory(settings_.mainPath)) ForceDirectoriesLong(settings_.mainPath);
+  PrivateTempFolder staging(settings_.mainPath, kStagingPrefix);
+  if (!staging.Valid()) {
+    Log("Cannot create target folder " + settings_.mainPath + ".");
+    Log("Failed to download update.");
+    outcome_ = UpdateOutcome::DownloadFailed;
+    return;
+  }
+  std::string staged;
+  if (!client_.DownloadFile(settings_.installerFile, staging.Path(), staged, false, true, 0)) {
+    Log("Failed to download update.");
+    outcome_ = UpdateOutcome::DownloadFailed;
+    return;
+  }
+  Log("Update Downloaded.");
+
+  std::string problem;
+  if (!VerifyInstaller(staged, staging.Path(), problem)) {
+    staging.Remove();
+    Log("Signature check failed (" + problem + "); the download was deleted.");
+    outcome_ = UpdateOutcome::SignatureRejected;
+    return;
+  }
+  const std::string file = settings_.mainPath + FileNamePart(staged);
+  if (std::rename(staged.c_str(), file.c_str()) != 0) {
+    Log("Cannot save the update to " + settings_.mainPath + ".");
+    Log("Failed to download update.");
+    outcome_ = UpdateOutcome::DownloadFailed;
+    return;
+  }
+  staging.Remove();
+  StartOrSave(file);
+}
+
+bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::string& folder,
+                                     std::string& problem) {
+  MinisignPublicKey key;
+  if (!ParseMinisignPublicKey(publicKey_, key)) {
+    problem = "no valid publisher key is built in";
+    return false;
+  }
+  std::string signatureFile;
+  bool fetched = false;
+  try {
+    fetched = client_.DownloadFile(settings_.installerFile + ".minisig", folder, signatureFile,
+                                   true, true, 0);
+  } catch (const std::exception&) {
+    fetched = false;
+  }
+  std::string signature;
+  if (!fetched || !ReadSmallFile(signatureFile, kMaxSignatureBytes, signature)) {
+    problem = "no signature from the server";
+    return false;
+  }
+  const SignatureCheck check = VerifyMinisignFile(installer, signature, key);
+  if (!check.valid) {
+    problem = check.problem;
+    return false;
+  }
+  // A signed old installer offered as a newer build is refused.
+  std::int64_t signedBuild = 0;
+  if (TrustedCommentBuild(check.trustedComment, signedBuild) && signedBuild != serverBuild_) {
+    problem = signedBuild < 0 ? "the signed build number is not a number"
+                              : "signed as build " + std::to_string(signedBuild) +
+                                    ", offered as build " + std::to_string(serverBuild_);
+    return false;
+  }
+  return true;
+}
+
+void UpdateWorkflow::StartOrSave(const std::string& file) {
+  const std::string folder = ExtractFilePath(file);
+  bool start = settings_.runInstaller;
+  if (start && settings_.runConfirmation)
+    start = host_.Confirm("Run " + FileNamePart(file) + " now?");
+  if (!start) {
+    Log("Update saved to " + folder);
+    host_.ShowInformation("Update saved to\r" + folder);
+    outcome_ = UpdateOutcome::Saved;
+    return;
+  }
+  if (host_.OpenFile(file, folder)) {
+    outcome_ = UpdateOutcome::InstallerStarted;
+    host_.TerminateApplication();
+    return;
+  }
+  Log("Failed to execute installer. Update saved to " + folder);
+  host_.ShowError("Failed to execute installer.\rUpdate saved to\r" + folder);
+  host_.OpenFolder(folder);
+  outcome_ = UpdateOutcome::InstallerStartFailed;
+}
+
+void UpdateWorkflow::ShowComplete() {
+  host_.SetProgressMaximum(100);
+  host_.SetProgressPosition(100);
+}
+
+bool UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
+                                          const std::string& targetFolder, bool /*showMessages*/,
+                                          std::string* escapedError) {
+  if (escapedError) escapedError->clear();
+  try {
+    host_.ClearUpdateLog();
+    Log("Checking updates for " + individualFile + "..");
+    const std::string local = AddBackslash(targetFolder) + FileNamePart(individualFile);
+    const auto localDay = static_cast<std::int64_t>(FileTimeStamp(local));
+    std::int32_t serverDay = 0;
+    if (!client_.RetrieveDate(individualFile, serverDay, false)) {
+      Log("Failed to retrieve date.");
+      return false;
+    }
+    if (localDay >= serverDay) {
+      Log("No updates available.");
+      return false;
+    }
+    Log("Downloading update..");
+    std::string downloaded;
+    if (client_.DownloadFile(individualFile, FolderPart(local), downloaded, false, false, 0)) {
+      Log("Update downloaded to " + targetFolder + ".");
+      return true;
+    }
+    Log("Failed to download " + individualFile + ".");
+    return false;
+  } catch (const std::exception& error) {
+    if (escapedError) *escapedError = error.what();
+    return false;
+  }
+}
+
+}  // namespace vw

@@ -1,0 +1,89 @@
+#pragma once
+// The update check: ask the server for the installer's build, and when it is newer and the
+// user opened the update window, fetch the change notes and the installer, verify the
+// installer's minisign signature, and start it or leave it in the data folder.
+//
+// Runs on the caller's thread; the host's ProcessMessages may re-enter the entry points,
+// which then do nothing while a check runs.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "update/update_client.h"
+#include "update/update_host.h"
+#include "update/update_settings.h"
+
+namespace vw {
+
+// How the last check ended, for callers that report it (the headless tool, tests).
+enum class UpdateOutcome {
+  NotRun,
+  BuildUnknown,          // "Failed to retrieve build number."
+  NoUpdate,              // server build not newer
+  UpdateAvailable,       // check-only mode found a newer build
+  ReconnectFailed,       // "Failed to re-connect."
+  DownloadFailed,        // "Failed to download update."
+  SignatureRejected,     // the installer failed its signature check and was deleted
+  InstallerStarted,      // the application is ending
+  InstallerStartFailed,  // saved; the user was told where
+  Saved,                 // the user chose not to start it now
+  Error,                 // a transport error escaped the check
+};
+
+class UpdateWorkflow {
+ public:
+  // `publicKey` is the publisher's minisign public key (its base64 key line); the default is
+  // the build-time setting. It never comes from the server.
+  UpdateWorkflow(UpdateHost& host, UpdateSettings settings, std::string publicKey);
+  UpdateWorkflow(UpdateHost& host, UpdateSettings settings);
+
+  // Check-only: false at once while a check runs; otherwise whether a newer build exists.
+  // A transport error that escaped the check is returned in `escapedError` ("" otherwise).
+  bool UpdateAvailable(std::string* escapedError = nullptr);
+  // The update window became active: a full check unless one is running. A transport error
+  // that escapes it is shown in an error box with its message.
+  void WindowActivated();
+  bool CheckingUpdates() const { return updating_; }
+  bool Downloading() const { return client_.Downloading(); }
+
+  // Downloads `individualFile` into `targetFolder` when the server's copy is of a later day.
+  bool UpdateIndividualFile(const std::string& individualFile, const std::string& targetFolder,
+                            bool showMessages, std::string* escapedError = nullptr);
+
+  void AddToUpdateLog(const std::string& text, bool addDatetime, bool scrollToBottom,
+                      bool allowProcessMessages, bool updateCaption);
+
+  UpdateClient& Client() { return client_; }
+  const UpdateSettings& Settings() const { return settings_; }
+  UpdateOutcome LastOutcome() const { return outcome_; }
+  std::int32_t LastServerBuild() const { return serverBuild_; }
+
+  // How long unreadable change notes are retried before they are skipped.
+  std::chrono::milliseconds notesAllowance{3000};
+
+ private:
+  void Log(const std::string& text) { AddToUpdateLog(text, true, true, true, true); }
+  void RunUpdateCheck();
+  bool ShowChangeNotes();  // false only when the connection could not be made again
+  void DownloadInstaller();
+  bool VerifyInstaller(const std::string& installer, const std::string& folder,
+                       std::string& problem);
+  void StartOrSave(const std::string& file);
+  void ShowComplete();
+  void DownloadProgress(std::int64_t pos, std::int64_t size);
+
+  UpdateHost& host_;
+  UpdateSettings settings_;
+  std::string publicKey_;
+  UpdateClient client_;
+  std::vector<std::string> notes_;
+  bool updating_ = false;
+  bool checkForUpdates_ = false;
+  bool updateAvailable_ = false;
+  std::int32_t serverBuild_ = 0;
+  UpdateOutcome outcome_ = UpdateOutcome::NotRun;
+};
+
+}  // namespace vw

@@ -1,0 +1,79 @@
+// vaultwick-update-server: serves the files of one folder to the update client.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "update_server.h"
+
+namespace {
+
+void Usage() {
+  std::cerr << "usage: vaultwick-update-server --root DIR [--port N] [--header TEXT]\n"
+               "                               [--bind ADDRESS] [--max-connections N]\n"
+               "                               [--idle-timeout SECONDS]\n"
+               "Serves the files of DIR; the build number of NAME is read from NAME.build.\n"
+               "Listens on 127.0.0.1 unless --bind says otherwise; --port 0 picks a free port.\n";
+}
+
+bool ParseNumber(const std::string& text, long min, long max, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && *end == '\0' && value >= min && value <= max;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vw::update_server::ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) {
+      Usage();
+      return 2;
+    }
+    const std::string value = argv[++i];
+    long number = 0;
+    if (arg == "--root") {
+      options.root = value;
+    } else if (arg == "--header") {
+      options.header = value;
+    } else if (arg == "--bind") {
+      options.bindAddress = value;
+    } else if (arg == "--port" && ParseNumber(value, 0, 65535, number)) {
+      options.port = static_cast<std::uint16_t>(number);
+    } else if (arg == "--max-connections" && ParseNumber(value, 1, 10000, number)) {
+      options.maxConnections = static_cast<std::size_t>(number);
+    } else if (arg == "--idle-timeout" && ParseNumber(value, 1, 3600, number)) {
+      options.idleTimeout = std::chrono::seconds(number);
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (options.root.empty()) {
+    Usage();
+    return 2;
+  }
+
+  // Block the stop signals before any thread starts, then wait for one here.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  vw::update_server::UpdateServer server(options);
+  std::string error;
+  if (!server.Start(error)) {
+    std::cerr << "vaultwick-update-server: " << error << "\n";
+    return 1;
+  }
+  std::cout << "Listening on " << options.bindAddress << ":" << server.Port() << std::endl;
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.Stop();
+  return 0;
+}

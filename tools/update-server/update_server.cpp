@@ -1,0 +1,318 @@
+#include "update_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "root_path.h"
+#include "util/datetime.h"
+#include "util/wildcard.h"
+
+namespace vw::update_server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+}
+
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+// One client connection: bounded line reads and sends that give up after the idle time.
+class Connection {
+ public:
+  Connection(int fd, const ServerOptions& options) : fd_(fd), options_(options) {}
+
+  bool ReadLine(std::string& line, Clock::time_point deadline) {
+    for (;;) {
+      const std::size_t lf = buffer_.find('\n');
+      if (lf != std::string::npos) {
+        line = buffer_.substr(0, lf);
+        buffer_.erase(0, lf + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line.size() <= options_.maxLineLength;
+      }
+      if (buffer_.size() > options_.maxLineLength + 1) return false;
+      if (!WaitFor(fd_, POLLIN, deadline)) return false;
+      char chunk[4096];
+      ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  bool Send(const char* data, std::size_t size) {
+    std::size_t sent = 0;
+    while (sent < size) {
+      ssize_t n = ::send(fd_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+          WaitFor(fd_, POLLOUT, Clock::now() + options_.idleTimeout))
+        continue;
+      return false;
+    }
+    return true;
+  }
+  bool Send(const std::string& text) { return Send(text.data(), text.size()); }
+
+ private:
+  int fd_;
+  const ServerOptions& options_;
+  std::string buffer_;
+};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ReplyBuild(const std::string& root, const std::string& name) {
+  std::string file;
+  std::string buildFile;
+  if (!ResolveInRoot(root, name, file) || !IsRegularFile(file)) return "FNF\r\n";
+  if (!ResolveInRoot(root, name + ".build", buildFile) || !IsRegularFile(buildFile))
+    return "ERR\r\n";
+  const int fd = ::open(buildFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "ERR\r\n";
+  char text[32] = {};
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return "ERR\r\n";
+  char* end = nullptr;
+  errno = 0;
+  const long build = std::strtol(text, &end, 10);
+  if (end == text || errno != 0 || build < INT32_MIN || build > INT32_MAX) return "ERR\r\n";
+  return "YES\r\n" + std::to_string(build) + "\r\n";
+}
+
+std::string ReplyDate(const std::string& root, const std::string& name) {
+  std::string file;
+  struct stat info {};
+  if (!ResolveInRoot(root, name, file) || ::stat(file.c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode))
+    return "FNF\r\n";
+  const double day = std::floor(FileTimeToDayNumber(info.st_mtim));
+  return "YES\r\n" + std::to_string(static_cast<long long>(day)) + "\r\n";
+}
+
+std::string ReplyList(const std::string& root, const std::string& mask) {
+  const std::string folderName = NameFolder(mask);
+  const std::string leaf = NameLeaf(mask);
+  std::string folder;
+  if (leaf.empty() || !ResolveInRoot(root, folderName, folder)) return "FNF\r\n";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return "FNF\r\n";
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos) continue;
+    std::string path;
+    const std::string relative = folderName.empty() ? name : folderName + "/" + name;
+    if (WildcardMatch(name, leaf) && ResolveInRoot(root, relative, path) && IsRegularFile(path))
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  // The empty line ends the list for a client that reads one more line than the count.
+  std::string reply = "YES\r\n" + std::to_string(names.size()) + "\r\n";
+  for (const std::string& name : names) reply += name + "\r\n";
+  return reply + "\r\n";
+}
+
+void SendFile(Connection& connection, const std::string& root, const std::string& name) {
+  std::string path;
+  if (!ResolveInRoot(root, name, path)) {
+    connection.Send("FNF\r\n");
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    connection.Send("FNF\r\n");
+    return;
+  }
+  if (connection.Send("YES\r\n" + std::to_string(info.st_size) + "\r\n")) {
+    std::vector<char> chunk(65536);
+    for (;;) {
+      ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !connection.Send(chunk.data(), static_cast<std::size_t>(n))) break;
+    }
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+UpdateServer::UpdateServer(ServerOptions options) : options_(std::move(options)) {}
+
+UpdateServer::~UpdateServer() {
+  Stop();
+}
+
+bool UpdateServer::Start(std::string& error) {
+  char* real = ::realpath(options_.root.c_str(), nullptr);
+  if (real == nullptr) {
+    error = "cannot open the folder " + options_.root + ": " + std::strerror(errno);
+    return false;
+  }
+  root_ = real;
+  std::free(real);
+  struct stat info {};
+  if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    error = options_.root + " is not a folder";
+    return false;
+  }
+
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(options_.port);
+  if (::inet_pton(AF_INET, options_.bindAddress.c_str(), &address.sin_addr) != 1) {
+    error = "not an IPv4 address: " + options_.bindAddress;
+    return false;
+  }
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  if (listenFd_ < 0 || ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+      ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listenFd_, 64) != 0) {
+    error = std::string("cannot listen: ") + std::strerror(errno);
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  if (::pipe2(wakeFd_, O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void UpdateServer::Stop() {
+  if (stopping_.exchange(true)) return;
+  if (acceptor_.joinable()) {
+    const char wake = 'x';
+    [[maybe_unused]] ssize_t ignored = ::write(wakeFd_[1], &wake, 1);
+    acceptor_.join();
+  }
+  {
+    std::lock_guard lock(workersMutex_);
+    for (auto& worker : workers_) ::shutdown(worker->fd, SHUT_RDWR);
+  }
+  ReapFinished(true);
+  for (int* fd : {&listenFd_, &wakeFd_[0], &wakeFd_[1]}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void UpdateServer::ReapFinished(bool all) {
+  std::list<std::unique_ptr<Worker>> finished;
+  {
+    std::lock_guard lock(workersMutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (all || (*it)->done.load()) {
+        finished.push_back(std::move(*it));
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& worker : finished) {
+    worker->thread.join();
+    ::close(worker->fd);
+  }
+}
+
+void UpdateServer::AcceptLoop() {
+  for (;;) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, 1000);
+    ReapFinished(false);
+    if (stopping_.load() || (ready > 0 && (fds[1].revents & POLLIN))) return;
+    if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    if (active_.load() >= options_.maxConnections) {
+      // Busy: say so at once instead of letting the client wait.
+      [[maybe_unused]] ssize_t ignored = ::send(fd, "ERR\r\n", 5, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::close(fd);
+      continue;
+    }
+    auto worker = std::make_unique<Worker>();
+    worker->fd = fd;
+    Worker& ref = *worker;
+    ++active_;
+    std::lock_guard lock(workersMutex_);
+    workers_.push_back(std::move(worker));
+    ref.thread = std::thread([this, &ref] { Serve(ref); });
+  }
+}
+
+void UpdateServer::Serve(Worker& worker) {
+  Connection connection(worker.fd, options_);
+  const auto deadline = Clock::now() + options_.idleTimeout;
+  std::string header, command, argument;
+  if (connection.ReadLine(header, deadline) && connection.ReadLine(command, deadline) &&
+      connection.ReadLine(argument, deadline)) {
+    if (header != options_.header)
+      connection.Send("HDR\r\n");
+    else if (command == "GETBUILD")
+      connection.Send(ReplyBuild(root_, argument));
+    else if (command == "GETDATE")
+      connection.Send(ReplyDate(root_, argument));
+    else if (command == "GETLIST")
+      connection.Send(ReplyList(root_, argument));
+    else if (command == "GETFILE")
+      SendFile(connection, root_, argument);
+    else
+      connection.Send("UCM\r\n");
+  }
+  // Let the client read everything before the connection goes: closing with unread input
+  // would reset it and could drop the reply's tail.
+  ::shutdown(worker.fd, SHUT_WR);
+  const auto drainUntil =
+      Clock::now() + std::min(options_.idleTimeout, std::chrono::milliseconds(2000));
+  char sink[1024];
+  while (WaitFor(worker.fd, POLLIN, drainUntil) && ::recv(worker.fd, sink, sizeof sink, 0) > 0) {
+  }
+  --active_;
+  worker.done = true;
+}
+
+}  // namespace vw::update_server
