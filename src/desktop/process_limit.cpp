@@ -11,10 +11,12 @@
 namespace vw {
 namespace {
 
+// Our own real folder (not a link, not someone else's), made private when it is not yet.
 bool IsOurPrivateFolder(const std::string& folder) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
 std::string FallbackFolder() {

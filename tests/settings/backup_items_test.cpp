@@ -1,0 +1,219 @@
+#include "settings/backup_items.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+
+namespace vw {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST(ColumnsTest, GetColValue) {
+  const Rows rows = {"a||b||c||d||e||", "a||b", "", "x|||y||"};
+  struct Case {
+    int row, column;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, 0, "a"}, {0, 4, "e"}, {0, 5, ""},  {0, 6, ""},   {0, -1, ""}, {1, 1, "b"},
+      {1, 2, ""},  {2, 0, ""},  {3, 0, "x"}, {3, 1, "|y"}, {-1, 0, ""}, {4, 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetColValue(rows, c.row, c.column), c.want) << c.row << "/" << c.column;
+}
+
+TEST(ColumnsTest, SetColValue) {
+  struct Case {
+    const char* row;
+    int column;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a||b||c||d||e||", 4, "a||b||c||d||X||"},  // the trailing separator stays
+      {"a||b||c||d||e", 4, "a||b||c||d||X||"},    // a missing one is added
+      {"a||b||c||d||e||", 0, "X||b||c||d||e||"},
+      {"a||b||c||d||e||", 5, "a||b||c||d||e||X||"},
+      {"a||b", 1, "a||X||"},
+      {"a||b", 2, "a||b"},  // no such column: unchanged
+      {"a||b", 4, "a||b"},
+      {"", 0, "X||"},
+  };
+  for (const Case& c : cases) {
+    Rows rows = {c.row};
+    SetColValue(rows, 0, c.column, "X");
+    EXPECT_EQ(rows[0], c.want) << c.row << " column " << c.column;
+  }
+  Rows rows = {"a||"};
+  SetColValue(rows, 1, 0, "X");
+  SetColValue(rows, -1, 0, "X");
+  EXPECT_EQ(rows, Rows{"a||"});
+}
+
+TEST(ColumnsTest, CountColumns) {
+  const Rows rows = {"a||b||c||d||e||", "", "a||b", "|||", "||||"};
+  EXPECT_EQ(CountColumns(rows, 0), 5);
+  EXPECT_EQ(CountColumns(rows, 1), 0);
+  EXPECT_EQ(CountColumns(rows, 2), 1);
+  EXPECT_EQ(CountColumns(rows, 3), 2);  // finds may overlap
+  EXPECT_EQ(CountColumns(rows, 4), 3);
+  EXPECT_EQ(CountColumns(rows, 5), 0);
+}
+
+TEST(MoveTest, SelectionFollowsTheMovedItem) {
+  Rows rows = {"a", "b", "c"};
+  int selected = 1;
+  EXPECT_TRUE(MoveItemUp(rows, 1, selected));
+  EXPECT_EQ(rows, (Rows{"b", "a", "c"}));
+  EXPECT_EQ(selected, 0);
+
+  EXPECT_FALSE(MoveItemUp(rows, 0, selected));
+  EXPECT_FALSE(MoveItemDown(rows, 2, selected));
+  EXPECT_FALSE(MoveItemDown(rows, -1, selected));
+  EXPECT_FALSE(MoveItemUp(rows, 3, selected));
+  EXPECT_EQ(rows, (Rows{"b", "a", "c"}));
+  EXPECT_EQ(selected, 0);
+
+  EXPECT_TRUE(MoveItemDown(rows, 0, selected));
+  EXPECT_EQ(rows, (Rows{"a", "b", "c"}));
+  EXPECT_EQ(selected, 1);
+
+  // Moving another row leaves the selection where it is.
+  EXPECT_TRUE(MoveItemDown(rows, 0, selected));
+  EXPECT_EQ(rows, (Rows{"b", "a", "c"}));
+  EXPECT_EQ(selected, 1);
+}
+
+class EditTest : public ::testing::Test {
+ protected:
+  // Answers the target question and records it.
+  bool Ask(const std::string& question) {
+    questions.push_back(question);
+    return answer;
+  }
+  BackupListEdit Add(const BackupItemFields& f) {
+    return AddBackupItem(
+        f, rows, selected, [this](const std::string& q) { return Ask(q); }, now);
+  }
+
+  testing::TempDir tmp;
+  std::string target = tmp.MakeDir("target");
+  Rows rows = {"first||t||Manual||1:00:00||stamp||"};
+  int selected = -1;
+  bool answer = false;
+  std::vector<std::string> questions;
+  DayNumber now = EncodeDateTime({2026, 3, 14, 15, 9, 26, 0});
+};
+
+TEST_F(EditTest, AddAppendsAStampedRowAndSelectsIt) {
+  auto edit = Add({"/home/me/src", target, "Defined Interval", "168:00:00"});
+  EXPECT_TRUE(edit.changed);
+  EXPECT_EQ(edit.error, "");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "/home/me/src||" + target + "||Defined Interval||168:00:00||" +
+                         DateTimeToText(now) + "||");
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(EditTest, AddChecksTypeAndInterval) {
+  struct Case {
+    const char* type;
+    const char* interval;
+    bool added;
+  };
+  const Case cases[] = {
+      {"Time of the Day", "18:00:00", false},
+      {"Time of the Day", "42:00:00", true},
+      {"Defined Interval", "23:59:59", false},
+      {"Defined Interval", "24:00:00", true},
+      {"Manual", "0:0:0", true},
+      {"Manual", "24", false},
+      {"typed text", "12:00:00", false},
+      {"Manual", "", false},
+  };
+  for (const Case& c : cases) {
+    rows.clear();
+    auto edit = Add({"/src", target, c.type, c.interval});
+    EXPECT_EQ(edit.changed, c.added) << c.type << " " << c.interval;
+    EXPECT_EQ(edit.error, c.added ? "" : kInvalidIntervalOrTime) << c.type << " " << c.interval;
+    EXPECT_EQ(rows.size(), c.added ? 1u : 0u);
+  }
+}
+
+TEST_F(EditTest, AddAsksWhenTheTargetIsMissing) {
+  const BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
+  answer = false;
+  EXPECT_FALSE(Add(f).changed);
+  EXPECT_EQ(rows.size(), 1u);
+  answer = true;
+  EXPECT_TRUE(Add(f).changed);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(questions,
+            (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
+}
+
+TEST_F(EditTest, EmptySourceDoesNothingSilently) {
+  const BackupItemFields f{"", target, "Manual", "nonsense"};
+  EXPECT_EQ(Add(f).error, "");
+  selected = 0;
+  auto edit = ModifyBackupItem(f, rows, selected);
+  EXPECT_FALSE(edit.changed);
+  EXPECT_EQ(edit.error, "");
+  EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(EditTest, FolderNamesTheRowCannotCarryAreRefused) {
+  for (const BackupItemFields& f :
+       {BackupItemFields{"/a||b", target, "Manual", "1:00:00"},
+        BackupItemFields{"/src", target + "/x||", "Manual", "1:00:00"},
+        BackupItemFields{"/line\nbreak", target, "Manual", "1:00:00"}}) {
+    EXPECT_EQ(Add(f).error, kFolderNameUnstorable);
+    EXPECT_EQ(ModifyBackupItem(f, rows, 0).error, kFolderNameUnstorable);
+  }
+  EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
+  EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(EditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
+  auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, rows, 0);
+  EXPECT_TRUE(edit.changed);
+  EXPECT_EQ(rows[0], "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
+
+  edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, rows, 0);
+  EXPECT_EQ(edit.error, "Invalid interval setting.");
+  EXPECT_EQ(CountColumns(rows, 0), 5);
+  EXPECT_FALSE(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, rows, -1).changed);
+
+  rows = {"short||row"};  // a row without Last Backup keeps an empty one
+  ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, rows, 0);
+  EXPECT_EQ(rows[0], "/s||/t||Manual||1:0:0||||");
+}
+
+TEST_F(EditTest, RemoveResetsTheFieldsInEveryCase) {
+  const BackupItemFields reset{"", "", "Defined Interval", "168:00:00"};
+  EXPECT_EQ(RemoveBackupItem(rows, selected), reset);
+  EXPECT_EQ(rows.size(), 1u);
+  selected = 0;
+  EXPECT_EQ(RemoveBackupItem(rows, selected), reset);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(selected, -1);
+}
+
+TEST_F(EditTest, SelectingARowFillsTheFourFields) {
+  EXPECT_EQ(FieldsOfRow(rows, 0), (BackupItemFields{"first", "t", "Manual", "1:00:00"}));
+  EXPECT_EQ(FieldsOfRow(rows, 5), (BackupItemFields{"", "", "", ""}));
+}
+
+TEST(FindBackupRowTest, TheFirstOfTwoEqualPairs) {
+  const Rows rows = {"/a||/b||Manual||1:0:0||x||", "/s||/t||Manual||1:0:0||y||",
+                     "/s||/t||Manual||1:0:0||z||"};
+  EXPECT_EQ(FindBackupRow(rows, "/s", "/t"), 1);
+  EXPECT_EQ(FindBackupRow(rows, "/S", "/t"), -1);  // letter case counts
+}
+
+}  // namespace
+}  // namespace vw

@@ -1,0 +1,361 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "settings/ini_file.h"
+
+namespace vw {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  SettingsStoreTest() : store(tmp.path()) { Hook(store); }
+
+  // The system seams: the autostart entry answer and the priority calls are recorded.
+  void Hook(SettingsStore& s) {
+    s.SetSystemHooks(
+        {[this] { return startupEntry; }, [this](int nice) { niceCalls.push_back(nice); }});
+  }
+  std::string Ini() const { return ReadFile(store.SettingsFilePath()); }
+  void WriteIni(const std::string& text) { tmp.WriteFile("Vaultwick.ini", text); }
+  Settings Loaded() {
+    SettingsStore fresh(tmp.path());
+    Hook(fresh);
+    Settings s;
+    fresh.loadsettings(s);
+    return s;
+  }
+
+  TempDir tmp;
+  SettingsStore store;
+  bool startupEntry = false;
+  std::vector<int> niceCalls;
+};
+
+TEST_F(SettingsStoreTest, PathsAndFirstStart) {
+  EXPECT_EQ(store.DataFolder(), tmp.path() + "/");
+  EXPECT_EQ(store.SettingsFilePath(), tmp.path() + "/Vaultwick.ini");
+  EXPECT_TRUE(store.FirstStart());
+  WriteIni("[settings]\n");
+  EXPECT_FALSE(SettingsStore(tmp.path() + "/").FirstStart());
+}
+
+TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
+  Settings s;
+  store.loadsettings(s);
+  Settings defaults;
+  defaults.maskList = {"*.bak", "*.~*", "*.tmp"};
+  EXPECT_EQ(s.synchronize, defaults.synchronize);
+  EXPECT_EQ(s.logfile_size_limkb, "1024");
+  EXPECT_EQ(s.remove_older_than, "30");
+  EXPECT_TRUE(s.backupList.empty());
+  EXPECT_EQ(s.maskList, defaults.maskList);
+  EXPECT_FALSE(std::filesystem::exists(store.SettingsFilePath()));
+}
+
+TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
+  Settings s;
+  s.logfile_size_limkb = "4294968320";  // 2^32 + 1024: its low 32 bits are stored
+  s.backupList = {"/src||/dst||Manual||0:0:0||||"};
+  s.maskList = {"*.bak"};
+  ASSERT_EQ(store.savesettings(s), "");
+  EXPECT_EQ(Ini(),
+            "[settings]\n"
+            "promptbefore=0\npromptspace=0\nspacelimit=0\nsynchronize=1\nshowactions=0\n"
+            "savelog=0\nlogfile_size_limit=1\nlogfile_size_limkb=1024\nignoreclosebackup=1\n"
+            "dontcreatedir=0\nskipexceptions=1\nshowchanged=0\ndisableupdatecheck=0\n"
+            "prioritydrop=1\nautoarchivefolder=\nadddtmtoarchive=1\ndateformatting=1\n"
+            "autoarchive=0\naddtimestamp=0\nremoveold=0\nremove_older_than=30\n"
+            "source_count=1\nsource0=/src||/dst||Manual||0:0:0||||\n"
+            "mask_count=1\nmask0=*.bak\n");
+}
+
+TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
+  Settings s;
+  s.promptbefore = s.promptspace = s.showactions = s.savelog = s.dontcreatedir = true;
+  s.showchanged = s.disableupdatecheck = s.autoarchive = s.addtimestamp = s.removeold = true;
+  s.synchronize = s.logfile_size_limit = s.ignoreclosebackup = s.skipexceptions = false;
+  s.prioritydrop = s.adddtmtoarchive = s.dateformatting = false;
+  s.spacelimit = "250";
+  s.logfile_size_limkb = "-3";
+  s.autoarchivefolder = " /mnt/My Archive=1;x ";
+  s.remove_older_than = "7";
+  s.backupList = {"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"};
+  s.maskList = {"*.o", "~*"};
+  ASSERT_EQ(store.savesettings(s), "");
+
+  Settings back = Loaded();
+  EXPECT_EQ(back.promptbefore, true);
+  EXPECT_EQ(back.synchronize, false);
+  EXPECT_EQ(back.prioritydrop, false);
+  EXPECT_EQ(back.removeold, true);
+  EXPECT_EQ(back.spacelimit, "250");
+  EXPECT_EQ(back.logfile_size_limkb, "-3");
+  EXPECT_EQ(back.autoarchivefolder, s.autoarchivefolder);
+  EXPECT_EQ(back.remove_older_than, "7");
+  EXPECT_EQ(back.backupList, s.backupList);
+  EXPECT_EQ(back.maskList, s.maskList);
+  EXPECT_TRUE(niceCalls.empty());
+}
+
+TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
+  WriteIni("[settings]\nshowactions=1\n");
+  Settings s;
+  s.promptbefore = s.promptspace = true;
+  s.synchronize = false;
+  s.spacelimit = "99";
+  store.loadsettings(s);
+  EXPECT_FALSE(s.promptbefore);
+  EXPECT_FALSE(s.promptspace);
+  EXPECT_FALSE(s.synchronize);
+  EXPECT_EQ(s.spacelimit, "99");
+  EXPECT_TRUE(s.showactions);
+}
+
+TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
+  WriteIni(
+      "[settings]\nsynchronize=yes\nshowactions=2\nsavelog=-1\nshowchanged=0x10\n"
+      "skipexceptions=true\nlogfile_size_limkb=word\nspacelimit=word\n");
+  Settings s = Loaded();
+  EXPECT_TRUE(s.synchronize);  // default on
+  EXPECT_TRUE(s.showactions);
+  EXPECT_TRUE(s.savelog);
+  EXPECT_TRUE(s.showchanged);
+  EXPECT_TRUE(s.skipexceptions);
+  EXPECT_EQ(s.logfile_size_limkb, "1024");
+  EXPECT_EQ(s.spacelimit, "word");
+  EXPECT_EQ(SpaceLimitMegabytes(s), 0);
+
+  WriteIni("[settings]\nlogfile_size_limkb=$10\n");
+  EXPECT_EQ(Loaded().logfile_size_limkb, "16");
+}
+
+TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
+  Settings s;
+  s.backupList = {"r0", "r1", "r2", "r3", "r4"};
+  ASSERT_EQ(store.savesettings(s), "");
+  s.backupList.resize(3);
+  ASSERT_EQ(store.savesettings(s), "");
+  IniFile ini(store.SettingsFilePath());
+  EXPECT_EQ(ini.ReadInteger("settings", "source_count", -1), 3);
+  EXPECT_EQ(ini.ReadString("settings", "source4", ""), "r4");  // stale keys stay
+  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"r0", "r1", "r2"}));
+
+  WriteIni("[settings]\nsource_count=3\nsource0=only\n");
+  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"only", "", ""}));
+}
+
+TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
+  Settings s;
+  s.maskList.clear();
+  ASSERT_EQ(store.savesettings(s), "");
+  EXPECT_NE(Ini().find("mask_count=0\n"), std::string::npos);
+  EXPECT_EQ(Loaded().maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp"}));
+
+  WriteIni("[settings]\nmask_count=-2\nmask0=*.x\n");
+  EXPECT_EQ(Loaded().maskList.size(), 3u);
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t rows;
+  };
+  const std::string bigValue(10 * 1024 * 1024, 'v');
+  const Case cases[] = {
+      {"huge count", "[settings]\nsource_count=2147483647\nsource7=seven\n", kMaxListRows},
+      {"negative count", "[settings]\nsource_count=-5\nsource0=x\n", 0},
+      {"garbage", "\x01\x02garbage\n[settings\n=\n[settings]\nsource_count=1\nsource0=a||b||\n", 1},
+      {"other section only", "[other]\nsource_count=2\nsynchronize=0\n", 0},
+      {"binary", std::string("[settings]\nsource_count=1\nsource0=\x00\xFF\xFE||\n", 37), 1},
+      {"10 MB value", "[settings]\nsource_count=1\nsource0=" + bigValue + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.text);
+    Settings s = Loaded();
+    ASSERT_EQ(s.backupList.size(), c.rows);
+    EXPECT_TRUE(s.synchronize);
+    for (const std::string& row : s.backupList) EXPECT_LE(row.size(), 2047u * 4);
+    EXPECT_EQ(Ini(), c.text);  // loading never touches the file
+  }
+  WriteIni(cases[0].text);
+  EXPECT_EQ(Loaded().backupList[7], "seven");
+}
+
+TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
+  tmp.WriteFile("blocked", "a file where the data folder should be");
+  SettingsStore blocked(tmp / "blocked");
+  EXPECT_EQ(blocked.savesettings(Settings{}),
+            "Unable to write to " + tmp.path() + "/blocked/Vaultwick.ini");
+  EXPECT_NE(blocked.SaveBackupTimes(Settings{}), "");
+  EXPECT_NE(blocked.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string old = "[settings]\nsynchronize=0\n";
+  WriteIni(old);
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0500), 0);
+  EXPECT_EQ(store.savesettings(Settings{}), "Unable to write to " + store.SettingsFilePath());
+  ::chmod(tmp.path().c_str(), 0700);
+  EXPECT_EQ(Ini(), old);
+}
+
+TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
+  WriteIni("[settings]\nsynchronize=0\nsource_count=4\nsource3=old\n");
+  int refreshed = 0;
+  store.SetBackupTimesSavedHook([&] { ++refreshed; });
+  Settings s;
+  s.backupList = {"a||", "b||"};
+  ASSERT_EQ(store.SaveBackupTimes(s), "");
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(Ini(),
+            "[settings]\nsynchronize=0\nsource_count=2\nsource3=old\nsource0=a||\nsource1=b||\n");
+
+  tmp.WriteFile("blocked", "");
+  SettingsStore blocked(tmp / "blocked");
+  blocked.SetBackupTimesSavedHook([&] { ++refreshed; });
+  EXPECT_NE(blocked.SaveBackupTimes(s), "");
+  EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(SettingsStoreTest, StartupEntryAndPriorityAreAppliedByLoad) {
+  startupEntry = true;
+  Settings s;
+  store.loadsettings(s);
+  EXPECT_TRUE(s.startWithSystem);
+  EXPECT_EQ(niceCalls, std::vector<int>{kBelowNormalNice});
+
+  niceCalls.clear();
+  startupEntry = false;
+  WriteIni("[settings]\nprioritydrop=0\n");
+  s = Settings{};
+  store.loadsettings(s);
+  EXPECT_FALSE(s.startWithSystem);
+  EXPECT_TRUE(niceCalls.empty());
+}
+
+// The real priority change, in a child process so this one keeps its priority.
+TEST_F(SettingsStoreTest, PrioritydropLowersTheRealPriority) {
+  for (bool drop : {true, false}) {
+    WriteIni(drop ? "[settings]\n" : "[settings]\nprioritydrop=0\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      errno = 0;
+      int before = getpriority(PRIO_PROCESS, 0);
+      SettingsStore real(tmp.path());
+      real.SetSystemHooks({[] { return false; }, nullptr});
+      Settings s;
+      real.loadsettings(s);
+      int after = getpriority(PRIO_PROCESS, 0);
+      int expected = drop ? std::max(before, kBelowNormalNice) : before;
+      _exit(after == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "prioritydrop=" << drop;
+  }
+}
+
+TEST_F(SettingsStoreTest, WindowGeometryKeys) {
+  SettingsWindowGeometry designed{{10, 20, 600, 400}, {170, 170, 125, 75, 125}};
+  EXPECT_EQ(store.ReadSettingsWindowGeometry(designed), designed);
+  SettingsWindowGeometry moved{{-5, 7, 800, 500}, {1, 2, 3, 4, 5}};
+  ASSERT_EQ(store.WriteSettingsWindowGeometry(moved), "");
+  EXPECT_EQ(store.ReadSettingsWindowGeometry(designed), moved);
+
+  ASSERT_EQ(store.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
+  EXPECT_EQ(store.ReadChangesDialogGeometry({}), (WindowRect{1, 2, 3, 4}));
+  EXPECT_NE(Ini().find("[changes]\ntop=2\nleft=1\nheight=4\nwidth=3\n"), std::string::npos);
+  EXPECT_NE(Ini().find("hc1s4=5\n"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, MainWindowOnFirstStartAndLater) {
+  // First start: nothing is read, and exit writes lastbackuptime as day 0.
+  WindowRect rect{1, 1, 1, 1};
+  DayNumber last = 5;
+  EXPECT_FALSE(store.ReadMainWindowGeometry(rect, last));
+  EXPECT_EQ(store.LastBackupTimeToWrite(123.5), 0.0);
+  ASSERT_EQ(store.WriteMainWindowGeometry(WindowRect{30, 40, 700, 500}, 0.0), "");
+  EXPECT_NE(Ini().find("lastbackuptime=" + DateTimeToText(0.0) + "\n"), std::string::npos);
+
+  SettingsStore later(tmp.path());
+  EXPECT_FALSE(later.FirstStart());
+  WindowRect got{};
+  DayNumber when = -1;
+  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
+  EXPECT_EQ(got, (WindowRect{30, 40, 700, 500}));
+  EXPECT_EQ(when, 0.0);
+  EXPECT_EQ(later.LastBackupTimeToWrite(when), 0.0);
+
+  // Maximized: only lastbackuptime is written.
+  ASSERT_EQ(later.WriteMainWindowGeometry(std::nullopt, 46000.5), "");
+  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
+  EXPECT_EQ(got, (WindowRect{30, 40, 700, 500}));
+  EXPECT_NEAR(when, 46000.5, 1e-6);
+
+  // Missing or unreadable lastbackuptime: the current time.
+  WriteIni("[settings]\nlastbackuptime=soon\n");
+  DayNumber before = Now();
+  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
+  EXPECT_GE(when, before - 1e-6);
+}
+
+TEST(ChooseDataFolderTest, ProgramFolderOverPerUserFolder) {
+  TempDir tmp;
+  ScopedEnv data("XDG_DATA_HOME", (tmp / "xdg").c_str());
+  const std::string program = tmp.WriteFile("bin/vaultwick", "");
+
+  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/xdg/vaultwick/");
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "xdg/vaultwick"));
+
+  tmp.WriteFile("bin/Vaultwick.ini", "");
+  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/bin/");
+
+  EXPECT_EQ(ChooseDataFolder(program, tmp / "given/deep"), tmp.path() + "/given/deep/");
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "given/deep"));
+}
+
+TEST(ChooseDataFolderTest, HomeFallback) {
+  TempDir tmp;
+  ScopedEnv data("XDG_DATA_HOME", "relative/is/ignored");
+  ScopedEnv home("HOME", tmp.path().c_str());
+  EXPECT_EQ(ChooseDataFolder(tmp / "nowhere/vaultwick"), tmp.path() + "/.local/share/vaultwick/");
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / ".local/share/vaultwick"));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / ".local/share/vaultwick").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);  // created private
+}
+
+}  // namespace
+}  // namespace vw
