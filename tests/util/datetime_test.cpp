@@ -1,0 +1,236 @@
+#include "util/datetime.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "scoped_env.h"
+#include "util/date_formats.h"
+
+namespace vw {
+namespace {
+
+using vw::testing::ScopedEnv;
+
+DayNumber At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return EncodeDateTime({y, mo, d, h, mi, s, ms});
+}
+
+// UTC seconds of a civil time, for building file times.
+time_t Utc(int y, int mo, int d, int h, int mi, int s) {
+  struct tm t {};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_sec = s;
+  return timegm(&t);
+}
+
+// The tests expect the C locale's date and time formats unless they pass their own.
+class DateTimeText : public ::testing::Test {
+ protected:
+  void SetUp() override { setlocale(LC_TIME, "C"); }
+};
+
+TEST(DayNumbers, EncodeAndDecode) {
+  EXPECT_EQ(At(1899, 12, 30), 0);
+  EXPECT_EQ(At(1900, 1, 1), 2);
+  EXPECT_EQ(At(1970, 1, 1), 25569);
+  EXPECT_EQ(At(2000, 1, 1, 12), 36526.5);
+  EXPECT_EQ(At(2000, 2, 29), 36585);
+  // Before the epoch the time of day still counts forward: 29 Dec 1899 06:00 is -1.25.
+  EXPECT_EQ(At(1899, 12, 29, 6), -1.25);
+
+  const DateTimeParts p = DecodeDateTime(-1.25);
+  EXPECT_EQ(p.year, 1899);
+  EXPECT_EQ(p.month, 12);
+  EXPECT_EQ(p.day, 29);
+  EXPECT_EQ(p.hour, 6);
+
+  // Decoding rounds to the millisecond: eight hours is 8:00:00.000, not 7:59:59.999.
+  const DateTimeParts eight = DecodeDateTime(8.0 / 24);
+  EXPECT_EQ(eight.hour, 8);
+  EXPECT_EQ(eight.minute, 0);
+  EXPECT_EQ(eight.millisecond, 0);
+
+  std::mt19937 random(20261216);
+  for (int n = 0; n < 2000; ++n) {
+    const DateTimeParts in{
+        static_cast<int>(1 + random() % 9999), static_cast<int>(1 + random() % 12),
+        static_cast<int>(1 + random() % 28),   static_cast<int>(random() % 24),
+        static_cast<int>(random() % 60),       static_cast<int>(random() % 60),
+        static_cast<int>(random() % 1000)};
+    const DateTimeParts out = DecodeDateTime(EncodeDateTime(in));
+    EXPECT_EQ(
+        std::tie(out.year, out.month, out.day, out.hour, out.minute, out.second, out.millisecond),
+        std::tie(in.year, in.month, in.day, in.hour, in.minute, in.second, in.millisecond));
+  }
+}
+
+TEST(FileTimes, UtcToLocalWithTheRulesOfThatDate) {
+  ScopedEnv tz("TZ", "Europe/Helsinki");
+  const struct {
+    time_t utc;
+    DayNumber local;
+  } cases[] = {
+      // Spring forward on 29 March 2026: 03:00 EET becomes 04:00 EEST.
+      {Utc(2026, 3, 29, 0, 59, 59), At(2026, 3, 29, 2, 59, 59)},
+      {Utc(2026, 3, 29, 1, 0, 0), At(2026, 3, 29, 4, 0, 0)},
+      // Fall back on 25 October 2026: 04:00 EEST becomes 03:00 EET.
+      {Utc(2026, 10, 25, 0, 59, 59), At(2026, 10, 25, 3, 59, 59)},
+      {Utc(2026, 10, 25, 1, 0, 0), At(2026, 10, 25, 3, 0, 0)},
+      {Utc(2026, 7, 1, 9, 0, 0), At(2026, 7, 1, 12, 0, 0)},
+      {Utc(1960, 6, 15, 12, 0, 0), At(1960, 6, 15, 14, 0, 0)},  // before 1970, no summer time
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileTimeToDayNumber({c.utc, 0}), c.local) << c.utc;
+    // Every local time that exists once converts back to the same instant.
+    if (c.utc == Utc(2026, 10, 25, 0, 59, 59) || c.utc == Utc(2026, 10, 25, 1, 0, 0)) continue;
+    struct timespec back {};
+    ASSERT_TRUE(DayNumberToFileTime(c.local, back));
+    EXPECT_EQ(back.tv_sec, c.utc);
+    EXPECT_EQ(back.tv_nsec, 0);
+  }
+}
+
+TEST(FileTimes, MillisecondsTruncatedAndKept) {
+  ScopedEnv tz("TZ", "UTC");
+  EXPECT_EQ(FileTimeToDayNumber({0, 999999999}), At(1970, 1, 1, 0, 0, 0, 999));
+  EXPECT_EQ(FileTimeToDayNumber({-1, 500000000}), At(1969, 12, 31, 23, 59, 59, 500));
+
+  struct timespec t {};
+  ASSERT_TRUE(DayNumberToFileTime(At(2020, 5, 6, 7, 8, 9, 123), t));
+  EXPECT_EQ(t.tv_sec, Utc(2020, 5, 6, 7, 8, 9));
+  EXPECT_EQ(t.tv_nsec, 123000000);
+
+  ASSERT_TRUE(DayNumberToFileTime(0, t));  // 30 December 1899 is far before time_t 0
+  EXPECT_EQ(t.tv_sec, Utc(1899, 12, 30, 0, 0, 0));
+  EXPECT_EQ(FileTimeToDayNumber(t), 0);
+
+  EXPECT_FALSE(DayNumberToFileTime(std::nan(""), t));
+  EXPECT_FALSE(DayNumberToFileTime(1e12, t));
+}
+
+TEST(FileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
+  ScopedEnv tz("TZ", "Europe/Helsinki");
+  struct timespec t {};
+  ASSERT_TRUE(DayNumberToFileTime(0, t));
+  EXPECT_EQ(FileTimeToDayNumber(t), 0);
+  ASSERT_TRUE(DayNumberToFileTime(At(1969, 7, 20, 20, 17, 40), t));
+  EXPECT_EQ(FileTimeToDayNumber(t), At(1969, 7, 20, 20, 17, 40));
+}
+
+TEST(FileTimes, NowIsNearTheClock) {
+  ScopedEnv tz("TZ", "UTC");
+  const DayNumber expected = 25569 + static_cast<double>(time(nullptr)) / 86400;
+  EXPECT_NEAR(Now(), expected, 5.0 / 86400);
+}
+
+TEST_F(DateTimeText, CLocaleUsesFourDigitYears) {
+  const DateTimeFormats formats = LocaleDateTimeFormats();
+  EXPECT_EQ(formats.date, "%m/%d/%Y");
+  EXPECT_EQ(formats.time, "%H:%M:%S");
+
+  EXPECT_EQ(DateToText(At(2026, 3, 9, 14, 5, 9)), "03/09/2026");
+  EXPECT_EQ(TimeToText(At(2026, 3, 9, 14, 5, 9)), "14:05:09");
+  EXPECT_EQ(TimeDigits(At(2026, 3, 9, 14, 5, 9)), "140509");
+  EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9)), "03/09/2026 14:05:09");
+  // Exactly midnight leaves the time out.
+  EXPECT_EQ(DateTimeToText(At(2026, 3, 9)), "03/09/2026");
+  EXPECT_EQ(DateTimeToText(0), "12/30/1899");
+  EXPECT_EQ(DateTimeToText(At(1899, 12, 29, 6)), "12/29/1899 06:00:00");
+}
+
+TEST_F(DateTimeText, ReadsBothFormsAndRefusesOthers) {
+  const struct {
+    const char* text;
+    DayNumber value;
+  } good[] = {
+      {"03/09/2026 14:05:09", At(2026, 3, 9, 14, 5, 9)},
+      {"03/09/2026", At(2026, 3, 9)},
+      {"  12/30/1899  ", 0},
+      {"12/29/1899 06:00:00", -1.25},
+      {"02/29/2000 23:59:59", At(2000, 2, 29, 23, 59, 59)},
+  };
+  for (const auto& c : good) {
+    DayNumber value = -1;
+    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  for (const char* text :
+       {"", "hello", "13/01/2026", "02/30/2026", "02/29/2025", "02/28/2026 25:00:00",
+        "02/28/2026 10:61:00", "02/28/2026 junk", "02/28/2026 10:00:00 x"}) {
+    DayNumber value = 7;
+    EXPECT_FALSE(TextToDateTime(text, value)) << text;
+    EXPECT_EQ(value, 7) << text;
+  }
+}
+
+TEST(DateTimeFormatsTest, NormalizedForReadBack) {
+  const struct {
+    const char* in;
+    const char* out;
+  } dates[] = {
+      {"%m/%d/%y", "%m/%d/%Y"},  {"%D", "%m/%d/%Y"},
+      {"%d.%m.%Ey", "%d.%m.%Y"}, {"%F", "%Y-%m-%d"},
+      {"%e %b %y", "%e %b %Y"},  {"%Y\u5E74%m\u6708%d\u65E5", "%Y\u5E74%m\u6708%d\u65E5"},
+      {"%a", "%Y-%m-%d"},        {"%%d/%m/%Y", "%Y-%m-%d"},  // a date without a day
+  };
+  for (const auto& c : dates) EXPECT_EQ(NormalizeDateFormat(c.in), c.out) << c.in;
+
+  EXPECT_EQ(NormalizeTimeFormat("%T", true), "%H:%M:%S");
+  EXPECT_EQ(NormalizeTimeFormat("%r", true), "%I:%M:%S %p");
+  EXPECT_EQ(NormalizeTimeFormat("%I:%M:%S %p", false), "%H:%M:%S");  // no AM/PM texts
+  EXPECT_EQ(NormalizeTimeFormat("%I:%M:%S", true), "%H:%M:%S");      // no AM/PM in the text
+  EXPECT_EQ(NormalizeTimeFormat("%H:%M", true), "%H:%M:%S");         // seconds are needed
+  EXPECT_EQ(NormalizeTimeFormat("%OH.%OM.%OS", true), "%H.%M.%S");
+}
+
+// Every text written reads back to the same second, for several locale-like formats.
+TEST_F(DateTimeText, EveryTextReadsBackToTheSameSecond) {
+  const DateTimeFormats formats[] = {
+      {"%m/%d/%Y", "%H:%M:%S"},
+      {"%d.%m.%Y", "%H.%M.%S"},
+      {"%Y-%m-%d", "%H:%M:%S"},
+      {"%e %b %Y", "%I:%M:%S %p"},  // twelve-hour clock, month names
+  };
+  std::mt19937 random(1899);
+  for (const DateTimeFormats& f : formats) {
+    for (const DayNumber fixed :
+         {0.0, -1.25, At(1969, 12, 31, 23, 59, 59), At(1970, 1, 1), At(2026, 3, 29, 3, 30),
+          At(2026, 10, 25, 3, 30), At(2026, 1, 1, 12), At(2026, 1, 1, 0, 0, 1)}) {
+      DayNumber back = 1e9;
+      const std::string text = DateTimeToText(fixed, f);
+      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
+      EXPECT_EQ(back, fixed) << text;
+    }
+    for (int n = 0; n < 500; ++n) {
+      // Any day number between 1800 and 2200, with milliseconds.
+      const DayNumber value = -36500 + (random() % 146000000000ull) / 1e6;
+      const std::string text = DateTimeToText(value, f);
+      DayNumber back = 1e9;
+      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
+      EXPECT_LT(std::abs(back - value) * 86400, 1.0) << text;
+      EXPECT_EQ(DateTimeToText(back, f), text);
+    }
+  }
+}
+
+TEST_F(DateTimeText, TwelveHourClockTexts) {
+  const DateTimeFormats f{"%m/%d/%Y", "%I:%M:%S %p"};
+  EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9), f), "03/09/2026 02:05:09 PM");
+  EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 0, 0, 1), f), "03/09/2026 12:00:01 AM");
+  DayNumber value = 0;
+  ASSERT_TRUE(TextToDateTime("03/09/2026 12:30:00 PM", f, value));
+  EXPECT_EQ(value, At(2026, 3, 9, 12, 30));
+}
+
+}  // namespace
+}  // namespace vw
