@@ -1,0 +1,208 @@
+#include "lumo_checkbox.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vw {
+namespace {
+constexpr int kMarkGap = 4;  // between the mark and the caption
+}
+
+TLumo_checkbox::TLumo_checkbox(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TLumo_checkbox::setChecked(bool checked) {
+  if (checked_ == checked) return;
+  checked_ = checked;
+  update();
+}
+void TLumo_checkbox::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+}
+void TLumo_checkbox::setCaption(const QString& caption) {
+  caption_ = caption;
+  updateGeometry();
+  update();
+}
+void TLumo_checkbox::setStyle(LumoCheckStyle style) {
+  style_ = style;
+  update();
+}
+void TLumo_checkbox::setCheckColorOn(const QColor& color) {
+  checkColorOn_ = color;
+  update();
+}
+void TLumo_checkbox::setCheckColorOff(const QColor& color) {
+  checkColorOff_ = color;
+  update();
+}
+void TLumo_checkbox::setCheckHeight(int height) {
+  checkHeight_ = std::max(4, height);
+  updateGeometry();
+  update();
+}
+void TLumo_checkbox::setAlignment(Qt::Alignment horizontal) {
+  alignment_ = (horizontal & Qt::AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+  update();
+}
+void TLumo_checkbox::setWordwrap(bool wrap) {
+  wordwrap_ = wrap;
+  update();
+}
+void TLumo_checkbox::setTransparent(bool transparent) {
+  transparent_ = transparent;
+  update();
+}
+void TLumo_checkbox::setFontColor(const QColor& color) {
+  fontColor_ = color;
+  update();
+}
+LumoFont TLumo_checkbox::fontMouseOver() const {
+  return fontMouseOver_.value_or(LumoFont{font(), ClBlue()});
+}
+void TLumo_checkbox::setFontMouseOver(const LumoFont& font) {
+  fontMouseOver_ = font;
+  update();
+}
+LumoFont TLumo_checkbox::fontDisabled() const {
+  return fontDisabled_.value_or(LumoFont{font(), ClGray()});
+}
+void TLumo_checkbox::setFontDisabled(const LumoFont& font) {
+  fontDisabled_ = font;
+  update();
+}
+
+QRect TLumo_checkbox::markRect() const {
+  const int size = checkHeight_;
+  const int top = (height() - size) / 2;
+  const int left = alignment_ == Qt::AlignRight ? width() - size - 1 : 1;
+  return QRect(left, top, size, size);
+}
+
+QRect TLumo_checkbox::captionRect() const {
+  const QRect mark = markRect();
+  if (alignment_ == Qt::AlignRight) return QRect(0, 0, mark.left() - kMarkGap, height());
+  const int left = mark.right() + 1 + kMarkGap;
+  return QRect(left, 0, width() - left, height());
+}
+
+QSize TLumo_checkbox::sizeHint() const {
+  const QSize text = fontMetrics().size(Qt::TextSingleLine, caption_);
+  return QSize(checkHeight_ + 2 + kMarkGap + text.width() + 2,
+               std::max(checkHeight_ + 2, text.height() + 2));
+}
+
+void TLumo_checkbox::paintMark(QPainter& painter, const QRect& mark) const {
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(checkColorOff_, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  // Outlines sit on whole pixels: a 1-pixel pen at x + 0.5 covers exactly column x.
+  const QRectF outline = QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF inner = outline.adjusted(2, 2, -2, -2);
+  switch (style_) {
+    case LSCheck:
+      if (!checked_) {
+        painter.drawRect(outline);
+      } else {
+        painter.drawRect(inner);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(checkColorOn_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QRectF m(mark);
+        const QPointF tick[] = {{m.left() + m.width() * 0.15, m.top() + m.height() * 0.5},
+                                {m.left() + m.width() * 0.4, m.top() + m.height() * 0.8},
+                                {m.left() + m.width() * 0.9, m.top() + m.height() * 0.1}};
+        painter.drawPolyline(tick, 3);
+      }
+      break;
+    case LSSquare:
+    case LSEllipse:
+    case LSBox:
+      painter.setBrush(checked_ ? checkColorOn_ : checkColorOff_);
+      painter.setPen(Qt::NoPen);
+      if (style_ == LSEllipse) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawEllipse(mark);
+      } else {
+        painter.drawRect(style_ == LSBox ? mark : mark.adjusted(1, 1, -1, -1));
+      }
+      break;
+    case LSCheckBox:
+    case LSCross:
+      painter.drawRect(outline);
+      if (checked_) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(checkColorOn_, 2));
+        const QRectF m = outline.adjusted(2, 2, -2, -2);
+        if (style_ == LSCross) {
+          painter.drawLine(m.topLeft(), m.bottomRight());
+          painter.drawLine(m.topRight(), m.bottomLeft());
+        } else {
+          painter.drawLine(QPointF(m.left(), m.center().y()), QPointF(m.center().x(), m.bottom()));
+          painter.drawLine(QPointF(m.center().x(), m.bottom()), m.topRight());
+        }
+      }
+      break;
+  }
+  painter.restore();
+}
+
+void TLumo_checkbox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
+  paintMark(painter, markRect());
+  if (caption_.isEmpty()) return;
+  const LumoFont look = !isEnabled() ? fontDisabled()
+                        : hovered_   ? fontMouseOver()
+                                     : LumoFont{font(), fontColor_};
+  painter.setFont(look.font);
+  painter.setPen(look.color);
+  int flags = int(alignment_) | Qt::AlignVCenter;
+  if (wordwrap_) flags |= Qt::TextWordWrap;
+  painter.drawText(captionRect(), flags, caption_);
+  if (hasFocus()) {
+    painter.setPen(QPen(look.color, 1, Qt::DotLine));
+    painter.drawRect(captionRect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void TLumo_checkbox::toggleByUser() {
+  if (!readOnly_) setChecked(!checked_);
+  emit clicked(checked_);
+}
+
+void TLumo_checkbox::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  emit mouseEnter();
+  QWidget::enterEvent(event);
+}
+
+void TLumo_checkbox::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  emit mouseLeave();
+  QWidget::leaveEvent(event);
+}
+
+void TLumo_checkbox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  QWidget::mousePressEvent(event);
+}
+
+void TLumo_checkbox::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) pressed_ = false;
+  if (click) toggleByUser();
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TLumo_checkbox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) return toggleByUser();
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace vw

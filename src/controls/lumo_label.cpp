@@ -1,0 +1,121 @@
+#include "lumo_label.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace vw {
+
+TLumo_label::TLumo_label(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  fontShadow_.font = font();
+}
+
+void TLumo_label::setCaption(const QString& caption) {
+  caption_ = caption;
+  updateGeometry();
+  update();
+}
+void TLumo_label::setFontColor(const QColor& color) {
+  fontColor_ = color;
+  update();
+}
+void TLumo_label::setColorMouse(const QColor& color) {
+  colorMouse_ = color;
+  update();
+}
+void TLumo_label::setShadow(bool shadow) {
+  shadow_ = shadow;
+  update();
+}
+void TLumo_label::setShadowOffset(int offset) {
+  shadowOffset_ = offset;
+  update();
+}
+void TLumo_label::setFontShadow(const LumoFont& font) {
+  fontShadow_ = font;
+  update();
+}
+void TLumo_label::setAngle(int degrees) {
+  angle_ = degrees % 360;
+  updateGeometry();
+  update();
+}
+void TLumo_label::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+void TLumo_label::setWordWrap(bool wrap) {
+  wordWrap_ = wrap;
+  updateGeometry();
+  update();
+}
+
+QSize TLumo_label::sizeHint() const {
+  QSize size = fontMetrics().size(0, caption_);
+  if (angle_ != 0) {  // room for the text turned any way
+    const int side = static_cast<int>(std::hypot(size.width(), size.height())) + 1;
+    size = QSize(side, side);
+  }
+  if (shadow_) size += QSize(std::abs(shadowOffset_), std::abs(shadowOffset_));
+  return size;
+}
+
+void TLumo_label::drawCaption(QPainter& painter, const QPoint& offset, const QColor& color) const {
+  painter.save();
+  painter.setPen(color);
+  if (angle_ == 0) {
+    int flags = int(alignment_);
+    if (wordWrap_) flags |= Qt::TextWordWrap;
+    painter.drawText(rect().translated(offset), flags, caption_);
+  } else {
+    // Turned about the centre, counter-clockwise for positive angles.
+    painter.translate(QPointF(rect().center()) + offset);
+    painter.rotate(-angle_);
+    const QSize text = painter.fontMetrics().size(0, caption_);
+    painter.drawText(QRect(-text.width() / 2, -text.height() / 2, text.width(), text.height()),
+                     Qt::AlignCenter, caption_);
+  }
+  painter.restore();
+}
+
+void TLumo_label::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (shadow_) {
+    painter.setFont(fontShadow_.font);
+    drawCaption(painter, QPoint(shadowOffset_, shadowOffset_), fontShadow_.color);
+  }
+  painter.setFont(font());
+  drawCaption(painter, QPoint(), currentTextColor());
+}
+
+void TLumo_label::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  emit mouseEnter();
+  QWidget::enterEvent(event);
+}
+
+void TLumo_label::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  emit mouseLeave();
+  QWidget::leaveEvent(event);
+}
+
+void TLumo_label::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  QWidget::mousePressEvent(event);
+}
+
+void TLumo_label::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) pressed_ = false;
+  if (click) emit clicked();
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace vw

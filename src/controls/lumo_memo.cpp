@@ -1,0 +1,76 @@
+#include "lumo_memo.h"
+
+#include <QEnterEvent>
+#include <QScrollBar>
+
+namespace vw {
+
+TLumo_memo::TLumo_memo(QWidget* parent)
+    : QPlainTextEdit(parent), color_(ClWindow()), mouseOverColor_(color_) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  applyLook();
+}
+
+void TLumo_memo::setMaxLines(int lines) {
+  maxLines_ = std::max(0, lines);
+  setMaximumBlockCount(maxLines_);
+}
+
+void TLumo_memo::ScrollToBottom() {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void TLumo_memo::ScrollToTop() {
+  verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void TLumo_memo::setColor(const QColor& color) {
+  color_ = color;
+  applyLook();
+}
+void TLumo_memo::setMouseOverColor(const QColor& color) {
+  mouseOverColor_ = color;
+  applyLook();
+}
+void TLumo_memo::setFontMouseOver(const LumoFont& font) {
+  fontMouseOver_ = font;
+  applyLook();
+}
+void TLumo_memo::setFontColor(const QColor& color) {
+  fontColor_ = color;
+  applyLook();
+}
+
+void TLumo_memo::applyLook() {
+  const bool hoverLook = hovered_ && mouseOverColor_ != color_;
+  QPalette look = palette();
+  look.setColor(QPalette::Base, hoverLook ? mouseOverColor_ : color_);
+  look.setColor(QPalette::Text, hoverLook && fontMouseOver_ ? fontMouseOver_->color : fontColor_);
+  setPalette(look);
+  if (hoverLook && fontMouseOver_) {
+    if (!normalFont_) normalFont_ = font();
+    setFont(fontMouseOver_->font);
+  } else if (normalFont_) {
+    setFont(*normalFont_);
+    normalFont_.reset();
+  }
+}
+
+void TLumo_memo::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  applyLook();
+  emit mouseEnter();
+  QPlainTextEdit::enterEvent(event);
+}
+
+void TLumo_memo::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  applyLook();
+  emit mouseLeave();
+  QPlainTextEdit::leaveEvent(event);
+}
+
+}  // namespace vw

@@ -1,0 +1,55 @@
+#pragma once
+// Multi-line text box for logs: no wrapping, both scroll bars, an optional line limit, and
+// scrolling to either end.
+
+#include <QPlainTextEdit>
+#include <optional>
+
+#include "lumo_style.h"
+
+namespace vw {
+
+class TLumo_memo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TLumo_memo(QWidget* parent = nullptr);
+
+  // 0 = no limit; otherwise the oldest lines go when more would be held.
+  int maxLines() const { return maxLines_; }
+  void setMaxLines(int lines);
+
+  void ScrollToBottom();
+  void ScrollToTop();
+
+  // Background and font while the mouse is over the box; used only when the colour differs
+  // from the normal background.
+  QColor color() const { return color_; }
+  void setColor(const QColor& color);
+  QColor mouseOverColor() const { return mouseOverColor_; }
+  void setMouseOverColor(const QColor& color);
+  void setFontMouseOver(const LumoFont& font);
+  QColor fontColor() const { return fontColor_; }
+  void setFontColor(const QColor& color);
+
+ signals:
+  void mouseEnter();
+  void mouseLeave();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void applyLook();
+
+  int maxLines_ = 0;
+  QColor color_;
+  QColor mouseOverColor_;
+  QColor fontColor_ = Qt::black;
+  std::optional<LumoFont> fontMouseOver_;
+  std::optional<QFont> normalFont_;  // kept while the hover font is shown
+  bool hovered_ = false;
+};
+
+}  // namespace vw
