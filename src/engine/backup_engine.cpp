@@ -1,0 +1,267 @@
+#include "engine/backup_engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <system_error>
+
+#include "engine/build_file_list.h"
+#include "engine/change_review.h"
+#include "engine/copy_pass.h"
+#include "engine/delete_pass.h"
+#include "engine/file_inventory.h"
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The run's way out after its start, whatever the way: bars hidden, running cleared,
+// caption and title back.
+class RunEnd {
+ public:
+  RunEnd(Host& host, RunState& state) : host_(host), state_(state), caption_(host.Caption()) {}
+  ~RunEnd() {
+    host_.SetProgressVisible(ProgressBar::Overall, false);
+    host_.SetProgressVisible(ProgressBar::File, false);
+    state_.running = false;
+    state_.SetActiveBackupName("");
+    host_.SetCaption(caption_);
+    host_.SetApplicationTitle(caption_);
+  }
+
+ private:
+  Host& host_;
+  RunState& state_;
+  std::string caption_;
+};
+
+std::string SilentSubfolderName(const Settings& settings, const std::string& source) {
+  if (settings.dontcreatedir) return "";
+  std::string name;
+  for (char c : source)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
+  return name;
+}
+
+}  // namespace
+
+std::string ElapsedText(double seconds) {
+  const double s = std::fabs(seconds);
+  if (s > 500) return FormatFixed(s / 3600, 2) + " h).";
+  if (s > 100) return FormatFixed(s / 60, 2) + " min).";
+  return FormatFixed(s, 2) + " s).";
+}
+
+BackupEngine::BackupEngine(Settings& settings, SettingsStore& store, LogBook& log, Host& host,
+                           RunState& state)
+    : settings_(settings),
+      store_(store),
+      log_(log),
+      host_(host),
+      state_(state),
+      elapsed_(SteadySeconds) {}
+
+bool BackupEngine::Backup(const std::string& backupname, const std::string& Asource,
+                          const std::string& Atarget) {
+  if (state_.abort) return false;
+  if (state_.running.exchange(true)) return false;
+  RunEnd end(host_, state_);
+  EngineContext context{settings_, log_, host_, state_};
+  try {
+    host_.SetProgressCaption(ProgressBar::Overall, "");
+    host_.SetProgressCaption(ProgressBar::File, "");
+    host_.SetProgressVisible(ProgressBar::Overall, true);
+    host_.SetProgressVisible(ProgressBar::File, true);
+    context.Log("");
+
+    const int row = FindBackupRow(settings_.backupList, Asource, Atarget);
+    if (row < 0) {
+      context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
+      return false;
+    }
+    SetColValue(settings_.backupList, row, kColLastBackup, DateTimeToText(Now()));
+    store_.SaveBackupTimes(settings_);
+
+    if (settings_.promptbefore) {
+      host_.RestoreWindow();
+      if (!host_.Confirm("Ready to start backup now?\r" + backupname)) return false;
+    }
+
+    host_.SetStatusText("Backing up " + Asource + "..");
+    context.Log("--- [" + Asource + "] BACKUP STARTED ---");
+    if (settings_.showchanged) context.Log("--- show changed files");
+    if (settings_.skipexceptions) context.Log("--- skip exceptions");
+    if (settings_.dontcreatedir) context.Log("--- skip directory creation");
+    if (settings_.synchronize) context.Log("--- synchronize backup");
+    if (settings_.showactions) context.Log("--- show all actions");
+    if (settings_.autoarchive) context.Log("--- creating archive after backup");
+    state_.SetActiveBackupName(backupname);
+  } catch (...) {
+    return false;  // the log book itself failed before the run began
+  }
+
+  const double start = elapsed_();
+  try {
+    return RunSteps(context, backupname, Asource, Atarget, start);
+  } catch (const std::exception& e) {
+    try {
+      context.Log(std::string("..exception: ") + e.what());
+      if (!settings_.skipexceptions) {
+        host_.RestoreWindow();
+        host_.ShowError("Exception during backup!");
+      }
+      context.Log("Backup failed (" + ElapsedText(elapsed_() - start));
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      context.Log("..exception: unknown error");
+      context.Log("Backup failed (" + ElapsedText(elapsed_() - start));
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const std::string& Asource,
+                            const std::string& Atarget, double start) {
+  const std::string source = LongPathName(Asource);
+  const std::string target = LongPathName(Atarget);
+  if (!IsDirectory(Asource)) {
+    context.Log("Source folder [" + source + "] not available.. Skipping.");
+    return false;
+  }
+  if (!IsDirectory(Atarget)) {
+    context.Log("Target folder [" + target + "] not available.. Skipping.");
+    return false;
+  }
+
+  const std::string workingTarget =
+      LongPathName(AddBackslash(target) + SilentSubfolderName(settings_, Asource));
+  FileInventory sourceList, backupList;
+  InventoryOptions sourceOptions{&settings_.maskList, false};
+  InventoryOptions targetOptions{&settings_.maskList, true};
+  // The target tree is listed on a second thread while the source is listed here; its
+  // lines are written when the run reaches them, so the log reads as if one came after the
+  // other.
+  std::future<void> targetListing;
+  if (parallelListing_) {
+    try {
+      targetListing = std::async(std::launch::async,
+                                 [&] { BuildFileList(backupList, workingTarget, targetOptions); });
+    } catch (const std::system_error&) {
+    }
+  }
+  auto finishTargetListing = [&] {
+    if (targetListing.valid()) {
+      targetListing.get();
+    } else {
+      BuildFileList(backupList, workingTarget, targetOptions);
+    }
+  };
+  // Whatever way the run leaves, the second thread is done before the lists go.
+  struct Join {
+    std::future<void>& f;
+    ~Join() {
+      if (f.valid()) f.wait();
+    }
+  } join{targetListing};
+
+  host_.SetProgressCaption(ProgressBar::Overall, "generating file lists");
+  context.Log("Generating source file list [" + source + "]..");
+  BuildFileList(sourceList, Asource, sourceOptions);
+  context.LogAction("..found " + std::to_string(sourceList.Count()) + " files.");
+
+  TargetSubfolderName(context, Asource);  // its note on a very long name
+
+  if (settings_.promptspace && !state_.abort) {
+    std::int64_t available = 0, total = 0;
+    // A working folder that does not exist yet lies on the target folder's volume.
+    bool known =
+        DiskFreeSpace(workingTarget, available, total) || DiskFreeSpace(target, available, total);
+    if (known) {
+      const std::int64_t mb = available / 1024 / 1024;
+      if (mb < SpaceLimitMegabytes(settings_)) {
+        host_.RestoreWindow();
+        if (host_.Confirm("Only " + std::to_string(mb) + " MBytes free on target drive " +
+                          workingTarget.substr(0, 1) + ". Abort backup?")) {
+          context.Log("..Aborted by user.");
+          return false;
+        }
+      }
+    }
+  }
+
+  host_.SetProgressPosition(ProgressBar::Overall, 10);
+  context.Log("Generating backup file list [" + workingTarget + "]..");
+  finishTargetListing();
+  context.LogAction("..found " + std::to_string(backupList.Count()) + " files.");
+
+  int copyCount = -1, deleteCount = -1;
+  bool passesAllowed = true;
+  if (settings_.showchanged && !state_.abort) {
+    context.LogAction("Making list of changed files..");
+    if (ListChangedFiles(context, sourceList, backupList, source, workingTarget, copyCount,
+                         deleteCount)) {
+      if (copyCount > 0 || deleteCount > 0 || settings_.showactions)
+        context.Log(".." + std::to_string(copyCount + deleteCount) + " files differ.");
+    } else {
+      context.Log("..error(s) on checking changed files.");
+      passesAllowed = false;
+    }
+  }
+
+  host_.SetProgressPosition(ProgressBar::Overall, 20);
+  if (passesAllowed && settings_.synchronize && !state_.abort && deleteCount != 0) {
+    host_.SetProgressCaption(ProgressBar::Overall, "checking files to delete");
+    context.Log("Checking for files to delete from backup..");
+    int deleted = 0;
+    if (DeleteRemovedFiles(context, sourceList, backupList, source, workingTarget, deleted)) {
+      if (deleted > 0 || settings_.showactions)
+        context.Log(".." + std::to_string(deleted) + " files deleted from backup.");
+    } else {
+      context.Log("..error(s) while copying, " + std::to_string(deleted) + " files deleted.");
+    }
+  }
+
+  host_.SetProgressPosition(ProgressBar::Overall, 40);
+  if (passesAllowed && copyCount != 0 && !state_.abort) {
+    context.Log("Checking for new and changed files..");
+    int copied = 0, attempted = 0;
+    const bool ok = CopyNewAndChanged(context, sourceList, backupList, source, workingTarget,
+                                      copied, attempted, copyIo_);
+    const std::string counts = std::to_string(copied) + "/" + std::to_string(attempted);
+    if (!ok) {
+      context.Log("..error(s) while copying, " + counts + " files copied");
+    } else if (copied > 0 || settings_.showactions) {
+      context.Log(".." + counts + " files copied");
+    }
+  }
+
+  sourceList.Clear();
+  backupList.Clear();
+  host_.SetProgressCaption(ProgressBar::Overall, "");
+  context.Log("Backup ready (" + ElapsedText(elapsed_() - start));
+
+  host_.SetProgressPosition(ProgressBar::Overall, 97);
+  if (settings_.autoarchive && !state_.abort && !settings_.autoarchivefolder.empty()) {
+    if (IsDirectory(settings_.autoarchivefolder)) {
+      host_.SetProgressCaption(ProgressBar::Overall, "archiving files");
+      if (actions_.createArchive) actions_.createArchive({workingTarget});
+      if (settings_.removeold && actions_.removeOldArchives) actions_.removeOldArchives();
+    } else {
+      context.Log("Archive folder doesn't exist " + settings_.autoarchivefolder);
+    }
+  }
+  host_.SetProgressPosition(ProgressBar::Overall, 100);
+  return true;
+}
+
+}  // namespace vw

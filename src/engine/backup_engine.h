@@ -1,0 +1,62 @@
+#pragma once
+// One backup run of one backup item, from its guard to its summary line: stamps the item,
+// lists both trees (at the same time, on two threads), warns about free space, shows the
+// review, runs the deletion and copy passes, reports the elapsed time and hands the working
+// target folder to the after-backup actions.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/fast_copy.h"
+#include "engine/run_state.h"
+#include "host/host.h"
+#include "logbook/log_book.h"
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+
+namespace vw {
+
+// What happens after a run that was not aborted, when archiving is set up. The archive code
+// provides these; unset members do nothing. It reads the run's abort through RunState.
+struct AfterBackupActions {
+  std::function<bool(const std::vector<std::string>& folders)> createArchive;
+  std::function<void()> removeOldArchives;
+};
+
+// "2,37 min)." for 142 seconds: hours above 500 s, minutes above 100 s, else seconds.
+std::string ElapsedText(double seconds);
+
+class BackupEngine {
+ public:
+  BackupEngine(Settings& settings, SettingsStore& store, LogBook& log, Host& host, RunState& state);
+
+  // True only when the run went through to its end (also when passes reported failures).
+  bool Backup(const std::string& backupname, const std::string& Asource,
+              const std::string& Atarget);
+
+  RunState& State() { return state_; }
+  void SetAfterBackupActions(AfterBackupActions actions) { actions_ = std::move(actions); }
+  // Seconds on a steady clock, for the elapsed-time line.
+  void SetElapsedClock(std::function<double()> clock) { elapsed_ = std::move(clock); }
+  // Lists source and target one after the other instead of at the same time.
+  void SetParallelListing(bool parallel) { parallelListing_ = parallel; }
+  void SetCopyIo(const CopyIo* io) { copyIo_ = io; }
+
+ private:
+  bool RunSteps(EngineContext& context, const std::string& backupname, const std::string& Asource,
+                const std::string& Atarget, double start);
+
+  Settings& settings_;
+  SettingsStore& store_;
+  LogBook& log_;
+  Host& host_;
+  RunState& state_;
+  AfterBackupActions actions_;
+  std::function<double()> elapsed_;
+  bool parallelListing_ = true;
+  const CopyIo* copyIo_ = nullptr;
+};
+
+}  // namespace vw

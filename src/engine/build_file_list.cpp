@@ -1,0 +1,128 @@
+#include "engine/build_file_list.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "engine/fast_copy.h"
+#include "engine/long_path.h"
+#include "engine/unique_fd.h"
+#include "util/wildcard.h"
+
+namespace vw {
+namespace {
+
+struct Name {
+  std::string text;
+  unsigned char type;
+};
+
+class Lister {
+ public:
+  Lister(FileInventory& list, const InventoryOptions& options) : list_(list), options_(options) {}
+
+  void EnterRoot(const struct stat& st) { onPath_.emplace_back(st.st_dev, st.st_ino); }
+
+  void ListFolder(UniqueFd folder, const std::string& relative) {
+    std::vector<Name> names;
+    if (!ReadNames(folder.get(), names)) list_.AddFailedFolder(relative);
+    for (const Name& name : names) {
+      // A folder whose name begins with "." is skipped; no need to look at it further.
+      if (name.type == DT_DIR && name.text[0] == '.') continue;
+      struct stat st;
+      if (fstatat(folder.get(), name.text.c_str(), &st, 0) != 0) {
+        // Vanished entries, dangling links and link loops are simply not files to back up.
+        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) list_.AddFailedFolder(relative);
+        continue;
+      }
+      if (S_ISREG(st.st_mode)) {
+        AddFile(folder.get(), relative, name.text, st);
+      } else if (S_ISDIR(st.st_mode) && name.text[0] != '.') {
+        Descend(folder.get(), relative, name.text, st);
+      }
+    }
+  }
+
+ private:
+  static bool ReadNames(int fd, std::vector<Name>& names) {
+    int readable = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) return false;
+    DIR* dir = fdopendir(readable);
+    if (!dir) {
+      close(readable);
+      return false;
+    }
+    bool ok = true;
+    for (;;) {
+      errno = 0;
+      struct dirent* entry = readdir(dir);
+      if (!entry) {
+        ok = errno == 0;
+        break;
+      }
+      const char* n = entry->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      names.push_back({n, entry->d_type});
+    }
+    closedir(dir);
+    return ok;
+  }
+
+  void AddFile(int folder, const std::string& relative, const std::string& name,
+               const struct stat& st) {
+    if (options_.removeCopyTemporaries && IsCopyTemporaryName(name)) {
+      unlinkat(folder, name.c_str(), 0);
+      return;
+    }
+    if (options_.masks && !options_.masks->empty() && IsMaskedOut(name, *options_.masks)) return;
+    std::int64_t ms =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    path_.assign(relative).append(name);
+    list_.Add(path_, ms, static_cast<std::int64_t>(st.st_size), st.st_mode);
+  }
+
+  void Descend(int folder, const std::string& relative, const std::string& name,
+               const struct stat& st) {
+    for (const auto& [dev, ino] : onPath_)
+      if (dev == st.st_dev && ino == st.st_ino) return;  // a link back up: the cycle ends here
+    std::string childRelative = relative + name + "/";
+    UniqueFd child(openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!child) {
+      if (errno != ENOENT) list_.AddFailedFolder(childRelative);
+      return;
+    }
+    onPath_.emplace_back(st.st_dev, st.st_ino);
+    ListFolder(std::move(child), childRelative);
+    onPath_.pop_back();
+  }
+
+  FileInventory& list_;
+  const InventoryOptions& options_;
+  std::vector<std::pair<dev_t, ino_t>> onPath_;
+  std::string path_;
+};
+
+}  // namespace
+
+void BuildFileList(FileInventory& list, const std::string& root, const InventoryOptions& options) {
+  std::string full = FullPathName(root);
+  if (full.back() != '/') full += '/';
+  list.SetRoot(full);
+  struct stat st;
+  if (!StatLong(full, st, false) || !S_ISDIR(st.st_mode)) return;
+  Lister lister(list, options);
+  lister.EnterRoot(st);
+  UniqueFd folder = OpenDirectoryLong(full);
+  if (!folder) {
+    list.AddFailedFolder("");
+  } else {
+    lister.ListFolder(std::move(folder), "");
+  }
+  list.BuildIndex();
+}
+
+}  // namespace vw

@@ -1,0 +1,17 @@
+#pragma once
+// The changed-files review: the differences between the two inventories as text lines,
+// shown in the changes dialog before anything is copied or deleted.
+
+#include <string>
+
+#include "engine/engine_context.h"
+#include "engine/file_inventory.h"
+
+namespace vw {
+
+// False when the user cancelled, on abort; counts the lines of each of its two passes.
+bool ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
+                      const FileInventory& targetList, const std::string& sourceRoot,
+                      const std::string& targetRoot, int& changes, int& notOnSource);
+
+}  // namespace vw

@@ -1,0 +1,182 @@
+#include "engine/copy_pass.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "engine/long_path.h"
+#include "engine/root_mapping.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+
+bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
+                   long t) {
+  if (t < 0) return true;
+  const std::int64_t tTime = target.TimeMs(t), sTime = source.TimeMs(s);
+  if (tTime == FileInventory::kUnreadableTime || target.Size(t) < 0) return true;
+  if (source.Size(s) != target.Size(t)) return true;
+  if (sTime == FileInventory::kUnreadableTime) return true;
+  const std::int64_t diff = tTime > sTime ? tTime - sTime : sTime - tTime;
+  return diff > kChangeToleranceMs;
+}
+
+std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
+  if (context.settings.dontcreatedir) return "";
+  std::string name;
+  for (char c : source)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
+  if (name.size() > 260)
+    context.LogAction("Note: Very long name " + name + " (" + std::to_string(name.size()) + "/" +
+                      std::to_string(260) + ")");
+  return name;
+}
+
+void CopyProgress(EngineContext& context, const std::string& source, const std::string&,
+                  std::int64_t total, std::int64_t copied, const std::string& error, bool& stop) {
+  if (copied > 0 && total > 0) {
+    // Halves to even, as the default rounding mode does.
+    context.SetFileBar(static_cast<int>(
+        std::nearbyint(static_cast<double>(copied) * 100.0 / static_cast<double>(total))));
+    context.host.SetProgressCaption(ProgressBar::File,
+                                    ExtractFileName(source) + " (" + FormatSize(copied) + ")");
+    if (++context.state.progressCalls > 9) {
+      context.host.ProcessMessages();
+      context.state.progressCalls = 0;
+    }
+  }
+  if (!error.empty()) {
+    context.state.SetLastCopyErrorMsg(error);
+    context.state.stopCopy = true;
+  }
+  stop = context.state.stopCopy;
+}
+
+namespace {
+
+bool SourceStillThere(const std::string& path) {
+  struct stat st;
+  return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
+}
+
+bool ChmodLong(const std::string& path, mode_t mode) {
+  std::string leaf;
+  UniqueFd parent = OpenParentLong(path, leaf);
+  struct stat st;
+  // Never through a link: only a regular file of this name is changed.
+  return parent && fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode) && fchmodat(parent.get(), leaf.c_str(), mode, 0) == 0;
+}
+
+std::string TimeText(const FileInventory& list, long i) {
+  return DateTimeToText(i < 0 ? -1 : list.Time(i));
+}
+
+}  // namespace
+
+bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
+                       const FileInventory& targetList, const std::string& sourceRoot,
+                       const std::string& targetRoot, int& copied, int& attempted,
+                       const CopyIo* io) {
+  const bool skip = context.settings.skipexceptions;
+  const std::size_t n = sourceList.Count();
+  copied = 0;
+  attempted = static_cast<int>(n);
+  bool result = true;
+  int started = 0;
+  RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
+  std::string knownFolder;  // the last target folder seen to exist
+  auto folderExists = [&](const std::string& dir) {
+    if (!knownFolder.empty() && dir == knownFolder) return true;
+    if (!IsDirectoryLong(dir)) return false;
+    knownFolder = dir;
+    return true;
+  };
+  CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
+                                           std::int64_t total, std::int64_t done,
+                                           const std::string& error, bool& stop) {
+    CopyProgress(context, s, t, total, done, error, stop);
+  };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    context.host.SetProgressCaption(
+        ProgressBar::Overall,
+        "checking for changed files (" + std::to_string(i) + "/" + std::to_string(n) + ")");
+    context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(40 + i * 55 / n));
+    if (i > 0 && i % 50 == 0) context.host.ProcessMessages();
+    if (sourceList.RelativePath(i).empty()) continue;
+    if (context.state.abort) {
+      context.Log("..copy interrupted by user.");
+      return false;
+    }
+    const long t = mapping.FindMirror(i);
+    const std::string dst = LongPathName(mapping.MirrorPath(i));
+    const std::string dir = ExtractFilePath(dst);
+    // An unchanged file in a folder that exists needs no look at the disk.
+    if (!RecordsDiffer(sourceList, i, targetList, t) && folderExists(dir)) continue;
+
+    const std::string src = LongPathName(sourceList.Path(i));
+    const std::int64_t sSize = sourceList.Size(i);
+    if (!SourceStillThere(src)) continue;
+    if (!folderExists(dir)) {
+      if (ForceDirectoriesAnyLength(dir)) {
+        context.LogAction("..directory " + dir + " created");
+      } else {
+        context.Log("..failed to create directory " + dir);
+        result = false;
+        if (!skip) break;
+      }
+    }
+
+    bool copy = true;
+    if (t >= 0) {
+      const bool timeBad = targetList.TimeMs(t) == FileInventory::kUnreadableTime;
+      const bool sizeBad = targetList.Size(t) < 0;
+      if (timeBad || sizeBad) {
+        if (timeBad) context.Log("..couldn't retrieve " + dst + " time");
+        if (sizeBad) context.Log("..couldn't retrieve " + dst + " size");
+        result = false;
+        if (!skip) break;
+        copy = false;
+      } else if (targetList.Size(t) == sSize) {
+        copy = RecordsDiffer(sourceList, i, targetList, t);
+        if (copy)
+          context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, t) +
+                            " to " + TimeText(sourceList, static_cast<long>(i)) + ")");
+      } else {
+        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(t)) +
+                          " to " + FormatSize(sSize) + ")");
+      }
+    }
+    if (!copy) continue;
+
+    ++started;
+    context.LogAction("..copying " + src + " (" + FormatSize(sSize) + ")");
+    struct stat existing;
+    if (StatLong(dst, existing, true) && S_ISREG(existing.st_mode))
+      ChmodLong(dst, (existing.st_mode & 07777) | S_IWUSR);
+    context.state.stopCopy = false;
+    context.state.SetLastCopyErrorMsg("");
+    if (FastCopyFile(src, dst, handler, io)) {
+      struct stat st;
+      if (!StatLong(src, st, false)) {
+        context.Log("..failed to get " + src + " attributes");
+      } else if (!ChmodLong(dst, st.st_mode & 07777)) {
+        context.Log("..failed to set " + dst + " attributes");
+      }
+      ++copied;
+    } else {
+      context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
+                  "): " + context.state.LastCopyErrorMsg());
+      result = false;
+      if (!skip) break;
+    }
+  }
+  attempted = started;
+  context.host.SetProgressCaption(ProgressBar::File, "");
+  return result;
+}
+
+}  // namespace vw

@@ -1,0 +1,33 @@
+#pragma once
+// The copy pass: brings the working target folder up to date from the two inventories,
+// creating missing folders and copying new and changed files through FastCopyFile.
+
+#include <string>
+
+#include "engine/engine_context.h"
+#include "engine/fast_copy.h"
+#include "engine/file_inventory.h"
+
+namespace vw {
+
+// Same size and last-write times no further apart than this count as unchanged: file
+// systems with 2-second time stamps keep a copy's time only to that.
+inline constexpr std::int64_t kChangeToleranceMs = 2000;
+
+// True when the copy pass would copy the source record over the target record.
+bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target, long t);
+
+// The subfolder of the target folder that mirrors `source`: its ASCII letters and digits,
+// or "" when "Don't create directory from source folder name" is on.
+std::string TargetSubfolderName(EngineContext& context, const std::string& source);
+
+bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
+                       const FileInventory& targetList, const std::string& sourceRoot,
+                       const std::string& targetRoot, int& copied, int& attempted,
+                       const CopyIo* io = nullptr);
+
+// The progress handler of each file copy: the file bar, the error text, the stop flag.
+void CopyProgress(EngineContext& context, const std::string& source, const std::string& target,
+                  std::int64_t total, std::int64_t copied, const std::string& error, bool& stop);
+
+}  // namespace vw

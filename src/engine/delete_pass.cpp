@@ -1,0 +1,102 @@
+#include "engine/delete_pass.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/long_path.h"
+#include "engine/root_mapping.h"
+#include "util/paths.h"
+
+namespace vw {
+namespace {
+
+enum class Removal { Gone, FileDeleted, FileFailed, FolderRemoved, FolderFailed };
+
+// Removes the target entry without following any link below the target root: a link is
+// removed as a link, and nothing is reached through a linked folder.
+Removal RemoveEntry(const FileInventory& targetList, std::string_view relative) {
+  std::string rel(relative);
+  std::size_t slash = rel.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
+  std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+  UniqueFd parent = OpenDirectoryBelow(targetList.Root(), folder, true);
+  struct stat st;
+  if (!parent || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Removal::Gone;
+  if (!S_ISDIR(st.st_mode))
+    return unlinkat(parent.get(), leaf.c_str(), 0) == 0 ? Removal::FileDeleted
+                                                        : Removal::FileFailed;
+  return RemoveTreeAt(parent.get(), leaf) ? Removal::FolderRemoved : Removal::FolderFailed;
+}
+
+}  // namespace
+
+bool DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
+                        const FileInventory& targetList, const std::string& sourceRoot,
+                        const std::string& targetRoot, int& deleted) {
+  const bool skip = context.settings.skipexceptions;
+  deleted = 0;
+  bool result = true;
+  context.SetFileBar(0);
+  const std::size_t n = targetList.Count();
+  // A source that lists nothing while its backup holds files is far more likely unreadable
+  // or not mounted than emptied on purpose: keep the backup.
+  if (sourceList.Empty() && n > 0) {
+    context.Log("..no files found in source " + sourceRoot + ", nothing deleted from backup.");
+    context.host.SetProgressCaption(ProgressBar::File, "");
+    return result;
+  }
+  const std::string sourcePrefix = EffectivePrefix(sourceList, sourceRoot);
+  for (const std::string& folder : sourceList.FailedFolders())
+    context.Log("..folder " + sourcePrefix + folder + " could not be read, its backup is kept.");
+
+  RootMapping mapping(targetList, targetRoot, sourceList, sourceRoot);
+  int sinceUpdate = 0;
+  std::string scratch;
+  for (std::size_t c = 0; c < n; ++c) {
+    const int percent = static_cast<int>(c * 100 / n);
+    if (++sinceUpdate > 99 || percent != context.fileBarPosition) {
+      context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(20 + c * 20 / n));
+      context.SetFileBar(percent);
+      context.host.SetProgressCaption(ProgressBar::File,
+                                      std::to_string(c) + " of " + std::to_string(n));
+      context.host.ProcessMessages();
+      sinceUpdate = 0;
+    }
+    if (context.state.abort) {
+      context.Log("..delete files interrupted by user.");
+      return false;
+    }
+    if (mapping.FindMirror(c) >= 0) continue;
+    std::string_view relative = mapping.Relative(c, scratch);
+    if (sourceList.BelowFailedFolder(relative)) continue;
+    const std::string path = LongPathName(targetList.Path(c));
+    switch (RemoveEntry(targetList, targetList.RelativePath(c))) {
+      case Removal::Gone:
+        break;
+      case Removal::FileDeleted:
+        ++deleted;
+        context.LogAction("..file " + path + " deleted");
+        break;
+      case Removal::FileFailed:
+        context.Log("..failed to delete file " + path + " (1)");
+        result = false;
+        break;
+      case Removal::FolderRemoved:
+        context.LogAction("..directory " + path + " removed");
+        ++deleted;
+        break;
+      case Removal::FolderFailed:
+        context.Log("..failed to remove directory " + path + " (1)");
+        result = false;
+        break;
+    }
+    if (!result && !skip) break;
+  }
+  context.host.SetProgressCaption(ProgressBar::File, "");
+  context.SetFileBar(0);
+  return result;
+}
+
+}  // namespace vw

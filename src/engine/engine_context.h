@@ -1,0 +1,32 @@
+#pragma once
+// What every pass of a run reads and reports through: the live settings, the log book, the
+// host (progress bars, boxes, event pumping) and the run state.
+
+#include <string>
+
+#include "engine/run_state.h"
+#include "host/host.h"
+#include "logbook/log_book.h"
+#include "settings/settings.h"
+
+namespace vw {
+
+struct EngineContext {
+  const Settings& settings;
+  LogBook& log;
+  Host& host;
+  RunState& state;
+  int fileBarPosition = 0;  // the file bar's position as last set, which the passes compare
+
+  void Log(const std::string& text) { log.addtolog(text); }
+  // A line written only when "Show all actions in Log book" is on.
+  void LogAction(const std::string& text) {
+    if (settings.showactions) log.addtolog(text);
+  }
+  void SetFileBar(int position) {
+    fileBarPosition = position;
+    host.SetProgressPosition(ProgressBar::File, position);
+  }
+};
+
+}  // namespace vw

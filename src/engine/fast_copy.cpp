@@ -1,0 +1,215 @@
+#include "engine/fast_copy.h"
+
+#include <fcntl.h>
+#include <sys/capability.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "engine/long_path.h"
+#include "engine/unique_fd.h"
+
+namespace vw {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".~vaultwick-part-";
+constexpr std::size_t kTemporaryRandom = 8;
+
+std::string RandomSuffix() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::string suffix(kTemporaryRandom, 'a');
+  for (char& c : suffix) c = kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
+  return suffix;
+}
+
+// The temporary file in the target's folder, removed unless committed.
+class TemporaryTarget {
+ public:
+  bool Create(const std::string& target, std::string& error) {
+    parent_ = OpenParentLong(target, leaf_);
+    if (!parent_) {
+      error = std::strerror(errno ? errno : ENOENT);
+      return false;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      name_ = std::string(kTemporaryPrefix) + RandomSuffix();
+      fd_.reset(
+          openat(parent_.get(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (fd_) return true;
+      if (errno != EEXIST) break;
+    }
+    error = std::strerror(errno);
+    name_.clear();
+    return false;
+  }
+  int fd() const { return fd_.get(); }
+  // Renames over the target; a link at the target's name is replaced, never followed.
+  bool Commit(std::string& error) {
+    if (close(fd_.release()) != 0 ||
+        renameat(parent_.get(), name_.c_str(), parent_.get(), leaf_.c_str()) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    name_.clear();
+    return true;
+  }
+  ~TemporaryTarget() {
+    fd_.reset();
+    if (!name_.empty()) unlinkat(parent_.get(), name_.c_str(), 0);
+  }
+
+ private:
+  UniqueFd parent_;
+  UniqueFd fd_;
+  std::string leaf_;
+  std::string name_;
+};
+
+UniqueFd OpenSource(const std::string& source) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd fd;
+  if (source.size() < 4000) {
+    fd.reset(open(source.c_str(), kFlags));
+  } else {
+    std::string leaf;
+    UniqueFd parent = OpenParentLong(source, leaf);
+    if (parent) fd.reset(openat(parent.get(), leaf.c_str(), kFlags));
+  }
+  struct stat st;
+  // Only regular files: a FIFO put in a file's place must not block the run.
+  if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
+  if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+ssize_t ReadSome(int fd, char* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+}  // namespace
+
+std::size_t CopyChunkSize(std::int64_t sourceSize) {
+  std::int64_t blocks = sourceSize < 0 ? 1 : sourceSize / 4096 / 3;
+  if (blocks < 5) blocks = 1;
+  return static_cast<std::size_t>(std::min<std::int64_t>(blocks * 4096, 8388608));
+}
+
+bool IsCopyTemporaryName(std::string_view name) {
+  return name.size() == kTemporaryPrefix.size() + kTemporaryRandom &&
+         name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
+}
+
+bool FastCopyFile(const std::string& source, const std::string& target,
+                  const CopyProgressHandler& handler, const CopyIo* io) {
+  bool stop = false;
+  auto report = [&](std::int64_t total, std::int64_t copied, const std::string& error) {
+    if (handler) handler(source, target, total, copied, error, stop);
+  };
+
+  struct stat sourceStat;
+  const std::int64_t size =
+      StatLong(source, sourceStat, false) ? static_cast<std::int64_t>(sourceStat.st_size) : -1;
+  UniqueFd in = OpenSource(source);
+  if (!in) {
+    report(size, 0, "Failed to open source for reading");
+    return false;
+  }
+  TemporaryTarget out;
+  std::string error;
+  if (!out.Create(target, error)) {
+    report(size, 0, "Exception: Cannot create file " + target + ". " + error);
+    return false;
+  }
+
+  std::int64_t position = 0;  // bytes written to the target
+  std::int64_t dataRead = 0;
+  const std::size_t chunk = CopyChunkSize(size);
+  std::unique_ptr<char[]> buffer;
+  bool inKernel = !(io && io->write);
+  auto writeFn = [&](int fd, const void* data, std::size_t count) -> ssize_t {
+    return io && io->write ? io->write(fd, data, count) : write(fd, data, count);
+  };
+
+  while (position < size && !stop) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(chunk, size - position));
+    if (inKernel) {
+      ssize_t n = copy_file_range(in.get(), nullptr, out.fd(), nullptr, want, 0);
+      if (n > 0) {
+        position += n;
+        dataRead += n;
+        report(size, position, "");
+        continue;
+      }
+      // Not supported here, or an error or end of file to be told apart by plain calls.
+      inKernel = false;
+    }
+    if (!buffer) buffer.reset(new char[chunk]);
+    ssize_t got = ReadSome(in.get(), buffer.get(), want);
+    if (got < 0) {
+      report(size, position, "Read failed at " + std::to_string(dataRead));
+      break;
+    }
+    if (got == 0) {
+      report(size, position, "Nothing read at " + std::to_string(position));
+      break;
+    }
+    dataRead += got;
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(got)) {
+      ssize_t n = writeFn(out.fd(), buffer.get() + done, static_cast<std::size_t>(got) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    position += static_cast<std::int64_t>(done);
+    if (done < static_cast<std::size_t>(got)) {
+      report(size, position, "Write failed at pos " + std::to_string(position));
+      break;
+    }
+    report(size, position, "");
+  }
+
+  if (position != size) return false;
+  // Last-access and last-write times with their nanoseconds.
+  struct stat now;
+  if (fstat(in.get(), &now) == 0) {
+    const struct timespec times[2] = {now.st_atim, now.st_mtim};
+    futimens(out.fd(), times);
+  }
+  if (!out.Commit(error)) {
+    report(size, position, "Exception: Cannot create file " + target + ". " + error);
+    return false;
+  }
+  return true;
+}
+
+bool EnablePrivilege(const std::string& name) {
+  if (name == "SeSecurityPrivilege") return true;
+  if (name != "SeBackupPrivilege") return false;
+  cap_t caps = cap_get_proc();
+  if (!caps) return false;
+  cap_value_t value = CAP_DAC_READ_SEARCH;
+  cap_flag_value_t permitted = CAP_CLEAR;
+  cap_get_flag(caps, value, CAP_PERMITTED, &permitted);
+  if (permitted == CAP_SET && cap_set_flag(caps, CAP_EFFECTIVE, 1, &value, CAP_SET) == 0)
+    cap_set_proc(caps);
+  cap_free(caps);
+  caps = cap_get_proc();
+  if (!caps) return false;
+  cap_flag_value_t effective = CAP_CLEAR;
+  cap_get_flag(caps, value, CAP_EFFECTIVE, &effective);
+  cap_free(caps);
+  return effective == CAP_SET;
+}
+
+}  // namespace vw

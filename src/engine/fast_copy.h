@@ -1,0 +1,40 @@
+#pragma once
+// The copy of one file: chunked, with a progress handler after each chunk that can stop it,
+// into a temporary file beside the target that replaces the target only when exactly the
+// source's size was written. The previous copy stays untouched when a copy fails.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vw {
+
+// (source, target, total, copied, error text, stop): setting stop ends the copy after the
+// current chunk.
+using CopyProgressHandler =
+    std::function<void(const std::string& source, const std::string& target, std::int64_t total,
+                       std::int64_t copied, const std::string& error, bool& stop)>;
+
+// Test seam: replaces write(2) for the data (and turns the in-kernel copy off).
+struct CopyIo {
+  std::function<ssize_t(int fd, const void* data, std::size_t count)> write;
+};
+
+// 4096-byte blocks, a third of the file, at least 20480 bytes once the file has 61440, at
+// most 8 MiB.
+std::size_t CopyChunkSize(std::int64_t sourceSize);
+
+bool FastCopyFile(const std::string& source, const std::string& target,
+                  const CopyProgressHandler& handler, const CopyIo* io = nullptr);
+
+// A name of the temporary file a copy writes before it replaces the target.
+bool IsCopyTemporaryName(std::string_view name);
+
+// "SeBackupPrivilege": raises CAP_DAC_READ_SEARCH into the effective set when the process
+// is permitted it; true when it is effective afterwards. "SeSecurityPrivilege": true.
+bool EnablePrivilege(const std::string& name);
+
+}  // namespace vw

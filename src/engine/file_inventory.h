@@ -1,0 +1,75 @@
+#pragma once
+// The inventory of one tree: one record per file below a root folder, in the order the
+// listing met them. Paths are kept relative to the root in one shared buffer, and a hash
+// index answers "which record has this path" with the first match, in constant time.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/datetime.h"
+
+namespace vw {
+
+class FileInventory {
+ public:
+  static constexpr std::int64_t kUnreadableTime = std::numeric_limits<std::int64_t>::min();
+
+  // The root's full name with a trailing separator; every record's path begins with it.
+  const std::string& Root() const { return root_; }
+  void SetRoot(std::string root) { root_ = std::move(root); }
+
+  std::size_t Count() const { return entries_.size(); }
+  bool Empty() const { return entries_.empty(); }
+  std::string_view RelativePath(std::size_t i) const {
+    return std::string_view(paths_).substr(entries_[i].pathOffset, entries_[i].pathLength);
+  }
+  std::string Path(std::size_t i) const { return root_ + std::string(RelativePath(i)); }
+  // Last-write time in milliseconds since 1970 (UTC), or kUnreadableTime.
+  std::int64_t TimeMs(std::size_t i) const { return entries_[i].timeMs; }
+  // The record's time field: a local day number, -1 when unreadable.
+  DayNumber Time(std::size_t i) const;
+  std::int64_t Size(std::size_t i) const { return entries_[i].size; }
+  std::uint32_t Attributes(std::size_t i) const { return entries_[i].attributes; }
+  // The record as text: "path|time|size|attributes|".
+  std::string RecordText(std::size_t i) const;
+
+  void Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
+           std::uint32_t attributes);
+  // Adds a record given as text; its path must begin with Root().
+  void AddRecordText(std::string_view record);
+
+  // Index of the first record with this relative path, or -1.
+  long Find(std::string_view relativePath) const;
+
+  // Folders (relative, ending in "/", "" for the root) whose listing failed.
+  const std::vector<std::string>& FailedFolders() const { return failedFolders_; }
+  void AddFailedFolder(std::string relativeFolder) {
+    failedFolders_.push_back(std::move(relativeFolder));
+  }
+  // True when the relative path lies below a folder whose listing failed.
+  bool BelowFailedFolder(std::string_view relativePath) const;
+
+  void Clear();
+  void BuildIndex() const;
+
+ private:
+  struct Entry {
+    std::uint64_t pathOffset : 40;
+    std::uint64_t pathLength : 24;
+    std::int64_t timeMs;
+    std::int64_t size;
+    std::uint32_t attributes;
+  };
+
+  std::string root_;
+  std::string paths_;
+  std::vector<Entry> entries_;
+  std::vector<std::string> failedFolders_;
+  mutable std::vector<std::uint32_t> slots_;  // record index + 1; 0 = empty
+  mutable std::size_t indexed_ = 0;
+};
+
+}  // namespace vw

@@ -1,0 +1,38 @@
+#pragma once
+// File-system calls on paths of any length: a path longer than the kernel's limit is opened
+// piece by piece with descriptor-relative calls, so deep trees can be read and written.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "engine/unique_fd.h"
+
+namespace vw {
+
+// Opens a folder for descriptor-relative calls (O_PATH). With noFollow, no component below
+// `base` may be a symbolic link (base itself is resolved normally).
+UniqueFd OpenDirectoryLong(const std::string& path);
+UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative, bool noFollow);
+
+// Opens the folder that holds `path` and gives the last component in `leaf`.
+// Invalid descriptor when the folder cannot be opened or `path` has no last component.
+UniqueFd OpenParentLong(const std::string& path, std::string& leaf);
+
+// stat of a path of any length; lstat semantics with noFollow.
+bool StatLong(const std::string& path, struct stat& st, bool noFollow);
+bool IsRegularFileLong(const std::string& path);  // follows links
+bool IsDirectoryLong(const std::string& path);    // follows links
+
+// Creates every missing level of `path`; true when it is a folder afterwards.
+bool ForceDirectoriesAnyLength(const std::string& path);
+
+// Removes the entry `name` of the folder `parent`, a folder with everything in it; never
+// follows a link. True when nothing is left.
+bool RemoveTreeAt(int parent, const std::string& name);
+
+// Lexical full name: made absolute against the current folder, "." and ".." resolved,
+// repeated separators joined. Symbolic links are not resolved.
+std::string FullPathName(const std::string& path);
+
+}  // namespace vw

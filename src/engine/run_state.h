@@ -1,0 +1,40 @@
+#pragma once
+// The state of the backup run that the main window (or the headless tool) shares with the
+// engine. The flags are atomics and the texts are guarded, so the engine may run on the
+// window's thread with event pumping or on a worker thread while the window reads them.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace vw {
+
+class RunState {
+ public:
+  std::atomic<bool> running{false};
+  std::atomic<bool> abort{false};
+  std::atomic<bool> paused{false};
+  std::atomic<bool> stopCopy{false};  // asks the file copy in progress to stop
+
+  std::string ActiveBackupName() const;
+  void SetActiveBackupName(std::string name);
+  std::string LastCopyErrorMsg() const;
+  void SetLastCopyErrorMsg(std::string text);
+
+  // The Abort button: sets abort and stopCopy and stops the archiver, once.
+  void AbortButtonClick();
+  // The archive code registers how to stop the archive being written (empty: none).
+  void SetAbortArchiver(std::function<void()> hook);
+
+  // Calls of the copy progress handler since the last event pumping (lives for the process).
+  int progressCalls = 0;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string activeBackupName_;
+  std::string lastCopyErrorMsg_;
+  std::function<void()> abortArchiver_;
+};
+
+}  // namespace vw

@@ -1,0 +1,85 @@
+#pragma once
+// A backup item over two temporary trees, run through the engine with a scripted host and
+// a fixed clock, with the log book's lines read back without their date and time.
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/scripted_host.h"
+#include "common/temp_dir.h"
+#include "engine/backup_engine.h"
+#include "settings/backup_items.h"
+
+namespace vw::testing {
+
+inline std::string StripStamp(const std::string& line) {
+  std::size_t mark = line.find("> ");
+  return mark == std::string::npos ? line : line.substr(mark + 2);
+}
+
+inline void SetMtime(const std::string& path, time_t seconds, long nanoseconds = 0) {
+  struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+inline struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+class EngineFixture {
+ public:
+  EngineFixture()
+      : source(temp.MakeDir("src")),
+        target(temp.MakeDir("tgt")),
+        data(temp.MakeDir("data") + "/"),
+        store(data),
+        log(settings, data),
+        engine(settings, store, log, host, state) {
+    settings.backupList = {MakeBackupRow({source, target, "Manual", "0:0:0"}, "")};
+  }
+
+  // The working target folder: the target plus the source's letters and digits.
+  std::string Mirror() const {
+    std::string name;
+    for (char c : source)
+      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return target + "/" + name;
+  }
+
+  // The clock reads 0 s at the start of the run and 142 s at every later look.
+  bool Run() {
+    engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
+    host.onPump = [this] {
+      if (onPump) onPump();
+    };
+    return engine.Backup(source, source, target);
+  }
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) lines.push_back(StripStamp(line));
+    return lines;
+  }
+  void ClearLog() { log.Clear(); }
+
+  TempDir temp;
+  std::string source, target, data;
+  Settings settings;
+  SettingsStore store;
+  LogBook log;
+  ScriptedHost host;
+  RunState state;
+  BackupEngine engine;
+  std::function<void()> onPump;
+};
+
+}  // namespace vw::testing

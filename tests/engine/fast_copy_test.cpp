@@ -1,0 +1,187 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "engine/fast_copy.h"
+#include "engine_fixture.h"
+
+namespace vw {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+struct Report {
+  std::int64_t total, copied;
+  std::string error;
+};
+
+class FastCopyTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The parameter forces plain read/write instead of the in-kernel copy.
+  const CopyIo* Io() {
+    if (!GetParam()) return nullptr;
+    io_.write = [](int fd, const void* data, std::size_t count) {
+      return ::write(fd, data, count);
+    };
+    return &io_;
+  }
+  CopyProgressHandler Recorder(std::function<void(bool&)> onCall = {}) {
+    return [this, onCall](const std::string&, const std::string&, std::int64_t total,
+                          std::int64_t copied, const std::string& error, bool& stop) {
+      reports.push_back({total, copied, error});
+      if (onCall) onCall(stop);
+    };
+  }
+  // Files left in the target folder besides the target itself.
+  std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* e = readdir(dir))
+      if (IsCopyTemporaryName(e->d_name)) names.push_back(e->d_name);
+    closedir(dir);
+    return names;
+  }
+
+  TempDir temp;
+  CopyIo io_;
+  std::vector<Report> reports;
+};
+
+TEST(CopyChunkSizeTest, GrowsWithTheFile) {
+  struct Case {
+    std::int64_t size;
+    std::size_t chunk;
+  } cases[] = {{-1, 4096},      {0, 4096},           {61439, 4096},       {61440, 20480},
+               {122880, 40960}, {25165824, 8388608}, {1LL << 34, 8388608}};
+  for (const Case& c : cases) EXPECT_EQ(CopyChunkSize(c.size), c.chunk) << c.size;
+}
+
+TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
+  std::string content(61439, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  std::string src = temp.WriteFile("s/file", content);
+  testing::SetMtime(src, 1600000000, 123456789);
+  std::string dst = temp.MakeDir("t") + "/file";
+  ASSERT_TRUE(FastCopyFile(src, dst, Recorder(), Io()));
+  EXPECT_EQ(ReadFile(dst), content);
+  ASSERT_EQ(reports.size(), 15u);  // 4096-byte chunks, the last one short
+  EXPECT_EQ(reports[0].copied, 4096);
+  EXPECT_EQ(reports.back().copied, 61439);
+  EXPECT_EQ(reports.back().total, 61439);
+  struct stat st = testing::StatOf(dst);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  EXPECT_TRUE(Leftovers(temp / "t").empty());
+
+  // 61440 bytes: three chunks of 20480.
+  reports.clear();
+  temp.WriteFile("s/file2", std::string(61440, 'y'));
+  ASSERT_TRUE(FastCopyFile(temp / "s/file2", temp / "t/file2", Recorder(), Io()));
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[1].copied, 40960);
+}
+
+TEST_P(FastCopyTest, EmptySourceAndLongerTarget) {
+  std::string src = temp.WriteFile("s/empty", "");
+  std::string dst = temp.WriteFile("t/empty", "previous, longer content");
+  EXPECT_TRUE(FastCopyFile(src, dst, Recorder(), Io()));
+  EXPECT_EQ(ReadFile(dst), "");
+  EXPECT_TRUE(reports.empty());
+  temp.WriteFile("s/short", "abc");
+  EXPECT_TRUE(FastCopyFile(temp / "s/short", dst, Recorder(), Io()));
+  EXPECT_EQ(ReadFile(dst), "abc");
+}
+
+TEST_P(FastCopyTest, StopKeepsThePreviousCopy) {
+  std::string src = temp.WriteFile("s/f", std::string(100000, 'n'));
+  std::string dst = temp.WriteFile("t/f", "old good copy");
+  ASSERT_FALSE(FastCopyFile(src, dst, Recorder([](bool& stop) { stop = true; }), Io()));
+  EXPECT_EQ(reports.size(), 1u);  // one chunk, then the stop is seen
+  EXPECT_EQ(reports[0].error, "");
+  EXPECT_EQ(ReadFile(dst), "old good copy");
+  EXPECT_TRUE(Leftovers(temp / "t").empty());
+}
+
+TEST_P(FastCopyTest, ShrunkSourceEndsWithNothingRead) {
+  std::string src = temp.WriteFile("s/f", std::string(100000, 'n'));
+  std::string dst = temp / "t/f";
+  temp.MakeDir("t");
+  bool first = true;
+  auto shrink = [&](bool&) {
+    if (first) truncate(src.c_str(), 50000);
+    first = false;
+  };
+  EXPECT_FALSE(FastCopyFile(src, dst, Recorder(shrink), Io()));
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.back().error, "Nothing read at 50000");
+  EXPECT_NE(access(dst.c_str(), F_OK), 0);  // no partial file under the target's name
+  EXPECT_TRUE(Leftovers(temp / "t").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelAndPlain, FastCopyTest, ::testing::Bool());
+
+TEST(FastCopyFaultTest, FullDiskKeepsThePreviousCopy) {
+  TempDir temp;
+  std::string src = temp.WriteFile("s/f", std::string(70000, 'd'));
+  std::string dst = temp.WriteFile("t/f", "old good copy");
+  int writes = 0;
+  CopyIo io;
+  io.write = [&](int fd, const void* data, std::size_t count) -> ssize_t {
+    if (++writes > 1) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, count);
+  };
+  std::vector<std::string> errors;
+  CopyProgressHandler handler = [&](const std::string&, const std::string&, std::int64_t,
+                                    std::int64_t, const std::string& error, bool& stop) {
+    if (!error.empty()) errors.push_back(error);
+    if (!error.empty()) stop = true;
+  };
+  EXPECT_FALSE(FastCopyFile(src, dst, handler, &io));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Write failed at pos 20480");
+  EXPECT_EQ(ReadFile(dst), "old good copy");
+}
+
+TEST(FastCopyFaultTest, MissingSourceAndLinkedTarget) {
+  TempDir temp;
+  std::vector<std::string> errors;
+  CopyProgressHandler handler = [&](const std::string&, const std::string&, std::int64_t,
+                                    std::int64_t, const std::string& error,
+                                    bool&) { errors.push_back(error); };
+  temp.MakeDir("t");
+  EXPECT_FALSE(FastCopyFile(temp / "s/none", temp / "t/x", handler));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Failed to open source for reading");
+  EXPECT_NE(access((temp / "t/x").c_str(), F_OK), 0);
+
+  // A link at the target's name is replaced; the file it points to stays as it was.
+  std::string victim = temp.WriteFile("victim", "do not touch");
+  ASSERT_EQ(symlink(victim.c_str(), (temp / "t/link").c_str()), 0);
+  std::string src = temp.WriteFile("s/data", "new data");
+  EXPECT_TRUE(FastCopyFile(src, temp / "t/link", handler));
+  EXPECT_EQ(ReadFile(victim), "do not touch");
+  EXPECT_TRUE(S_ISREG(testing::StatOf(temp / "t/link").st_mode));
+  EXPECT_EQ(ReadFile(temp / "t/link"), "new data");
+}
+
+TEST(EnablePrivilegeTest, SecurityAlwaysBackupWhenPermitted) {
+  EXPECT_TRUE(EnablePrivilege("SeSecurityPrivilege"));
+  EXPECT_FALSE(EnablePrivilege("SeNoSuchPrivilege"));
+  // Root holds CAP_DAC_READ_SEARCH; an ordinary user normally does not.
+  if (geteuid() == 0) EXPECT_TRUE(EnablePrivilege("SeBackupPrivilege"));
+}
+
+}  // namespace
+}  // namespace vw

@@ -1,0 +1,209 @@
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "engine/build_file_list.h"
+#include "engine/fast_copy.h"
+#include "engine/file_record.h"
+#include "engine/long_path.h"
+#include "engine_fixture.h"
+
+namespace vw {
+namespace {
+
+using testing::TempDir;
+
+TEST(FileRecordTest, ReadersOfWellFormedAndMalformedTexts) {
+  struct Case {
+    std::string text, path;
+    double time;
+    std::int64_t size;
+  } cases[] = {
+      {"abc", "abc", -1, -1},
+      {"p|1,5|x|0|", "p", 1.5, -1},
+      {"p|1,5|", "p", 1.5, -1},
+      {"p|", "p", -1, -1},
+      {"p|zz|12|", "p", -1, 12},
+      {"/d/a.txt|45000,25|1024|33188|", "/d/a.txt", 45000.25, 1024},
+      // A name holding the separator stays whole: the numbers are read from the right.
+      {"/d/a|b|c.txt|45000,5|7|33188|", "/d/a|b|c.txt", 45000.5, 7},
+      {"/d/x||y|1|2|3|", "/d/x||y", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RecordPath(c.text), c.path);
+    EXPECT_DOUBLE_EQ(RecordTime(c.text), c.time);
+    EXPECT_EQ(RecordSize(c.text), c.size);
+  }
+  std::string record = FormatRecord("/d/a|b", 45000.125, 5368709120LL, 33188);
+  EXPECT_EQ(record, "/d/a|b|45000,125|5368709120|33188|");
+  EXPECT_EQ(RecordPath(record), "/d/a|b");
+}
+
+class InventoryTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Paths(const FileInventory& list) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < list.Count(); ++i) paths.push_back(list.Path(i));
+    return paths;
+  }
+  TempDir temp;
+};
+
+TEST_F(InventoryTest, ListsFilesDepthFirstSkippingDotFolders) {
+  std::string root = temp.MakeDir("root");
+  temp.WriteFile("root/a.txt", "12345");
+  temp.WriteFile("root/.profile", "p");
+  temp.WriteFile("root/empty", "");
+  temp.WriteFile("root/sub/b.txt", "bb");
+  temp.WriteFile("root/sub/deeper/c.txt", "c");
+  temp.WriteFile("root/z.txt", "z");
+  temp.WriteFile("root/.cache/hidden.txt", "h");
+  temp.WriteFile("root/sub/.git/config", "x");
+
+  FileInventory list;
+  BuildFileList(list, root);
+  EXPECT_EQ(list.Root(), root + "/");
+  std::vector<std::string> paths = Paths(list);
+  std::set<std::string> got(paths.begin(), paths.end());
+  std::set<std::string> want = {root + "/a.txt",     root + "/.profile",         root + "/empty",
+                                root + "/sub/b.txt", root + "/sub/deeper/c.txt", root + "/z.txt"};
+  EXPECT_EQ(got, want);
+  // Depth first: the records below sub/ stand together.
+  auto first = std::find_if(paths.begin(), paths.end(),
+                            [&](auto& p) { return p.rfind(root + "/sub/", 0) == 0; });
+  ASSERT_NE(first, paths.end());
+  EXPECT_TRUE(
+      std::all_of(first, first + 2, [&](auto& p) { return p.rfind(root + "/sub/", 0) == 0; }));
+
+  long a = list.Find("a.txt");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(list.Size(a), 5);
+  EXPECT_EQ(list.Size(list.Find("empty")), 0);
+  EXPECT_EQ(list.RecordText(a).substr(0, root.size() + 7), root + "/a.txt|");
+  EXPECT_EQ(RecordSize(list.RecordText(a)), 5);
+  EXPECT_TRUE(S_ISREG(list.Attributes(a)));
+
+  // A trailing separator on the root gives the same paths; a second call appends.
+  FileInventory again;
+  BuildFileList(again, root + "/");
+  EXPECT_EQ(Paths(again), paths);
+  BuildFileList(again, root);
+  EXPECT_EQ(again.Count(), 2 * paths.size());
+  EXPECT_EQ(again.Find("a.txt"), a);  // the first of two equal records
+}
+
+TEST_F(InventoryTest, MissingOrEmptyRootGivesNothing) {
+  FileInventory list;
+  BuildFileList(list, temp / "nothing");
+  BuildFileList(list, temp.MakeDir("empty"));
+  EXPECT_TRUE(list.Empty());
+  EXPECT_TRUE(list.FailedFolders().empty());
+}
+
+TEST_F(InventoryTest, FullSizesAndMillisecondTimes) {
+  std::string root = temp.MakeDir("r");
+  std::string big = temp.WriteFile("r/big", "");
+  ASSERT_EQ(truncate(big.c_str(), 5368709120LL), 0);  // sparse, 5 GiB
+  testing::SetMtime(big, 1700000000, 987654321);
+  FileInventory list;
+  BuildFileList(list, root);
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.Size(0), 5368709120LL);
+  EXPECT_EQ(list.TimeMs(0), 1700000000987LL);
+  EXPECT_EQ(list.Time(0), FileTimeToDayNumber({1700000000, 987000000}));
+}
+
+TEST_F(InventoryTest, LinksLoopsAndSpecialFiles) {
+  std::string root = temp.MakeDir("r");
+  temp.WriteFile("outside/o.txt", "o");
+  temp.WriteFile("r/sub/f.txt", "f");
+  ASSERT_EQ(symlink((temp / "outside").c_str(), (root + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink("..", (root + "/sub/loop").c_str()), 0);         // a cycle
+  ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);    // target missing
+  ASSERT_EQ(symlink("sub/f.txt", (root + "/filelink").c_str()), 0);  // a link to a file
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+
+  FileInventory list;
+  BuildFileList(list, root);
+  std::vector<std::string> paths = Paths(list);
+  std::set<std::string> got(paths.begin(), paths.end());
+  std::set<std::string> want = {root + "/sub/f.txt", root + "/linked/o.txt", root + "/filelink"};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(list.FailedFolders().empty());
+}
+
+TEST_F(InventoryTest, MasksAndCopyTemporaries) {
+  std::string root = temp.MakeDir("r");
+  temp.WriteFile("r/keep.txt", "k");
+  temp.WriteFile("r/sub/skip.TMP", "s");
+  std::string stale = temp.WriteFile("r/.~vaultwick-part-abcd1234", "partial");
+  ASSERT_TRUE(IsCopyTemporaryName(".~vaultwick-part-abcd1234"));
+  std::vector<std::string> masks = {"*.tmp"};
+
+  FileInventory source;
+  BuildFileList(source, root, {&masks, false});
+  EXPECT_EQ(source.Count(), 2u);  // the temporary is an ordinary file in a source tree
+  EXPECT_LT(source.Find("sub/skip.TMP"), 0);
+
+  FileInventory target;
+  BuildFileList(target, root, {&masks, true});
+  EXPECT_EQ(target.Count(), 1u);
+  EXPECT_GE(target.Find("keep.txt"), 0);
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
+}
+
+TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  std::string root = temp.MakeDir("r");
+  temp.WriteFile("r/ok.txt", "o");
+  std::string locked = temp.MakeDir("r/locked");
+  temp.WriteFile("r/locked/x.txt", "x");
+  chmod(locked.c_str(), 0);
+  FileInventory list;
+  BuildFileList(list, root);
+  chmod(locked.c_str(), 0700);
+  EXPECT_EQ(list.Count(), 1u);
+  ASSERT_EQ(list.FailedFolders().size(), 1u);
+  EXPECT_EQ(list.FailedFolders()[0], "locked/");
+  EXPECT_TRUE(list.BelowFailedFolder("locked/x.txt"));
+  EXPECT_FALSE(list.BelowFailedFolder("lockedx.txt"));
+}
+
+TEST_F(InventoryTest, TreeDeeperThanThePathLimit) {
+  std::string root = temp.MakeDir("r");
+  int fd = open(root.c_str(), O_PATH | O_DIRECTORY);
+  std::string name(200, 'd');
+  std::size_t depth = 0;
+  for (; depth * 201 < PATH_MAX + 1000; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
+    int next = openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  int file = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(write(file, "deep", 4), 4);
+  close(file);
+  close(fd);
+  FileInventory list;
+  BuildFileList(list, root);
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_GT(list.Path(0).size(), static_cast<std::size_t>(PATH_MAX));
+  EXPECT_EQ(list.Size(0), 4);
+  // The temporary folder's own clean-up works on paths; remove the deep tree by descriptors.
+  int parent = open(root.c_str(), O_PATH | O_DIRECTORY);
+  EXPECT_TRUE(RemoveTreeAt(parent, name));
+  close(parent);
+}
+
+}  // namespace
+}  // namespace vw
