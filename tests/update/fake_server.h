@@ -1,0 +1,55 @@
+#pragma once
+// A scripted TCP server on loopback for the replies a good update server never sends. Each
+// accepted connection reads the request's three lines, sends its reply, optionally keeps
+// sending a filler until the client goes, and optionally holds the connection open.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vw::testing {
+
+struct FakeReply {
+  FakeReply(std::string bytes, std::string endlessFiller = {},
+            std::chrono::milliseconds holdOpen = std::chrono::milliseconds(0))
+      : bytes(std::move(bytes)), endlessFiller(std::move(endlessFiller)), holdOpen(holdOpen) {}
+  FakeReply(const char* bytes) : FakeReply(std::string(bytes)) {}
+
+  std::string bytes;                   // sent once the request has arrived
+  std::string endlessFiller;           // then sent again and again until the client goes
+  std::chrono::milliseconds holdOpen;  // then kept open this long (or until the client goes)
+};
+
+class FakeServer {
+ public:
+  // One reply per connection in order; the last one answers every further connection.
+  explicit FakeServer(std::vector<FakeReply> replies);
+  explicit FakeServer(const std::string& replyBytes)
+      : FakeServer(std::vector<FakeReply>{FakeReply(replyBytes)}) {}
+  ~FakeServer();
+  FakeServer(const FakeServer&) = delete;
+  FakeServer& operator=(const FakeServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::vector<std::string> requests() const;  // raw bytes each connection received
+  int connections() const { return connections_.load(); }
+
+ private:
+  void Run();
+  void Serve(int fd, const FakeReply& reply);
+
+  std::vector<FakeReply> replies_;
+  int listenFd_ = -1;
+  int wake_[2] = {-1, -1};
+  std::uint16_t port_ = 0;
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace vw::testing
