@@ -1,9 +1,6 @@
 #include "util/wildcard.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "util/utf8.h"
@@ -12,170 +9,79 @@ namespace vw {
 
 namespace {
 
-// The match is the classic backtracking one: at a "*" it tries every split of the other
-// text in turn. Done naively that is exponential in the number of stars, so the answer for
-// every pair of suffixes (i, j) is remembered and computed once; and an explicit stack
-// replaces the recursion, so texts of any length neither overflow the stack nor hit a limit.
+// The match is defined by a backtracking walk: at a "*" it tries the rest of one text against
+// every suffix of the other, in turn. Run literally that is exponential in the number of stars.
+// Here every answer is a table entry over the pair of positions (i, j), filled from the ends of
+// the texts towards their starts, so each is computed once: O(|A| x |B|) time, O(|B|) memory,
+// no recursion and no length limit. The tests compare it with the literal walk.
+//
+// For positions i in A and j in B:
+//   Match(i, j)  the answer for the suffixes A[i..] and B[j..] as a fresh comparison;
+//   Walk(i, j)   the answer when the walk reaches (i, j) inside a comparison (the end rules
+//                differ from the start rules: a fresh empty A matches a B that begins with "*",
+//                a walk that used up A needs the rest of B to be all stars);
+//   SplitA(i, k) = Match(i, k) or Match(i, k+1) ... or Match(i, |B|-1)  (a star in A);
+//   SplitB(j, k) = Match(k, j) or Match(k+1, j) ... or Match(|A|-1, j)  (a star in B).
 
 constexpr char32_t kStar = U'*';
 constexpr char32_t kAny = U'?';
 
-class Memo {
- public:
-  Memo(std::size_t n, std::size_t m) : width_(m + 1) {
-    const std::size_t cells = (n + 1) * (m + 1);
-    if (cells <= (std::size_t{1} << 24)) dense_.assign(cells, kUnknown);
-  }
-  std::optional<bool> Get(std::size_t i, std::size_t j) const {
-    const std::size_t key = i * width_ + j;
-    std::uint8_t v = kUnknown;
-    if (!dense_.empty()) {
-      v = dense_[key];
-    } else if (const auto it = sparse_.find(key); it != sparse_.end()) {
-      v = it->second;
-    }
-    if (v == kUnknown) return std::nullopt;
-    return v == kTrue;
-  }
-  void Set(std::size_t i, std::size_t j, bool value) {
-    const std::size_t key = i * width_ + j;
-    const std::uint8_t v = value ? kTrue : kFalse;
-    if (!dense_.empty()) {
-      dense_[key] = v;
-    } else {
-      sparse_[key] = v;
-    }
-  }
+// All-stars test of every suffix: stars[k] is true when s[k..] holds only "*".
+std::vector<char> StarSuffixes(const std::u32string& s) {
+  std::vector<char> stars(s.size() + 1, 1);
+  for (std::size_t k = s.size(); k-- > 0;) stars[k] = stars[k + 1] && s[k] == kStar;
+  return stars;
+}
 
- private:
-  static constexpr std::uint8_t kUnknown = 0, kFalse = 1, kTrue = 2;
-  std::size_t width_;
-  std::vector<std::uint8_t> dense_;
-  std::unordered_map<std::size_t, std::uint8_t> sparse_;
-};
+// Without a star on either side the walk never splits: one pass decides.
+bool MatchWithoutStars(const std::u32string& a, const std::u32string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k] && a[k] != kAny && b[k] != kAny) return false;
+  return true;
+}
 
-// A "*" at which the walk must try the rest of one text against every suffix of the other.
-struct Split {
-  bool starInA = false;   // the star is A's: A's rest is `fixed`, B's suffixes are tried
-  std::size_t fixed = 0;  // position in the text that had the star, just after it
-  std::size_t from = 0;   // first suffix start in the other text
-  std::size_t end = 0;    // one past the last suffix start
-};
+bool Match(const std::u32string& a, const std::u32string& b) {
+  const std::size_t n = a.size(), m = b.size();
+  if (a.find(kStar) == std::u32string::npos && b.find(kStar) == std::u32string::npos)
+    return MatchWithoutStars(a, b);
 
-class Matcher {
- public:
-  Matcher(std::u32string a, std::u32string b)
-      : a_(std::move(a)), b_(std::move(b)), n_(a_.size()), m_(b_.size()), memo_(n_, m_) {}
+  const std::vector<char> starsA = StarSuffixes(a), starsB = StarSuffixes(b);
+  // Rows i + 1 ("next") and i ("cur") of Walk, Match and SplitA; SplitB per column.
+  std::vector<char> walkNext(m + 1), walkCur(m + 1), matchCur(m + 1);
+  std::vector<char> splitANext(m + 1, 0), splitACur(m + 1, 0), splitB(m + 1, 0);
 
-  bool Run() {
-    bool result = false;
-    if (Start(0, 0, result)) return result;
-    // Each frame is a pending split; `next` is the suffix whose answer is awaited.
-    while (!frames_.empty()) {
-      Frame& f = frames_.back();
-      if (f.haveAnswer) {
-        f.haveAnswer = false;
-        if (f.answer) {
-          Finish(true, result);
-          continue;
-        }
-        ++f.next;
-      }
-      if (f.next >= f.split.end) {
-        Finish(false, result);
-        continue;
-      }
-      const std::size_t i = f.split.starInA ? f.split.fixed : f.next;
-      const std::size_t j = f.split.starInA ? f.next : f.split.fixed;
-      bool childResult = false;
-      if (Start(i, j, childResult)) {
-        f.answer = childResult;
-        f.haveAnswer = true;
-      }
-    }
-    return result;
-  }
+  // Row i = n: A is used up.
+  for (std::size_t j = 0; j <= m; ++j) walkNext[j] = starsB[j];
+  bool answer = n == 0 && (m == 0 || b[0] == kStar);
 
- private:
-  struct Frame {
-    std::size_t i, j;  // the suffixes this frame answers for
-    Split split;
-    std::size_t next;
-    bool haveAnswer = false, answer = false;
-  };
-
-  // Answers for the suffixes (i, j) when that needs no split; otherwise pushes a frame.
-  bool Start(std::size_t i, std::size_t j, bool& result) {
-    if (const auto known = memo_.Get(i, j)) {
-      result = *known;
-      return true;
-    }
-    Split split;
-    if (const auto answer = Walk(i, j, split)) {
-      memo_.Set(i, j, *answer);
-      result = *answer;
-      return true;
-    }
-    frames_.push_back(Frame{i, j, split, split.from});
-    return false;
-  }
-
-  // Pops the top frame with its answer and hands the answer to the frame below.
-  void Finish(bool answer, bool& result) {
-    const Frame done = frames_.back();
-    frames_.pop_back();
-    memo_.Set(done.i, done.j, answer);
-    if (frames_.empty()) {
-      result = answer;
-    } else {
-      frames_.back().answer = answer;
-      frames_.back().haveAnswer = true;
-    }
-  }
-
-  // The match of A from i against B from j up to its first split.
-  std::optional<bool> Walk(std::size_t i, std::size_t j, Split& split) const {
-    if (i == n_ && j == m_) return true;
-    if (i == n_) return b_[j] == kStar;
-    if (j == m_) return a_[i] == kStar;
-    while (i < n_ && j < m_) {
-      const char32_t a = a_[i], b = b_[j];
-      if (a == kAny || b == kAny) {  // a "?" on either side takes one of each, even a star
-        ++i;
-        ++j;
-      } else if (a == kStar) {
-        ++i;
-        if (i == n_) return true;  // the star ends A and takes the rest of B
-        split = Split{true, i, j, m_};
-        return std::nullopt;
-      } else if (b == kStar) {
-        ++j;
-        if (j == m_) return true;
-        split = Split{false, j, i, n_};
-        return std::nullopt;
-      } else if (a == b) {
-        ++i;
-        ++j;
+  for (std::size_t i = n; i-- > 0;) {
+    walkCur[m] = starsA[i];  // B is used up
+    matchCur[m] = a[i] == kStar;
+    splitACur[m] = 0;
+    for (std::size_t j = m; j-- > 0;) {
+      const char32_t ca = a[i], cb = b[j];
+      bool walk = false;
+      if (ca == kAny || cb == kAny) {  // first rule: a "?" takes one of each, even a star
+        walk = walkNext[j + 1];
+      } else if (ca == kStar) {  // the star ends A, or A's rest against every suffix of B
+        walk = i + 1 == n || splitANext[j];
+      } else if (cb == kStar) {
+        walk = j + 1 == m || splitB[j + 1];
       } else {
-        return false;
+        walk = ca == cb && walkNext[j + 1];
       }
+      walkCur[j] = walk;
+      matchCur[j] = walk;  // both texts non-empty: a fresh comparison starts walking
+      splitACur[j] = matchCur[j] || splitACur[j + 1];
+      splitB[j] = matchCur[j] || splitB[j];
     }
-    if (i == n_) {
-      while (j < m_ && b_[j] == kStar) ++j;
-      if (j < m_) return false;
-    }
-    if (j == m_) {
-      while (i < n_ && a_[i] == kStar) ++i;
-      if (i < n_) return false;
-    }
-    return true;
+    if (i == 0) answer = m == 0 ? a[0] == kStar : matchCur[0];
+    std::swap(walkNext, walkCur);
+    std::swap(splitANext, splitACur);
   }
-
-  const std::u32string a_, b_;
-  const std::size_t n_, m_;
-  Memo memo_;
-  std::vector<Frame> frames_;
-};
+  return answer;
+}
 
 std::u32string FoldedUpper(const std::string& text) {
   std::u32string units = utf8::Decode(text);
@@ -186,7 +92,7 @@ std::u32string FoldedUpper(const std::string& text) {
 }  // namespace
 
 bool WildcardMatch(const std::string& a, const std::string& b) {
-  return Matcher(FoldedUpper(a), FoldedUpper(b)).Run();
+  return Match(FoldedUpper(a), FoldedUpper(b));
 }
 
 bool IsMaskedOut(const std::string& fileName, const std::vector<std::string>& masks) {

@@ -1,0 +1,170 @@
+#include "util/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+// The backtracking algorithm written out as plainly as possible, positions from 1 as in its
+// description. Exponential in the worst case; the oracle for the short random texts below.
+bool OracleMatch(const std::u32string& a, const std::u32string& b) {
+  const std::size_t la = a.size(), lb = b.size();
+  if (la == 0 && lb == 0) return true;
+  if (la == 0) return b[0] == U'*';
+  if (lb == 0) return a[0] == U'*';
+  auto at = [](const std::u32string& s, std::size_t pos) { return s[pos - 1]; };
+  auto rest = [](const std::u32string& s, std::size_t pos) { return s.substr(pos - 1); };
+  bool r = true;
+  std::size_t i = 1, j = 1;
+  while (r && i <= la && j <= lb) {
+    const char32_t ca = at(a, i), cb = at(b, j);
+    if (ca == U'?' || cb == U'?') {
+      ++i;
+      ++j;
+    } else if (ca == U'*') {
+      ++i;
+      if (i > la) {
+        j = lb + 1;
+      } else {
+        bool found = false;
+        for (std::size_t k = j; k <= lb && !found; ++k) found = OracleMatch(rest(a, i), rest(b, k));
+        if (found) {
+          i = la + 1;
+          j = lb + 1;
+        } else {
+          r = false;
+        }
+      }
+    } else if (cb == U'*') {
+      ++j;
+      if (j > lb) {
+        i = la + 1;
+      } else {
+        bool found = false;
+        for (std::size_t k = i; k <= la && !found; ++k) found = OracleMatch(rest(a, k), rest(b, j));
+        if (found) {
+          i = la + 1;
+          j = lb + 1;
+        } else {
+          r = false;
+        }
+      }
+    } else if (ca == cb) {
+      ++i;
+      ++j;
+    } else {
+      r = false;
+    }
+  }
+  if (r && i > la) {
+    while (j <= lb && at(b, j) == U'*') ++j;
+    if (j <= lb) r = false;
+  }
+  if (r && j > lb) {
+    while (i <= la && at(a, i) == U'*') ++i;
+    if (i <= la) r = false;
+  }
+  return r;
+}
+
+bool Oracle(const std::string& a, const std::string& b) {
+  return OracleMatch(Utf8ToU32(UpperNordic(a)), Utf8ToU32(UpperNordic(b)));
+}
+
+TEST(Wildcard, MasksAgainstNames) {
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"REPORT.BAK", "*.bak", true},
+      {".bak", "*.bak", true},
+      {"unit1.~pas", "*.~*", true},
+      {"unit1.pas", "*.~*", false},
+      {"a.tmp.txt", "*.tmp", false},  // the whole name must match
+      {"x", "?", true},
+      {"xy", "?", false},
+      {"", "?", false},
+      {"anything.at.all", "*", true},
+      {"", "*", true},
+      {"\u00C4pple", "\u00E4*", true},
+      {"\u00C9clair", "\u00E9*", false},  // é and É stay different
+      {"", "", true},
+      {"a", "", false},
+      {"**", "", true},  // an empty mask matches only an empty text or stars
+      {"C:\\x.txt", "c:\\*.TXT", true},
+      {"ab", "a*b*", true},
+      {"ab", "a**c", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.name, c.mask), c.match) << c.name << " / " << c.mask;
+    EXPECT_EQ(WildcardMatch(c.mask, c.name), c.match) << "symmetric: " << c.name;
+    EXPECT_EQ(Oracle(c.name, c.mask), c.match) << "oracle: " << c.name << " / " << c.mask;
+  }
+}
+
+TEST(Wildcard, WildcardsOnBothSidesFollowTheRuleOrder) {
+  // A "?" on either side takes one character of each text, even a star.
+  EXPECT_TRUE(WildcardMatch("?", "*"));
+  EXPECT_FALSE(WildcardMatch("?b", "*"));
+  EXPECT_TRUE(WildcardMatch("*?", ""));  // an empty text against a text beginning with a star
+  EXPECT_FALSE(WildcardMatch("?*", ""));
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"?", "*"}, {"?b", "*"}, {"*?", ""}, {"?*", ""}, {"a*?", "*b"}, {"*a", "a*"}})
+    EXPECT_EQ(WildcardMatch(a, b), Oracle(a, b)) << a << " / " << b;
+}
+
+// Memoized and plain backtracking give the same answer on thousands of random short texts.
+TEST(Wildcard, SameAnswersAsTheBacktrackingAlgorithm) {
+  const std::vector<std::string> alphabet = {"a", "A", "*", "?", "\u00E4", "\u00C4", "."};
+  std::mt19937 random(4404);
+  auto text = [&] {
+    std::string t;
+    for (unsigned n = random() % 8; n > 0; --n) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  int matches = 0;
+  for (int n = 0; n < 5000; ++n) {
+    const std::string a = text(), b = text();
+    const bool expected = Oracle(a, b);
+    matches += expected;
+    ASSERT_EQ(WildcardMatch(a, b), expected) << a << " / " << b;
+  }
+  EXPECT_GT(matches, 500);  // both answers occur often enough to mean something
+}
+
+TEST(Wildcard, ManyStarsAndLongTexts) {
+  // Plain backtracking would try an astronomical number of splits here.
+  std::string mask;
+  for (int n = 0; n < 15; ++n) mask += "*a";
+  EXPECT_FALSE(WildcardMatch(mask + "*b", std::string(60, 'a')));
+  EXPECT_TRUE(WildcardMatch(mask + "*", std::string(60, 'a')));
+  EXPECT_FALSE(WildcardMatch(std::string(300, '*') + "b", std::string(300, 'a')));
+
+  // No length limit: 400 characters match like 4.
+  const std::string longName = std::string(400, 'x') + ".bak";
+  EXPECT_TRUE(WildcardMatch(longName, "*.BAK"));
+  EXPECT_TRUE(WildcardMatch(longName, longName));
+  EXPECT_FALSE(WildcardMatch(longName, std::string(399, 'x') + ".bak"));
+  EXPECT_TRUE(
+      WildcardMatch(std::string(1000, 'q'), std::string(500, '?') + "*" + std::string(499, '?')));
+}
+
+TEST(Wildcard, IsMaskedOut) {
+  const std::vector<std::string> defaults = {"*.bak", "*.~*", "*.tmp"};
+  EXPECT_TRUE(IsMaskedOut("data.TMP", defaults));
+  EXPECT_TRUE(IsMaskedOut("unit1.~pas", defaults));
+  EXPECT_FALSE(IsMaskedOut("data.txt", defaults));
+  EXPECT_FALSE(IsMaskedOut("data.txt", {}));
+  EXPECT_FALSE(IsMaskedOut("", {}));
+  EXPECT_TRUE(IsMaskedOut("", {"x", "*"}));
+}
+
+}  // namespace
+}  // namespace vw
