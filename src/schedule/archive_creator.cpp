@@ -1,0 +1,77 @@
+#include "schedule/archive_creator.h"
+
+#include <unistd.h>
+
+#include <exception>
+
+#include "schedule/archive_name.h"
+#include "schedule/zip_tree_writer.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+constexpr const char* kFileSpecification = "*.*";
+constexpr int kDeflateLevel = 6;
+constexpr int kEventsPerRefresh = 20;
+
+}  // namespace
+
+ArchiveCreator::ArchiveCreator(const Settings& settings, LogBook& log, Host& host, RunState& state)
+    : settings_(settings), log_(log), host_(host), state_(state), clock_(Now) {}
+
+bool ArchiveCreator::CreateArchive(const std::vector<std::string>& folders) {
+  bool allMade = true;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    if (!ArchiveFolder(folder)) allMade = false;
+  }
+  return allMade;
+}
+
+bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
+  std::string archive;
+  bool existedBefore = false;
+  try {
+    archive = ArchiveFileName(settings_, folder, clock_());
+    existedBefore = FileExists(archive);
+    const std::string root = AddBackslash(LongPathName(folder));
+    log_.addtolog("Creating archive " + archive + "..");
+    if (settings_.showactions) {
+      log_.addtolog("..root: " + root);
+      log_.addtolog("..spec: " + Trim(kFileSpecification));
+    }
+
+    ZipTreeOptions options;
+    options.level = kDeflateLevel;
+    options.threads = threads_;
+    options.cancelled = [this] { return state_.abort.load(); };
+    options.progress = [this](int percent, const std::string& item) {
+      ProgressEvent(percent, item);
+    };
+    ZipTreeResult result = ZipFolderTree(archive, root, options);
+    if (!result.ok) {
+      // The writer has already removed a new archive it could not finish; one that was there
+      // before this run stays, as it was.
+      log_.addtolog("..error: " + result.error);
+      return false;
+    }
+    log_.addtolog("..ready  (" + FormatSize(FileSizeOf(archive)) + ").");
+    return true;
+  } catch (const std::exception&) {
+    log_.addtolog("..error on creating archive file");
+    if (!archive.empty() && !existedBefore) ::unlink(archive.c_str());
+    return false;
+  }
+}
+
+void ArchiveCreator::ProgressEvent(int percent, const std::string& item) {
+  if (++eventCount_ < kEventsPerRefresh) return;
+  eventCount_ = 0;
+  host_.SetProgressPosition(ProgressBar::File, percent);
+  host_.SetProgressCaption(ProgressBar::File, item);
+  host_.ProcessMessages();
+}
+
+}  // namespace vw

@@ -1,0 +1,56 @@
+#include "schedule/old_archives.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "util/dir_listing.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+
+bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now) {
+  std::int64_t days = 0;
+  if (!TryParseInt64(settings.remove_older_than, days)) {
+    log.addtolog("..failed to convert days to remove setting to number");
+    return false;
+  }
+  log.addtolog("Checking for old files on " + settings.autoarchivefolder + "..");
+
+  constexpr char kSeparator = ';';
+  std::vector<std::string> candidates;
+  ListFilesDetailed(candidates, settings.autoarchivefolder, "*.zip", kSeparator);
+
+  int removed = 0;
+  int failed = 0;
+  for (const std::string& entry : candidates) {
+    DetailItem item;
+    std::string error;
+    if (!ReadDetailItem(entry, kSeparator, item, error)) throw std::runtime_error(error);
+    const std::string name = LongPathName(item.path);
+    if (std::fabs(now - item.time) <= static_cast<double>(days)) continue;
+    if (::unlink(name.c_str()) == 0) {
+      ++removed;
+      if (settings.showactions) log.addtolog("..file " + name + " removed");
+    } else {
+      if (settings.showactions) log.addtolog("..failed to delete " + name);
+      ++failed;
+    }
+  }
+
+  if (removed >= 1 && failed == 0) {
+    log.addtolog(".." + std::to_string(removed) + " files removed");
+  } else if (removed >= 1) {
+    log.addtolog(".." + std::to_string(removed) + " of " + std::to_string(removed + failed) +
+                 " files was removed");
+  } else {
+    log.addtolog("..no files removed.");
+  }
+  return true;
+}
+
+}  // namespace vw

@@ -1,0 +1,86 @@
+#include "schedule/tree_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace vw {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::string ErrnoText(const std::string& what, const std::string& path, int err) {
+  return what + ": " + std::strerror(err) + " (" + path + ")";
+}
+
+bool ScanFolder(const std::string& folder, const std::string& prefix, const FileIdentity& skip,
+                std::vector<TreeEntry>& entries, std::string& error) {
+  DirHandle dir(opendir(folder.c_str()));
+  if (!dir) {
+    error = ErrnoText("Can't read folder", folder, errno);
+    return false;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* item = readdir(dir.get())) {
+    std::string name = item->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    errno = 0;
+  }
+  if (errno != 0) {
+    error = ErrnoText("Can't read folder", folder, errno);
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+
+  for (const std::string& name : names) {
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    if (fstatat(dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone since the listing: nothing to archive
+      error = ErrnoText("Can't read file", path, errno);
+      return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
+      st = target;
+    }
+    if (skip.valid && st.st_dev == skip.device && st.st_ino == skip.inode) continue;
+    TreeEntry entry;
+    entry.fullPath = path;
+    entry.mtime = st.st_mtim;
+    entry.mode = st.st_mode;
+    if (S_ISDIR(st.st_mode)) {
+      entry.name = prefix + name + "/";
+      entry.isFolder = true;
+      entries.push_back(entry);
+      if (!ScanFolder(path, entry.name, skip, entries, error)) return false;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.name = prefix + name;
+      entry.size = st.st_size;
+      entries.push_back(std::move(entry));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScanTree(const std::string& root, const FileIdentity& skip, std::vector<TreeEntry>& entries,
+              std::string& error) {
+  entries.clear();
+  std::string folder = root;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return ScanFolder(folder, "", skip, entries, error);
+}
+
+}  // namespace vw

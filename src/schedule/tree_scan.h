@@ -1,0 +1,35 @@
+#pragma once
+// The folders and files below one root folder, in a fixed order (names sorted, each folder
+// before its contents), with the paths the archive stores them under.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace vw {
+
+struct TreeEntry {
+  std::string name;  // relative to the root, "/"-separated; folders end in "/"
+  std::string fullPath;
+  bool isFolder = false;
+  std::int64_t size = 0;
+  struct timespec mtime {};
+  mode_t mode = 0;
+};
+
+// Lists everything below `root` (hidden entries included). Symbolic links to files are
+// followed; links to folders and special files are left out, so a link cannot loop the walk.
+// The file `skip` names (the archive itself, when it lies inside the tree) is left out.
+// Returns false with `error` set when a folder cannot be read.
+struct FileIdentity {
+  bool valid = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+bool ScanTree(const std::string& root, const FileIdentity& skip, std::vector<TreeEntry>& entries,
+              std::string& error);
+
+}  // namespace vw

@@ -1,0 +1,387 @@
+// The archive after a run: names, contents as the ZIP tools see them, updates, failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "common/scripted_host.h"
+#include "common/temp_dir.h"
+#include "engine/run_state.h"
+#include "logbook/log_book.h"
+#include "schedule/archive_creator.h"
+#include "schedule/archive_name.h"
+#include "schedule/stored_suffixes.h"
+#include "schedule_test_support.h"
+#include "util/datetime.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr time_t kFileTime = 1577934245;  // 2020-01-02 03:04:05 UTC: an odd second
+
+DayNumber FixedNow() {
+  return EncodeDateTime({2013, 12, 14, 13, 45, 12, 0});
+}
+
+std::string Letters(const std::string& path) {
+  std::string name;
+  for (char c : path)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::string Text(std::size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line)
+    text += "line " + std::to_string(line) + " of a plain text file that deflates well\n";
+  text.resize(size);
+  return text;
+}
+
+// A host that also records what goes onto the file bar.
+class RecordingHost : public ScriptedHost {
+ public:
+  std::vector<int> filePositions;
+  std::vector<std::string> fileCaptions;
+  void SetProgressPosition(ProgressBar bar, int position) override {
+    if (bar == ProgressBar::File) filePositions.push_back(position);
+  }
+  void SetProgressCaption(ProgressBar bar, const std::string& caption) override {
+    if (bar == ProgressBar::File) fileCaptions.push_back(caption);
+  }
+};
+
+struct ZipEntry {
+  std::string method;  // "stor", "defN", ...
+  std::string time;    // zipinfo -T: yyyymmdd.hhmmss, local time
+};
+
+std::map<std::string, ZipEntry> ListArchive(const std::string& archive) {
+  std::map<std::string, ZipEntry> entries;
+  CommandResult listing = RunCommand("zipinfo -T " + Quoted(archive));
+  std::istringstream lines(listing.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string mode, version, system, size, kind, method, time, name;
+    if (!(fields >> mode >> version >> system >> size >> kind >> method >> time)) continue;
+    if (mode.size() != 10) continue;
+    std::getline(fields >> std::ws, name);
+    entries[name] = {method, time};
+  }
+  return entries;
+}
+
+std::string LocalStamp(time_t seconds) {
+  struct tm parts {};
+  localtime_r(&seconds, &parts);
+  char text[32];
+  strftime(text, sizeof text, "%Y%m%d.%H%M%S", &parts);
+  return text;
+}
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  ArchiveTest() : log(settings, temp.MakeDir("data")), creator(settings, log, host, state) {
+    mirror = temp.MakeDir("mirror/Data Set");
+    settings.autoarchivefolder = temp.MakeDir("archive");
+    settings.showactions = true;
+    creator.SetClock(FixedNow);
+  }
+
+  std::string Archive() const {
+    return settings.autoarchivefolder + "/" + Letters(mirror) + "_20131214.zip";
+  }
+  std::string Put(const std::string& relative, const std::string& content,
+                  time_t mtime = kFileTime) {
+    std::string path = temp.WriteFile("mirror/Data Set/" + relative, content);
+    SetMtime(path, mtime);
+    return path;
+  }
+  bool Create() {
+    log.Clear();
+    return creator.CreateArchive({mirror});
+  }
+  std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
+  std::string Extract(const std::string& name) const {
+    return RunCommand("unzip -p " + Quoted(Archive()) + " " + Quoted(name)).output;
+  }
+
+  TempDir temp;
+  Settings settings;
+  RecordingHost host;
+  RunState state;
+  LogBook log;
+  ArchiveCreator creator;
+  std::string mirror;
+};
+
+TEST(ArchiveName, FollowsTheNamingSettings) {
+  const DayNumber now = FixedNow();
+  struct Case {
+    bool adddtm, dateformatting, timestamp, dontcreatedir;
+    std::string folder, expected;
+  };
+  const std::string digits = TimeDigits(now);
+  const Case cases[] = {
+      {true, true, false, false, "/arch", "/arch/srvBackupCData_20131214.zip"},
+      {true, true, false, false, "/arch/", "/arch/srvBackupCData_20131214.zip"},
+      {true, false, false, false, "/arch", "/arch/srvBackupCData_14122013.zip"},
+      {true, true, true, false, "/arch", "/arch/srvBackupCData_20131214_" + digits + ".zip"},
+      {false, true, true, false, "/arch", "/arch/srvBackupCData.zip"},
+      // Without the subfolder name the archive lands beside the archive folder.
+      {true, true, false, true, "/arch/", "/arch_20131214.zip"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.adddtmtoarchive = c.adddtm;
+    settings.dateformatting = c.dateformatting;
+    settings.addtimestamp = c.timestamp;
+    settings.dontcreatedir = c.dontcreatedir;
+    settings.autoarchivefolder = c.folder;
+    EXPECT_EQ(ArchiveFileName(settings, "/srv/Backup/C-Data", now), c.expected) << c.folder;
+  }
+  for (char c : digits) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << digits;
+}
+
+TEST(StoredSuffixes, MatchTheExtensionWithoutRegardToCase) {
+  for (const char* name :
+       {"a.gif", "b.PNG", "c.Z", "d.tar.gz", "e.JPeG", "f.dvr-ms", "g.7zp", "dir.x/h.avi", ".mp3"})
+    EXPECT_TRUE(IsStoredSuffix(name)) << name;
+  for (const char* name : {"a.exe", "b.txt", "gz", "c.gz.txt", "d.zipx", "jpg/file", "e.tgz2"})
+    EXPECT_FALSE(IsStoredSuffix(name)) << name;
+}
+
+TEST_F(ArchiveTest, PacksTheWholeTreeAsTheZipToolsExpect) {
+  Put("a.txt", Text(100000));
+  Put("photo.JPG", Text(50000));            // stored for its suffix, though it would deflate
+  Put("noise.bin", RandomBytes(40000, 1));  // stored: deflate does not shrink it
+  Put("zero.txt", "");
+  Put(".hidden", Text(3000));
+  Put("sub/deep/b.txt", Text(5000));
+  Put(".hiddendir/c.txt", "c");
+  temp.MakeDir("mirror/Data Set/empty");
+  for (const char* folder : {"sub", "sub/deep", "empty", ".hiddendir"})
+    SetMtime(mirror + "/" + folder, kFileTime);
+
+  ASSERT_TRUE(Create());
+  const std::vector<std::string> expected = {
+      "Creating archive " + Archive() + "..", "..root: " + mirror + "/", "..spec: *.*",
+      "..ready  (" + FormatSize(FileSizeOf(Archive())) + ")."};
+  EXPECT_EQ(Lines(), expected);
+
+  CommandResult test = RunCommand("unzip -t " + Quoted(Archive()));
+  EXPECT_EQ(test.status, 0) << test.output;
+  EXPECT_NE(test.output.find("No errors detected"), std::string::npos) << test.output;
+
+  std::map<std::string, ZipEntry> entries = ListArchive(Archive());
+  const std::map<std::string, std::string> methods = {
+      {"a.txt", "defN"},       {"photo.JPG", "stor"},       {"noise.bin", "stor"},
+      {"zero.txt", "stor"},    {".hidden", "defN"},         {"sub/", "stor"},
+      {"sub/deep/", "stor"},   {"sub/deep/b.txt", "defN"},  {"empty/", "stor"},
+      {".hiddendir/", "stor"}, {".hiddendir/c.txt", "stor"}};
+  EXPECT_EQ(entries.size(), methods.size());
+  for (const auto& [name, method] : methods) {
+    ASSERT_TRUE(entries.count(name)) << name;
+    EXPECT_EQ(entries[name].method, method) << name;
+    // zipinfo reads the extended timestamp, which keeps the odd second.
+    EXPECT_EQ(entries[name].time, LocalStamp(kFileTime)) << name;
+  }
+  EXPECT_EQ(Extract("sub/deep/b.txt"), Text(5000));
+  EXPECT_EQ(Extract("noise.bin"), RandomBytes(40000, 1));
+
+  // The extended timestamp keeps the odd second; nothing is encrypted.
+  CommandResult details = RunCommand("zipinfo -v " + Quoted(Archive()));
+  std::size_t stamps = 0, at = 0;
+  while ((at = details.output.find("(UT extra field modtime): 2020 Jan 2 03:04:05 UTC", at)) !=
+         std::string::npos) {
+    ++stamps;
+    ++at;
+  }
+  EXPECT_EQ(stamps, methods.size());
+  EXPECT_EQ(details.output.find("file security status:                           encrypted"),
+            std::string::npos);
+}
+
+TEST_F(ArchiveTest, LargeFilesStreamThroughTheSpillFile) {
+  Put("big.log", Text(20 << 20));
+  Put("big.raw", RandomBytes(17 << 20, 7));
+  ASSERT_TRUE(Create());
+  CommandResult test = RunCommand("unzip -t " + Quoted(Archive()));
+  EXPECT_EQ(test.status, 0) << test.output;
+  std::map<std::string, ZipEntry> entries = ListArchive(Archive());
+  EXPECT_EQ(entries["big.log"].method, "defN");
+  EXPECT_EQ(entries["big.raw"].method, "stor");
+}
+
+TEST_F(ArchiveTest, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
+  Put("keep.txt", "old keep");
+  Put("change.txt", "old change");
+  Put("gone.txt", "gone");
+  Put("older.txt", "first");
+  ASSERT_TRUE(Create());
+
+  Put("change.txt", "new change", kFileTime + 60);
+  Put("older.txt", "second", kFileTime - 3600);  // older than its copy: left alone
+  Put("added/new.txt", "new file");
+  fs::remove(mirror + "/gone.txt");
+  ASSERT_TRUE(Create());
+
+  EXPECT_EQ(RunCommand("unzip -t " + Quoted(Archive())).status, 0);
+  std::map<std::string, ZipEntry> entries = ListArchive(Archive());
+  for (const char* name :
+       {"keep.txt", "change.txt", "gone.txt", "older.txt", "added/", "added/new.txt"})
+    EXPECT_TRUE(entries.count(name)) << name;
+  EXPECT_EQ(Extract("change.txt"), "new change");
+  EXPECT_EQ(Extract("older.txt"), "first");
+  EXPECT_EQ(Extract("gone.txt"), "gone");
+  EXPECT_EQ(Extract("added/new.txt"), "new file");
+}
+
+TEST_F(ArchiveTest, UpdateWithNothingNewLeavesTheArchiveAlone) {
+  Put("a.txt", Text(2000));
+  Put("sub/b.txt", "b");
+  ASSERT_TRUE(Create());
+  struct stat before {};
+  ASSERT_EQ(stat(Archive().c_str(), &before), 0);
+  std::string bytes = ReadFile(Archive());
+
+  ASSERT_TRUE(Create());
+  struct stat after {};
+  ASSERT_EQ(stat(Archive().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_EQ(Lines().back(), "..ready  (" + FormatSize(FileSizeOf(Archive())) + ").");
+}
+
+TEST_F(ArchiveTest, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
+  Put("a.txt", "a");
+  struct Case {
+    std::string content, error;
+  };
+  // A complete archive cut in half loses its directory at the end.
+  temp.WriteFile("archive/whole.zip", "");
+  std::string whole = settings.autoarchivefolder + "/whole.zip";
+  fs::remove(whole);
+  RunCommand("cd " + Quoted(mirror) + " && zip -q -r " + Quoted(whole) + " .");
+  std::string zipBytes = ReadFile(whole);
+  const Case cases[] = {{"this is not an archive at all", "Not a zip archive"},
+                        {zipBytes.substr(0, zipBytes.size() / 2), "Not a zip archive"}};
+  for (const Case& c : cases) {
+    temp.WriteFile("archive/" + fs::path(Archive()).filename().string(), c.content);
+    EXPECT_FALSE(Create());
+    EXPECT_EQ(Lines().back(), "..error: " + c.error);
+    EXPECT_EQ(ReadFile(Archive()), c.content);
+  }
+}
+
+TEST_F(ArchiveTest, AMissingArchiveFolderIsAnError) {
+  Put("a.txt", "a");
+  settings.autoarchivefolder = temp / "no such folder";
+  EXPECT_FALSE(Create());
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "..error: Failure to create temporary file: No such file or directory");
+  EXPECT_FALSE(fs::exists(settings.autoarchivefolder));
+}
+
+// Files the archiver reads only while writing: stored ones, read after every file is deflated.
+class ArchiveFaultTest : public ArchiveTest {
+ protected:
+  void MakeTree() {
+    for (int i = 0; i < 40; ++i) Put("text" + IntToStrPad(2, i) + ".txt", Text(1000 + i));
+    Put("zz.jpg", Text(4000));
+  }
+};
+
+TEST_F(ArchiveFaultTest, AFileThatVanishesFailsTheArchiveAndLeavesNone) {
+  MakeTree();
+  host.onPump = [this] { fs::remove(mirror + "/zz.jpg"); };
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Can't open file: No such file or directory (zz.jpg)");
+  EXPECT_FALSE(fs::exists(Archive()));
+  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));  // no temporary file left either
+}
+
+TEST_F(ArchiveFaultTest, AFileThatCannotBeReadFailsTheArchive) {
+  MakeTree();
+  host.onPump = [this] {
+    fs::remove(mirror + "/zz.jpg");
+    fs::create_directory(mirror + "/zz.jpg");
+  };
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Read error: Is a directory (zz.jpg)");
+  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+}
+
+TEST_F(ArchiveFaultTest, AnUnreadableFileFailsTheArchive) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  MakeTree();
+  chmod((mirror + "/text05.txt").c_str(), 0);
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Can't open file: Permission denied (text05.txt)");
+  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+}
+
+TEST_F(ArchiveFaultTest, AnAbortStopsANewArchiveAndLeavesNone) {
+  MakeTree();
+  host.onPump = [this] { state.AbortButtonClick(); };
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
+  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+}
+
+TEST_F(ArchiveFaultTest, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
+  MakeTree();
+  ASSERT_TRUE(Create());
+  std::string bytes = ReadFile(Archive());
+  for (int i = 0; i < 40; ++i) Put("text" + IntToStrPad(2, i) + ".txt", Text(2000), kFileTime + 10);
+  Put("zz.jpg", Text(100), kFileTime + 10);
+
+  host.onPump = [this] { state.AbortButtonClick(); };
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
+  EXPECT_EQ(ReadFile(Archive()), bytes);
+
+  state.abort = false;
+  host.onPump = [this] { fs::remove(mirror + "/zz.jpg"); };
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(Lines().back(), "..error: Can't open file: No such file or directory (zz.jpg)");
+  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_EQ(fs::directory_iterator(settings.autoarchivefolder)->path(), Archive());
+}
+
+TEST_F(ArchiveFaultTest, ProgressReachesTheFileBarEveryTwentiethEvent) {
+  MakeTree();
+  ASSERT_TRUE(Create());
+  ASSERT_FALSE(host.filePositions.empty());
+  EXPECT_EQ(host.filePositions.size(), host.fileCaptions.size());
+  EXPECT_EQ(static_cast<std::size_t>(host.pumps), host.filePositions.size());
+  for (int position : host.filePositions) {
+    EXPECT_GE(position, 0);
+    EXPECT_LE(position, 100);
+  }
+  EXPECT_TRUE(std::is_sorted(host.filePositions.begin(), host.filePositions.end()));
+  // 41 deflating events and 41 writing events at the least: four refreshes.
+  EXPECT_GE(host.pumps, 4);
+}
+
+}  // namespace
+}  // namespace vw::testing

@@ -1,0 +1,52 @@
+#pragma once
+// Shared bits of the schedule tests: log lines without their time stamp, file times, and
+// running the archive tools nobody here wrote.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vw::testing {
+
+inline std::vector<std::string> Unstamped(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::size_t mark = line.find("> ");
+    out.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
+  }
+  return out;
+}
+
+inline void SetMtime(const std::string& path, time_t seconds) {
+  struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a shell command (paths of our own temporary folders only) and returns its output.
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+inline std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+}  // namespace vw::testing
