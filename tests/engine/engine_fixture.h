@@ -56,7 +56,7 @@ class EngineFixture {
   }
 
   // The clock reads 0 s at the start of the run and 142 s at every later look.
-  bool Run() {
+  bool RunBackup() {
     engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
     host.onPump = [this] {
       if (onPump) onPump();

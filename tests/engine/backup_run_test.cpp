@@ -1,0 +1,308 @@
+// The backup run through the scripted host: its log lines, boxes, gates and results.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine_fixture.h"
+#include "util/paths.h"
+
+namespace vw {
+namespace {
+
+using ::testing::ElementsAre;
+using vw::testing::ReadFile;
+
+class BackupRunTest : public ::testing::Test, public testing::EngineFixture {};
+
+TEST(ElapsedTextTest, UnitsAndThresholds) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "0,00 s)."},     {100, "100,00 s)."}, {101, "1,68 min)."}, {142, "2,37 min)."},
+               {500, "8,33 min)."}, {501, "0,14 h)."},   {-142, "2,37 min)."}};
+  for (const Case& c : cases) EXPECT_EQ(ElapsedText(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
+  temp.WriteFile("src/a.txt", "alpha");
+  temp.WriteFile("src/sub/b.txt", "bravo!");
+  testing::SetMtime(source + "/a.txt", 1600000000, 5);
+  const std::string before = GetColValue(settings.backupList, 0, kColLastBackup);
+
+  ASSERT_TRUE(RunBackup());
+  EXPECT_THAT(Lines(), ElementsAre("", "--- [" + source + "] BACKUP STARTED ---",
+                                   "--- skip exceptions", "--- synchronize backup",
+                                   "Generating source file list [" + source + "]..",
+                                   "Generating backup file list [" + Mirror() + "]..",
+                                   "Checking for files to delete from backup..",
+                                   "Checking for new and changed files..", "..2/2 files copied",
+                                   "Backup ready (2,37 min)."));
+  EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(Mirror() + "/sub/b.txt"), "bravo!");
+  EXPECT_EQ(testing::StatOf(Mirror() + "/a.txt").st_mtim.tv_nsec, 5);
+  EXPECT_NE(GetColValue(settings.backupList, 0, kColLastBackup), before);
+  EXPECT_NE(ReadFile(store.SettingsFilePath()).find(settings.backupList[0]), std::string::npos);
+  EXPECT_FALSE(state.running);
+  EXPECT_EQ(state.ActiveBackupName(), "");
+
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines[lines.size() - 2], "Checking for new and changed files..");
+  EXPECT_EQ(lines.back(), "Backup ready (2,37 min).");
+}
+
+TEST_F(BackupRunTest, ShowAllActionsAndTheChangeRule) {
+  settings.showactions = true;
+  settings.skipexceptions = false;
+  settings.synchronize = false;
+  temp.WriteFile("src/same.txt", "1234");
+  temp.WriteFile("src/edited.txt", "abcd");
+  temp.WriteFile("src/grown.txt", "longer");
+  temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/same.txt", "1234");
+  temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/edited.txt", "abcX");
+  temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/grown.txt", "long");
+  // Within the 2-second tolerance: unchanged. A same-size edit one day later: copied.
+  testing::SetMtime(source + "/same.txt", 1600000001);
+  testing::SetMtime(Mirror() + "/same.txt", 1600000000);
+  testing::SetMtime(source + "/edited.txt", 1600086400);
+  testing::SetMtime(Mirror() + "/edited.txt", 1600000000);
+  testing::SetMtime(source + "/grown.txt", 1600000000);
+  testing::SetMtime(Mirror() + "/grown.txt", 1600000000);
+
+  ASSERT_TRUE(RunBackup());
+  const std::string edited = source + "/edited.txt", grown = source + "/grown.txt";
+  auto dayText = [](time_t s) { return DateTimeToText(FileTimeToDayNumber({s, 0})); };
+  std::vector<std::string> lines = Lines();
+  std::vector<std::string> pass(lines.begin() + 7, lines.end());
+  std::vector<std::string> expected = {
+      "Checking for new and changed files..",
+      "..file " + edited + " time is changed (" + dayText(1600000000) + " to " +
+          dayText(1600086400) + ")",
+      "..copying " + edited + " (4 Byte(s))",
+      "..file " + grown + " size is changed (4 Byte(s) to 6 Byte(s))",
+      "..copying " + grown + " (6 Byte(s))",
+      "..2/2 files copied",
+      "Backup ready (2,37 min)."};
+  // Listing order decides which file comes first.
+  if (pass[1].find("grown") != std::string::npos) {
+    std::rotate(expected.begin() + 1, expected.begin() + 3, expected.begin() + 5);
+  }
+  EXPECT_EQ(pass, expected);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+            (std::vector<std::string>{
+                "", "--- [" + source + "] BACKUP STARTED ---", "--- show all actions",
+                "Generating source file list [" + source + "]..", "..found 3 files.",
+                "Generating backup file list [" + Mirror() + "]..", "..found 3 files."}));
+  EXPECT_EQ(ReadFile(Mirror() + "/edited.txt"), "abcd");
+}
+
+TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
+  state.abort = true;
+  EXPECT_FALSE(RunBackup());
+  EXPECT_TRUE(Lines().empty());
+  state.abort = false;
+
+  state.running = true;
+  EXPECT_FALSE(RunBackup());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(state.running);  // the first run's state is left alone
+  state.running = false;
+
+  EXPECT_FALSE(engine.Backup("x", source + "/other", target));
+  EXPECT_THAT(Lines(), ElementsAre("", "Failed to locate S:" + source + "/other T:" + target));
+  ClearLog();
+
+  settings.promptbefore = true;
+  EXPECT_FALSE(RunBackup());
+  EXPECT_THAT(Lines(), ElementsAre(""));
+  EXPECT_EQ(host.calls.back(), "confirm: Ready to start backup now?\r" + source);
+  EXPECT_EQ(host.calls[host.calls.size() - 2], "restore");
+  settings.promptbefore = false;
+  ClearLog();
+
+  settings.backupList.push_back(MakeBackupRow({temp / "gone", target, "Manual", "0:0:0"}, ""));
+  EXPECT_FALSE(engine.Backup("gone", temp / "gone", target));
+  EXPECT_EQ(Lines().back(), "Source folder [" + temp / "gone" + "] not available.. Skipping.");
+  settings.backupList.push_back(MakeBackupRow({source, temp / "nt", "Manual", "0:0:0"}, ""));
+  EXPECT_FALSE(engine.Backup("nt", source, temp / "nt"));
+  EXPECT_EQ(Lines().back(), "Target folder [" + temp / "nt" + "] not available.. Skipping.");
+  EXPECT_FALSE(state.running);
+}
+
+TEST_F(BackupRunTest, FreeSpaceWarning) {
+  settings.promptspace = true;
+  settings.spacelimit = "999999999999";
+  temp.WriteFile("src/a.txt", "a");
+  host.confirmAnswers = {true};
+  EXPECT_FALSE(RunBackup());
+  std::int64_t available = 0, total = 0;
+  ASSERT_TRUE(DiskFreeSpace(target, available, total));
+  const std::string question = "confirm: Only " + std::to_string(available / 1024 / 1024) +
+                               " MBytes free on target drive /. Abort backup?";
+  EXPECT_EQ(host.calls.back().substr(0, 20), question.substr(0, 20));
+  EXPECT_EQ(host.calls.back().substr(host.calls.back().size() - 40),
+            question.substr(question.size() - 40));
+  EXPECT_EQ(Lines().back(), "..Aborted by user.");
+
+  ClearLog();
+  host.confirmAnswers = {false};
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
+
+  // No limit, no question.
+  settings.spacelimit = "0";
+  host.calls.clear();
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(BackupRunTest, ReviewCancelRunsNeitherPass) {
+  settings.showchanged = true;
+  temp.WriteFile("src/new.txt", "n");
+  temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/old.txt", "o");
+  EXPECT_TRUE(RunBackup());
+  ASSERT_EQ(host.changesShown.size(), 1u);
+  EXPECT_THAT(host.changesShown[0],
+              ElementsAre("File " + source +
+                              "/new.txt does not exist on target (read time or "
+                              "size failed)",
+                          "File " + Mirror() + "/old.txt does not exist on source"));
+  std::vector<std::string> lines = Lines();
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+              ElementsAre("..Skipped backing up " + source + " from modified files view.",
+                          "..error(s) on checking changed files.", "Backup ready (2,37 min)."));
+  EXPECT_EQ(testing::StatOf(Mirror() + "/new.txt").st_size, 0);
+  EXPECT_EQ(ReadFile(Mirror() + "/old.txt"), "o");
+}
+
+TEST_F(BackupRunTest, ReviewReportsNewFoldersSoTheyAreCopied) {
+  settings.showchanged = true;
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_TRUE(RunBackup());  // nothing in the target yet: the mirror folder itself is new
+  host.changesAnswers = {ChangesAnswer::Continue};
+  ASSERT_EQ(host.changesShown.size(), 1u);
+  EXPECT_THAT(host.changesShown[0], ElementsAre("Directory " + Mirror() + " missing from target"));
+
+  host.changesShown.clear();
+  host.changesAnswers = {ChangesAnswer::Continue};
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
+
+  // Identical trees: no window, both passes left out.
+  temp.WriteFile("src/new/deep/c.txt", "c");
+  host.changesShown.clear();
+  host.changesAnswers = {ChangesAnswer::Continue};
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  EXPECT_THAT(host.changesShown.back(),
+              ElementsAre("Directory " + Mirror() + "/new/deep missing from target"));
+  EXPECT_EQ(ReadFile(Mirror() + "/new/deep/c.txt"), "c");
+  std::vector<std::string> lines = Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "..1 files differ."), lines.end());
+
+  host.changesShown.clear();
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  EXPECT_TRUE(host.changesShown.empty());
+  lines = Lines();
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Checking for new and changed files.."),
+            lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Checking for files to delete from backup.."),
+            lines.end());
+}
+
+TEST_F(BackupRunTest, SynchronizedDeletion) {
+  settings.showactions = true;
+  temp.WriteFile("src/keep.txt", "k");
+  const std::string mirror = Mirror().substr(target.size() + 1);
+  temp.WriteFile("tgt/" + mirror + "/keep.txt", "k");
+  std::string gone = temp.WriteFile("tgt/" + mirror + "/gone.txt", "g");
+  chmod(gone.c_str(), 0444);
+  std::string outside = temp.WriteFile("outside.txt", "must stay");
+  ASSERT_EQ(symlink(outside.c_str(), (Mirror() + "/link.txt").c_str()), 0);
+  testing::SetMtime(source + "/keep.txt", 1600000000);
+  testing::SetMtime(Mirror() + "/keep.txt", 1600000000);
+
+  ASSERT_TRUE(RunBackup());
+  std::vector<std::string> lines = Lines();
+  auto at = std::find(lines.begin(), lines.end(), "Checking for files to delete from backup..");
+  ASSERT_NE(at, lines.end());
+  std::vector<std::string> deletions(at + 1, at + 3);
+  std::sort(deletions.begin(), deletions.end());
+  EXPECT_THAT(deletions, ElementsAre("..file " + Mirror() + "/gone.txt deleted",
+                                     "..file " + Mirror() + "/link.txt deleted"));
+  EXPECT_EQ(*(at + 3), "..2 files deleted from backup.");
+  EXPECT_EQ(ReadFile(outside), "must stay");
+  EXPECT_NE(access((Mirror() + "/link.txt").c_str(), F_OK), 0);
+}
+
+TEST_F(BackupRunTest, EmptySourceKeepsTheBackup) {
+  temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/precious.txt", "p");
+  ASSERT_TRUE(RunBackup());
+  std::vector<std::string> lines = Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "..no files found in source " + source + ", nothing deleted from backup."),
+            lines.end());
+  EXPECT_EQ(ReadFile(Mirror() + "/precious.txt"), "p");
+}
+
+TEST_F(BackupRunTest, AbortDuringTheCopyPass) {
+  for (int i = 0; i < 60; ++i) temp.WriteFile("src/f" + std::to_string(i), "x");
+  // Every tenth progress report of a copy lets events run: the Abort button is pressed then.
+  onPump = [this] { state.AbortButtonClick(); };
+  settings.autoarchive = true;
+  settings.autoarchivefolder = temp.MakeDir("archives");
+  int archives = 0;
+  engine.SetAfterBackupActions(
+      {[&](const std::vector<std::string>&) { return ++archives > 0; }, {}});
+  EXPECT_TRUE(RunBackup());
+  std::vector<std::string> lines = Lines();
+  EXPECT_THAT(
+      std::vector<std::string>(lines.end() - 3, lines.end()),
+      ElementsAre("..copy interrupted by user.", "..error(s) while copying, 10/60 files copied",
+                  "Backup ready (2,37 min)."));
+  EXPECT_EQ(archives, 0);
+  // Abort stays set: the next item is not started.
+  EXPECT_FALSE(RunBackup());
+}
+
+TEST_F(BackupRunTest, AfterBackupActionsAndExceptions) {
+  temp.WriteFile("src/a.txt", "a");
+  settings.autoarchive = true;
+  settings.removeold = true;
+  settings.autoarchivefolder = temp / "no-archives";
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(Lines().back(), "Archive folder doesn't exist " + temp / "no-archives");
+
+  settings.autoarchivefolder = temp.MakeDir("archives");
+  std::vector<std::string> archived;
+  int pruned = 0;
+  engine.SetAfterBackupActions({[&](const std::vector<std::string>& folders) {
+                                  archived = folders;
+                                  return true;
+                                },
+                                [&] { ++pruned; }});
+  ClearLog();
+  EXPECT_TRUE(RunBackup());
+  EXPECT_THAT(archived, ElementsAre(Mirror()));
+  EXPECT_EQ(pruned, 1);
+
+  settings.skipexceptions = false;
+  engine.SetAfterBackupActions(
+      {[](const std::vector<std::string>&) -> bool { throw std::runtime_error("disk gone"); }, {}});
+  ClearLog();
+  host.calls.clear();
+  EXPECT_FALSE(RunBackup());
+  std::vector<std::string> lines = Lines();
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+              ElementsAre("Backup ready (2,37 min).", "..exception: disk gone",
+                          "Backup failed (2,37 min)."));
+  EXPECT_THAT(host.calls, ElementsAre("restore", "error: Exception during backup!"));
+  EXPECT_FALSE(state.running);
+}
+
+}  // namespace
+}  // namespace vw
