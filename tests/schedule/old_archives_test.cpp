@@ -1,0 +1,138 @@
+// Removal of old archives: which files go, the summary lines, and the errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/temp_dir.h"
+#include "logbook/log_book.h"
+#include "schedule/old_archives.h"
+#include "schedule_test_support.h"
+#include "util/datetime.h"
+
+namespace vw::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMinute = 1.0 / 1440;
+
+class OldArchivesTest : public ::testing::Test {
+ protected:
+  OldArchivesTest() : log(settings, temp.MakeDir("data")) {
+    settings.autoarchivefolder = temp.MakeDir("archive");
+    settings.showactions = true;
+    struct timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    now = FileTimeToDayNumber(clock);
+  }
+
+  // An archive whose last-write time lies `age` days before now.
+  std::string Put(const std::string& name, double age) {
+    std::string path = temp.WriteFile("archive/" + name, "zip");
+    struct timespec time {};
+    DayNumberToFileTime(now - age, time);
+    struct timespec times[2] = {time, time};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path;
+  }
+  std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
+
+  TempDir temp;
+  Settings settings;
+  LogBook log;
+  DayNumber now = 0;
+};
+
+TEST_F(OldArchivesTest, RemovesOnlyArchivesOlderThanTheLimit) {
+  const std::string old = Put("old.zip", 30 + kMinute);
+  const std::string upper = Put("OLD2.ZIP", 45);
+  const std::string future = Put("future.zip", -(30 + kMinute));
+  const std::string young = Put("young.zip", 30 - 60 * kMinute);
+  const std::string other = Put("old.txt", 400);
+  const std::string hidden = Put(".hidden.zip", 400);
+  const std::string nested = Put("sub/nested.zip", 400);
+
+  ASSERT_TRUE(RemoveOldArchives(settings, log, now));
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Checking for old files on " + settings.autoarchivefolder + "..");
+  std::vector<std::string> removals(lines.begin() + 1, lines.begin() + 4);
+  std::sort(removals.begin(), removals.end());
+  std::vector<std::string> expected = {"..file " + upper + " removed",
+                                       "..file " + future + " removed",
+                                       "..file " + old + " removed"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removals, expected);
+  EXPECT_EQ(lines[4], "..3 files removed");
+  for (const std::string& gone : {old, upper, future}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (const std::string& kept : {young, other, hidden, nested})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+TEST_F(OldArchivesTest, ZeroOrANegativeLimitRemovesEveryArchive) {
+  for (const char* limit : {"0", "-5"}) {
+    log.Clear();
+    settings.remove_older_than = limit;
+    Put("a.zip", 0.5 / 86400);  // written half a second ago
+    Put("b.zip", 2);
+    ASSERT_TRUE(RemoveOldArchives(settings, log, now));
+    EXPECT_EQ(Lines().back(), "..2 files removed") << limit;
+    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << limit;
+  }
+}
+
+TEST_F(OldArchivesTest, ReportsWhenNothingIsOldEnough) {
+  settings.showactions = false;
+  Put("young.zip", 1);
+  ASSERT_TRUE(RemoveOldArchives(settings, log, now));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "Checking for old files on " + settings.autoarchivefolder + "..",
+                         "..no files removed."}));
+}
+
+TEST_F(OldArchivesTest, ALimitThatIsNoNumberRemovesNothing) {
+  for (const char* limit : {"", "thirty", "30 days"}) {
+    log.Clear();
+    settings.remove_older_than = limit;
+    const std::string old = Put("old.zip", 400);
+    EXPECT_FALSE(RemoveOldArchives(settings, log, now));
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"..failed to convert days to remove setting to number"})
+        << limit;
+    EXPECT_TRUE(fs::exists(old));
+  }
+}
+
+TEST_F(OldArchivesTest, FailedDeletionsAreCountedAndTheRestGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  Put("a.zip", 40);
+  Put("b.zip", 40);
+  Put("c.zip", 40);
+  chmod(settings.autoarchivefolder.c_str(), 0555);
+  ASSERT_TRUE(RemoveOldArchives(settings, log, now));
+  EXPECT_EQ(Lines().back(), "..no files removed.");
+  EXPECT_EQ(std::count_if(
+                Lines().begin(), Lines().end(),
+                [](const std::string& line) { return line.rfind("..failed to delete ", 0) == 0; }),
+            3);
+}
+
+TEST_F(OldArchivesTest, AnUnreadableListingEntryEndsTheStepWithItsError) {
+  const std::string odd = Put("odd;name.zip", 400);
+  try {
+    RemoveOldArchives(settings, log, now);
+    FAIL() << "no error raised";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Internal error:\rname.zip\ris not valid floating point value.");
+  }
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Checking for old files on " +
+                                              settings.autoarchivefolder + ".."});
+  EXPECT_TRUE(fs::exists(odd));
+}
+
+}  // namespace
+}  // namespace vw::testing
