@@ -1,0 +1,110 @@
+// The minisign check against signatures made by the real minisign tool.
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "minisign_tool.h"
+#include "update/minisign_verify.h"
+
+namespace vw {
+namespace {
+
+class UpdateSignatureTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  testing::MinisignKey publisher = testing::MakeMinisignKey(dir.path(), "publisher");
+  std::string installer = dir.WriteFile("setup.run", std::string(100000, 'i') + "payload");
+
+  MinisignPublicKey Key(const testing::MinisignKey& key) {
+    MinisignPublicKey parsed;
+    EXPECT_TRUE(ParseMinisignPublicKey(key.publicKeyLine, parsed));
+    return parsed;
+  }
+  SignatureCheck Check(const std::string& signature) {
+    return VerifyMinisignFile(installer, signature, Key(publisher));
+  }
+};
+
+TEST_F(UpdateSignatureTest, PrehashedAndLegacySignaturesOfThePublisherPass) {
+  testing::MinisignSign(publisher, installer, "build:7");
+  SignatureCheck check = Check(testing::ReadFile(installer + ".minisig"));
+  EXPECT_TRUE(check.valid) << check.problem;
+  EXPECT_EQ(check.trustedComment, "build:7");
+
+  testing::MinisignSign(publisher, installer, "legacy build:8", true, dir / "legacy.minisig");
+  check = Check(testing::ReadFile(dir / "legacy.minisig"));
+  EXPECT_TRUE(check.valid) << check.problem;
+  EXPECT_EQ(check.trustedComment, "legacy build:8");
+}
+
+TEST_F(UpdateSignatureTest, TamperedFileOtherKeyOrEditedCommentFail) {
+  testing::MinisignSign(publisher, installer, "build:7");
+  const std::string signature = testing::ReadFile(installer + ".minisig");
+
+  const testing::MinisignKey stranger = testing::MakeMinisignKey(dir.path(), "stranger");
+  testing::MinisignSign(stranger, installer, "build:7", false, dir / "stranger.minisig");
+  EXPECT_EQ(Check(testing::ReadFile(dir / "stranger.minisig")).problem, "signed with another key");
+
+  std::string edited = signature;
+  edited.replace(edited.find("build:7"), 7, "build:9");
+  EXPECT_EQ(Check(edited).problem, "the trusted comment does not match its signature");
+
+  dir.WriteFile("setup.run", std::string(100000, 'i') + "payloaD");
+  EXPECT_EQ(Check(signature).problem, "the file does not match its signature");
+  testing::MinisignSign(publisher, installer, "x", true, dir / "legacy.minisig");
+  dir.WriteFile("setup.run", "changed after signing");
+  EXPECT_EQ(Check(testing::ReadFile(dir / "legacy.minisig")).problem,
+            "the file does not match its signature");
+}
+
+TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
+  testing::MinisignSign(publisher, installer, "build:7");
+  const std::string good = testing::ReadFile(installer + ".minisig");
+  const std::string cases[] = {
+      "",
+      "garbage",
+      good.substr(0, good.size() / 2),
+      "untrusted comment: x\nRWQ=\ntrusted comment: build:7\nAAAA\n",
+      "untrusted comment: x\n" + std::string(100, '!') + "\ntrusted comment: x\nAAAA\n",
+  };
+  for (const std::string& text : cases) {
+    const SignatureCheck check = Check(text);
+    EXPECT_FALSE(check.valid);
+    EXPECT_EQ(check.problem, "malformed signature file") << text;
+  }
+}
+
+TEST_F(UpdateSignatureTest, PublicKeyForms) {
+  MinisignPublicKey key;
+  EXPECT_TRUE(ParseMinisignPublicKey(publisher.publicKeyLine, key));
+  EXPECT_TRUE(ParseMinisignPublicKey(testing::ReadFile(publisher.publicKeyFile), key));
+  EXPECT_TRUE(ParseMinisignPublicKey("  " + publisher.publicKeyLine + "\n", key));
+  EXPECT_FALSE(ParseMinisignPublicKey("", key));
+  EXPECT_FALSE(ParseMinisignPublicKey("RWQ=", key));
+  EXPECT_FALSE(ParseMinisignPublicKey(publisher.publicKeyLine.substr(1), key));
+}
+
+TEST(UpdateTrustedComment, BuildNumberWords) {
+  struct Case {
+    const char* comment;
+    bool found;
+    std::int64_t build;
+  } cases[] = {
+      {"build:12", true, 12},
+      {"timestamp:1700000000\tfile:setup.run\tbuild:3", true, 3},
+      {"release build:x", true, -1},
+      {"build:", true, -1},
+      {"build:99999999999", true, -1},
+      {"rebuild:5", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int64_t build = 0;
+    EXPECT_EQ(TrustedCommentBuild(c.comment, build), c.found) << c.comment;
+    if (c.found) {
+      EXPECT_EQ(build, c.build) << c.comment;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vw
