@@ -18,8 +18,9 @@ long long DivRoundHalfEven(long long numerator, long long denominator) {
   return quotient;
 }
 
+// The whole value is rounded, not just the change, so an odd start still rounds to even.
 int Channel(int start, int end, long long step, long long steps) {
-  return static_cast<int>(start + DivRoundHalfEven((end - start) * step, steps));
+  return static_cast<int>(DivRoundHalfEven(start * steps + (end - start) * step, steps));
 }
 
 }  // namespace
