@@ -12,7 +12,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-TEST(ColumnsTest, GetColValue) {
+TEST(BackupColumnsTest, GetColValue) {
   const Rows rows = {"a||b||c||d||e||", "a||b", "", "x|||y||"};
   struct Case {
     int row, column;
@@ -26,7 +26,7 @@ TEST(ColumnsTest, GetColValue) {
     EXPECT_EQ(GetColValue(rows, c.row, c.column), c.want) << c.row << "/" << c.column;
 }
 
-TEST(ColumnsTest, SetColValue) {
+TEST(BackupColumnsTest, SetColValue) {
   struct Case {
     const char* row;
     int column;
@@ -53,7 +53,7 @@ TEST(ColumnsTest, SetColValue) {
   EXPECT_EQ(rows, Rows{"a||"});
 }
 
-TEST(ColumnsTest, CountColumns) {
+TEST(BackupColumnsTest, CountColumns) {
   const Rows rows = {"a||b||c||d||e||", "", "a||b", "|||", "||||"};
   EXPECT_EQ(CountColumns(rows, 0), 5);
   EXPECT_EQ(CountColumns(rows, 1), 0);
@@ -63,7 +63,7 @@ TEST(ColumnsTest, CountColumns) {
   EXPECT_EQ(CountColumns(rows, 5), 0);
 }
 
-TEST(MoveTest, SelectionFollowsTheMovedItem) {
+TEST(BackupListMoveTest, SelectionFollowsTheMovedItem) {
   Rows rows = {"a", "b", "c"};
   int selected = 1;
   EXPECT_TRUE(MoveItemUp(rows, 1, selected));
@@ -87,7 +87,7 @@ TEST(MoveTest, SelectionFollowsTheMovedItem) {
   EXPECT_EQ(selected, 1);
 }
 
-class EditTest : public ::testing::Test {
+class BackupListEditTest : public ::testing::Test {
  protected:
   // Answers the target question and records it.
   bool Ask(const std::string& question) {
@@ -108,7 +108,7 @@ class EditTest : public ::testing::Test {
   DayNumber now = EncodeDateTime({2026, 3, 14, 15, 9, 26, 0});
 };
 
-TEST_F(EditTest, AddAppendsAStampedRowAndSelectsIt) {
+TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
   auto edit = Add({"/home/me/src", target, "Defined Interval", "168:00:00"});
   EXPECT_TRUE(edit.changed);
   EXPECT_EQ(edit.error, "");
@@ -119,7 +119,7 @@ TEST_F(EditTest, AddAppendsAStampedRowAndSelectsIt) {
   EXPECT_TRUE(questions.empty());
 }
 
-TEST_F(EditTest, AddChecksTypeAndInterval) {
+TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
   struct Case {
     const char* type;
     const char* interval;
@@ -144,7 +144,7 @@ TEST_F(EditTest, AddChecksTypeAndInterval) {
   }
 }
 
-TEST_F(EditTest, AddAsksWhenTheTargetIsMissing) {
+TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
   const BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
   answer = false;
   EXPECT_FALSE(Add(f).changed);
@@ -156,7 +156,7 @@ TEST_F(EditTest, AddAsksWhenTheTargetIsMissing) {
             (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
 }
 
-TEST_F(EditTest, EmptySourceDoesNothingSilently) {
+TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {
   const BackupItemFields f{"", target, "Manual", "nonsense"};
   EXPECT_EQ(Add(f).error, "");
   selected = 0;
@@ -166,7 +166,7 @@ TEST_F(EditTest, EmptySourceDoesNothingSilently) {
   EXPECT_EQ(rows.size(), 1u);
 }
 
-TEST_F(EditTest, FolderNamesTheRowCannotCarryAreRefused) {
+TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
   for (const BackupItemFields& f :
        {BackupItemFields{"/a||b", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", target + "/x||", "Manual", "1:00:00"},
@@ -178,7 +178,7 @@ TEST_F(EditTest, FolderNamesTheRowCannotCarryAreRefused) {
   EXPECT_TRUE(questions.empty());
 }
 
-TEST_F(EditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
+TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
   auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, rows, 0);
   EXPECT_TRUE(edit.changed);
   EXPECT_EQ(rows[0], "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
@@ -193,7 +193,7 @@ TEST_F(EditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
   EXPECT_EQ(rows[0], "/s||/t||Manual||1:0:0||||");
 }
 
-TEST_F(EditTest, RemoveResetsTheFieldsInEveryCase) {
+TEST_F(BackupListEditTest, RemoveResetsTheFieldsInEveryCase) {
   const BackupItemFields reset{"", "", "Defined Interval", "168:00:00"};
   EXPECT_EQ(RemoveBackupItem(rows, selected), reset);
   EXPECT_EQ(rows.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(EditTest, RemoveResetsTheFieldsInEveryCase) {
   EXPECT_EQ(selected, -1);
 }
 
-TEST_F(EditTest, SelectingARowFillsTheFourFields) {
+TEST_F(BackupListEditTest, SelectingARowFillsTheFourFields) {
   EXPECT_EQ(FieldsOfRow(rows, 0), (BackupItemFields{"first", "t", "Manual", "1:00:00"}));
   EXPECT_EQ(FieldsOfRow(rows, 5), (BackupItemFields{"", "", "", ""}));
 }

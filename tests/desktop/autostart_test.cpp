@@ -1,0 +1,157 @@
+#include "desktop/autostart.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+
+namespace vw {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+// Reads an Exec value back into its arguments the way a desktop reads it: first the string
+// escapes of the value, then the double-quote rules of the command line, then %% -> %.
+std::vector<std::string> ParseExec(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      char next = value[i + 1];
+      const char* known = "s\\ntr";
+      if (std::string(known).find(next) != std::string::npos) {
+        unescaped += next == 's'   ? ' '
+                     : next == 'n' ? '\n'
+                     : next == 't' ? '\t'
+                     : next == 'r' ? '\r'
+                                   : '\\';
+        ++i;
+        continue;
+      }
+    }
+    unescaped += value[i];
+  }
+  std::vector<std::string> args;
+  std::string arg;
+  bool inArg = false, quoted = false;
+  for (std::size_t i = 0; i < unescaped.size(); ++i) {
+    char c = unescaped[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (c == '\\' && i + 1 < unescaped.size() &&
+                 std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos) {
+        arg += unescaped[++i];
+      } else {
+        arg += c;
+      }
+    } else if (c == '"') {
+      quoted = inArg = true;
+    } else if (c == ' ') {
+      if (inArg) args.push_back(arg);
+      arg.clear();
+      inArg = false;
+    } else {
+      arg += c;
+      inArg = true;
+    }
+  }
+  EXPECT_FALSE(quoted) << "unterminated quote in " << value;
+  if (inArg) args.push_back(arg);
+  // Field codes are expanded inside quotes too.
+  for (std::string& a : args)
+    for (std::size_t p = a.find("%%"); p != std::string::npos; p = a.find("%%", p + 1))
+      a.erase(p, 1);
+  return args;
+}
+
+std::string ExecLine(const std::string& entryText) {
+  auto start = entryText.find("\nExec=");
+  if (start == std::string::npos) return "";
+  start += 6;
+  return entryText.substr(start, entryText.find('\n', start) - start);
+}
+
+class AutostartTest : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  ScopedEnv config{"XDG_CONFIG_HOME", (tmp / "config").c_str()};
+};
+
+TEST_F(AutostartTest, SetExistsDelete) {
+  const std::string program = tmp.WriteFile("bin/vaultwick", "#!/bin/sh\n");
+  const std::string entry = tmp / "config/autostart/Vaultwick.desktop";
+  EXPECT_EQ(AutostartEntryPath("Vaultwick"), entry);
+  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
+
+  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
+  EXPECT_TRUE(RunOnWinStartupExists("Vaultwick"));
+  const std::string text = ReadFile(entry);
+  EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+  EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
+  EXPECT_NE(text.find("\nName=Vaultwick\n"), std::string::npos);
+  EXPECT_EQ(ParseExec(ExecLine(text)), std::vector<std::string>{program});
+
+  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));  // replacing it is fine
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "config/autostart"),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  EXPECT_TRUE(RunOnWinStartupDelete("Vaultwick"));
+  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
+  EXPECT_FALSE(RunOnWinStartupDelete("Vaultwick"));  // nothing left to delete
+}
+
+TEST_F(AutostartTest, AMissingProgramWritesNothing) {
+  EXPECT_FALSE(RunOnWinStartupSet("Vaultwick", tmp / "moved/away/vaultwick"));
+  EXPECT_FALSE(RunOnWinStartupSet("Vaultwick", tmp.MakeDir("a-folder")));
+  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "config/autostart"));
+}
+
+TEST_F(AutostartTest, AwkwardProgramPathsReadBackUnchanged) {
+  const std::string names[] = {
+      "My Programs/vault wick",  "quote\"d/prog",      "back\\slash/prog",   "back`tick/prog",
+      "dollar$HOME/prog",        "per%cent/%f prog",   "tab\there/prog",     "Åäö 日本/prog",
+      "semi;colon & amp/prog's", "trailing space /p ", "\\\\double/\\\"mix", "new\nline/prog",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string program = tmp.WriteFile(name, "");
+    ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
+    const std::string exec = ExecLine(ReadFile(AutostartEntryPath("Vaultwick")));
+    EXPECT_EQ(ParseExec(exec), std::vector<std::string>{program});
+    EXPECT_EQ(exec.find('\t'), std::string::npos);
+  }
+  EXPECT_EQ(QuoteExecArgument("a\\b"), "\"a\\\\\\\\b\"");  // four backslashes in the file
+  EXPECT_EQ(QuoteExecArgument("a b"), "\"a b\"");
+}
+
+TEST_F(AutostartTest, HomeConfigWhenTheVariableIsUnset) {
+  ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv home("HOME", tmp.path().c_str());
+  EXPECT_EQ(AutostartEntryPath("Vaultwick"), tmp / ".config/autostart/Vaultwick.desktop");
+  EXPECT_EQ(AutostartEntryPath("a/b"), tmp / ".config/autostart/a_b.desktop");
+}
+
+}  // namespace
+}  // namespace vw

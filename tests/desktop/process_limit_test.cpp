@@ -1,0 +1,141 @@
+#include "desktop/process_limit.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/temp_dir.h"
+
+namespace vw {
+namespace {
+
+using testing::TempDir;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+// Runs the check in a child process; its exit status says whether it found another copy.
+bool ChildFindsAnotherCopy(const std::string& instance) {
+  pid_t child = fork();
+  if (child == 0) {
+    TLumo_processlimit limit(instance);
+    _exit(limit.Check() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+class ProcessLimitTest : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.path().c_str()};
+};
+
+TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
+  TLumo_processlimit first("VaultwickInstance");
+  int raised = 0;
+  first.OnExists = [&](TLumo_processlimit&) { ++raised; };
+  EXPECT_FALSE(first.Check());
+  EXPECT_FALSE(first.Exists());
+  EXPECT_EQ(raised, 0);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "VaultwickInstance.lock"));
+
+  EXPECT_TRUE(ChildFindsAnotherCopy("VaultwickInstance"));
+  EXPECT_FALSE(ChildFindsAnotherCopy("OtherInstance"));
+
+  // Within one process too, and the event is raised once per check.
+  TLumo_processlimit second("VaultwickInstance");
+  TLumo_processlimit* sender = nullptr;
+  second.OnExists = [&](TLumo_processlimit& s) {
+    sender = &s;
+    ++raised;
+  };
+  EXPECT_TRUE(second.Check());
+  EXPECT_TRUE(second.Exists());
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(sender, &second);
+}
+
+TEST_F(ProcessLimitTest, AStartAfterACrashSucceeds) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    TLumo_processlimit limit("VaultwickInstance");
+    char ok = limit.Check() ? 'n' : 'y';
+    (void)!write(ready[1], &ok, 1);
+    alarm(60);  // never outlives a failed test for long
+    pause();    // killed below
+    _exit(0);
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+
+  TLumo_processlimit blocked("VaultwickInstance");
+  EXPECT_TRUE(blocked.Check());
+
+  kill(holder, SIGKILL);  // a crash: no destructor runs
+  int status = 0;
+  waitpid(holder, &status, 0);
+  TLumo_processlimit next("VaultwickInstance");
+  EXPECT_FALSE(next.Check());
+}
+
+TEST_F(ProcessLimitTest, FallbackFolderIsPrivateAndOurs) {
+  ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  const std::string folder = tmp / ("vaultwick-" + std::to_string(geteuid()));
+
+  EXPECT_EQ(TLumo_processlimit::LockFolder(), folder);
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A folder of ours left open to others is closed again.
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  EXPECT_EQ(TLumo_processlimit::LockFolder(), folder);
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  TLumo_processlimit limit("VaultwickInstance");
+  EXPECT_FALSE(limit.Check());
+  EXPECT_TRUE(std::filesystem::exists(folder + "/VaultwickInstance.lock"));
+}
+
+TEST_F(ProcessLimitTest, ALinkInPlaceOfTheFallbackFolderIsRefused) {
+  ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  const std::string elsewhere = tmp.MakeDir("elsewhere");
+  chmod(elsewhere.c_str(), 0700);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (tmp / ("vaultwick-" + std::to_string(geteuid()))).c_str()),
+            0);
+
+  EXPECT_EQ(TLumo_processlimit::LockFolder(), "");
+  TLumo_processlimit limit("VaultwickInstance");
+  EXPECT_TRUE(limit.Check());  // no safe lock at all counts as another copy
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/VaultwickInstance.lock"));
+}
+
+}  // namespace
+}  // namespace vw
