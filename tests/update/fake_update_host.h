@@ -23,6 +23,7 @@ class FakeUpdateHost : public UpdateHost {
   std::int64_t progressMaximum = -1;
   std::int64_t progressPosition = -1;
   std::string progressCaption;
+  std::vector<std::string> captions;
   int clears = 0;
 
   void ClearUpdateLog() override {
@@ -36,7 +37,10 @@ class FakeUpdateHost : public UpdateHost {
   }
   void SetProgressMaximum(std::int64_t maximum) override { progressMaximum = maximum; }
   void SetProgressPosition(std::int64_t position) override { progressPosition = position; }
-  void SetProgressCaption(const std::string& caption) override { progressCaption = caption; }
+  void SetProgressCaption(const std::string& caption) override {
+    progressCaption = caption;
+    captions.push_back(caption);
+  }
   bool Confirm(const std::string& text) override {
     events.push_back("confirm: " + text);
     if (confirmAnswers.empty()) return false;

@@ -1,0 +1,300 @@
+// The update check end to end: the reference server over loopback, installers signed with the
+// real minisign tool, and a scripted server for the failures a good server never produces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/temp_dir.h"
+#include "fake_server.h"
+#include "fake_update_host.h"
+#include "minisign_tool.h"
+#include "update/update_workflow.h"
+#include "update_server.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+Strings FolderEntries(const std::string& folder) {
+  Strings names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class UpdateWorkflowTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::string root = dir.MakeDir("root");
+  std::string data = dir.MakeDir("data") + "/";
+  std::string temp = dir.MakeDir("tmp") + "/";
+  testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
+  std::unique_ptr<update_server::UpdateServer> server;
+  testing::FakeUpdateHost host;
+  std::string installerBody = std::string(70000, 'x') + "#!/bin/sh\n";
+
+  void SetUp() override {
+    update_server::ServerOptions options;
+    options.root = root;
+    options.port = 0;
+    server = std::make_unique<update_server::UpdateServer>(options);
+    std::string error;
+    ASSERT_TRUE(server->Start(error)) << error;
+  }
+
+  // Puts a signed installer of `build` on the server.
+  void Publish(int build, const std::string& trustedComment = "") {
+    dir.WriteFile("root/setup.run", installerBody);
+    dir.WriteFile("root/setup.run.build", std::to_string(build));
+    testing::MinisignSign(
+        publisher, root + "/setup.run",
+        trustedComment.empty() ? "build:" + std::to_string(build) : trustedComment);
+  }
+
+  UpdateSettings Settings(std::uint16_t port) {
+    UpdateSettings s;
+    s.updateHost = "127.0.0.1";
+    s.updatePort = port;
+    s.installerFile = "setup.run";
+    s.appNotesFile = "notes.txt";
+    s.build = 5;
+    s.mainPath = data;
+    s.tempFolder = temp;
+    return s;
+  }
+  std::unique_ptr<UpdateWorkflow> Workflow(std::uint16_t port, const std::string& key) {
+    auto workflow = std::make_unique<UpdateWorkflow>(host, Settings(port), key);
+    workflow->Client().SetConnectTimeout(1000ms);
+    workflow->Client().SetReadTimeout(1000ms);
+    workflow->notesAllowance = 200ms;
+    return workflow;
+  }
+  std::unique_ptr<UpdateWorkflow> Workflow() {
+    return Workflow(server->Port(), publisher.publicKeyLine);
+  }
+  std::string Checking(std::uint16_t port) {
+    return "Checking updates on 127.0.0.1:" + std::to_string(port) + "..";
+  }
+  Strings Downloaded() {
+    return {
+        "Downloading setup.run..",
+        "setup.run completed (" + FormatSize(static_cast<std::int64_t>(installerBody.size())) + ")",
+        "Update Downloaded."};
+  }
+};
+
+TEST_F(UpdateWorkflowTest, NewerBuildIsDownloadedVerifiedAndStarted) {
+  Publish(6);
+  dir.WriteFile("root/notes.txt", "Build 6\nFixes everything\n");
+  host.confirmAnswers = {true};
+  auto workflow = Workflow();
+  workflow->WindowActivated();
+
+  Strings expected{Checking(server->Port()), "Update available (b6).", "Change notes downloaded."};
+  for (const std::string& line : Downloaded()) expected.push_back(line);
+  EXPECT_EQ(host.log, expected);
+  EXPECT_EQ(host.events,
+            (Strings{"information: Build 6\r\nFixes everything\r\n", "confirm: Run setup.run now?",
+                     "open file: " + data + "setup.run in " + data, "terminate"}));
+  EXPECT_EQ(testing::ReadFile(data + "setup.run"), installerBody);
+  EXPECT_EQ(FolderEntries(data), Strings{"setup.run"});  // no signature, no staging left
+  EXPECT_TRUE(FolderEntries(temp).empty());              // the notes folder is gone
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::InstallerStarted);
+  EXPECT_EQ(host.progressMaximum, 100);
+  EXPECT_EQ(host.progressPosition, 100);
+  EXPECT_NE(std::find(host.captions.begin(), host.captions.end(),
+                      FormatSize(static_cast<std::int64_t>(installerBody.size())) + " of " +
+                          FormatSize(static_cast<std::int64_t>(installerBody.size()))),
+            host.captions.end());
+  EXPECT_FALSE(workflow->CheckingUpdates());
+}
+
+TEST_F(UpdateWorkflowTest, AnsweringNoSavesTheInstaller) {
+  Publish(6);
+  dir.WriteFile("root/notes.txt", "only one line\n");  // not shown, still removed
+  auto workflow = Workflow();
+  workflow->WindowActivated();
+  Strings expected{Checking(server->Port()), "Update available (b6)."};
+  for (const std::string& line : Downloaded()) expected.push_back(line);
+  expected.push_back("Update saved to " + data);
+  EXPECT_EQ(host.log, expected);
+  EXPECT_EQ(host.events,
+            (Strings{"confirm: Run setup.run now?", "information: Update saved to\r" + data}));
+  EXPECT_EQ(FolderEntries(data), Strings{"setup.run"});
+  EXPECT_TRUE(FolderEntries(temp).empty());
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Saved);
+}
+
+TEST_F(UpdateWorkflowTest, InstallerThatCannotBeStartedIsShownInItsFolder) {
+  Publish(6);
+  host.confirmAnswers = {true};
+  host.openFileResult = false;
+  auto workflow = Workflow();
+  workflow->WindowActivated();
+  EXPECT_EQ(host.log.back(), "Failed to execute installer. Update saved to " + data);
+  EXPECT_EQ(host.events,
+            (Strings{"confirm: Run setup.run now?", "open file: " + data + "setup.run in " + data,
+                     "error: Failed to execute installer.\rUpdate saved to\r" + data,
+                     "open folder: " + data}));
+  EXPECT_TRUE(FileExists(data + "setup.run"));
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::InstallerStartFailed);
+}
+
+TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverStarted) {
+  const testing::MinisignKey stranger = testing::MakeMinisignKey(dir / "keys", "stranger");
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string key;
+    std::string problem;
+  } cases[] = {
+      {"no signature", [&] { fs::remove(root + "/setup.run.minisig"); }, publisher.publicKeyLine,
+       "no signature from the server"},
+      {"another key", [&] { testing::MinisignSign(stranger, root + "/setup.run", "build:6"); },
+       publisher.publicKeyLine, "signed with another key"},
+      {"tampered", [&] { dir.WriteFile("root/setup.run", installerBody + "virus"); },
+       publisher.publicKeyLine, "the file does not match its signature"},
+      {"older signed build offered as newer", [&] { Publish(6, "build:4"); },
+       publisher.publicKeyLine, "signed as build 4, offered as build 6"},
+      {"broken build number", [&] { Publish(6, "build:six"); }, publisher.publicKeyLine,
+       "the signed build number is not a number"},
+      {"malformed signature", [&] { dir.WriteFile("root/setup.run.minisig", "junk"); },
+       publisher.publicKeyLine, "malformed signature file"},
+      {"no key built in", [] {}, "", "no valid publisher key is built in"},
+  };
+  for (const Case& c : cases) {
+    Publish(6);
+    c.prepare();
+    host = testing::FakeUpdateHost();
+    host.confirmAnswers = {true};
+    auto workflow = Workflow(server->Port(), c.key);
+    workflow->WindowActivated();
+    EXPECT_EQ(host.log.back(),
+              "Signature check failed (" + c.problem + "); the download was deleted.")
+        << c.what;
+    EXPECT_TRUE(host.events.empty()) << c.what;  // no question, no start
+    EXPECT_TRUE(FolderEntries(data).empty()) << c.what;
+    EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::SignatureRejected) << c.what;
+    EXPECT_EQ(host.progressPosition, 100) << c.what;
+  }
+}
+
+TEST_F(UpdateWorkflowTest, SameBuildOrCheckOnlyDownloadsNothing) {
+  Publish(5);
+  auto workflow = Workflow();
+  EXPECT_FALSE(workflow->UpdateAvailable());
+  EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "No update available (b5)."}));
+  EXPECT_EQ(host.progressPosition, 100);
+
+  Publish(6);
+  std::string error = "stale";
+  EXPECT_TRUE(workflow->UpdateAvailable(&error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "Update available (b6)."}));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(FolderEntries(data).empty());
+
+  // A program without a version record has build 0.
+  UpdateSettings zero = Settings(server->Port());
+  zero.build = 0;
+  Publish(1);
+  UpdateWorkflow unversioned(host, zero, publisher.publicKeyLine);
+  EXPECT_TRUE(unversioned.UpdateAvailable());
+}
+
+TEST_F(UpdateWorkflowTest, UnreachableServer) {
+  auto workflow = Workflow(1, publisher.publicKeyLine);
+  EXPECT_FALSE(workflow->UpdateAvailable());
+  EXPECT_EQ(host.log,
+            (Strings{Checking(1), "Failed to connect.", "Failed to retrieve build number."}));
+  EXPECT_EQ(host.progressPosition, 0);  // the check did not complete
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::BuildUnknown);
+}
+
+TEST_F(UpdateWorkflowTest, RefusedInstallerAndMissingNotes) {
+  testing::FakeServer fake({{"YES\r\n6\r\n"}, {"FNF\r\n"}, {"FNF\r\n"}});
+  auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
+  workflow->WindowActivated();
+  EXPECT_EQ(host.log, (Strings{Checking(fake.port()), "Update available (b6).",
+                               "File was not found on server", "Failed to download setup.run",
+                               "Failed to download update."}));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(fake.requests()[1], "VaultwickUpdate\r\nGETFILE\r\nnotes.txt\r\n");
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::DownloadFailed);
+  EXPECT_EQ(host.progressPosition, 100);
+}
+
+TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
+  const testing::FakeReply endless("", std::string(4096, 'A'));
+  {
+    testing::FakeServer fake({endless});
+    auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
+    std::string error;
+    EXPECT_FALSE(workflow->UpdateAvailable(&error));
+    EXPECT_EQ(error, "Maximum line length exceeded.");
+    EXPECT_FALSE(workflow->CheckingUpdates());
+    EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
+  }
+  // Notes that break off are skipped; an installer that breaks off is an error box.
+  testing::FakeServer fake({{"YES\r\n6\r\n"},
+                            {"YES\r\n100\r\nshort"},
+                            {"YES\r\n1000000000000000000\r\n#!/bin/sh\nrm -rf ~\n"}});
+  host = testing::FakeUpdateHost();
+  auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
+  workflow->WindowActivated();
+  EXPECT_EQ(host.log.back(), "Downloading setup.run..");
+  EXPECT_EQ(host.events, Strings{"error: Connection closed gracefully."});
+  EXPECT_TRUE(FolderEntries(data).empty());
+  EXPECT_TRUE(FolderEntries(temp).empty());
+  EXPECT_FALSE(workflow->CheckingUpdates());
+  EXPECT_FALSE(workflow->Downloading());
+}
+
+TEST_F(UpdateWorkflowTest, NoSecondCheckStartsWhileOneRuns) {
+  Publish(6);
+  auto workflow = Workflow();
+  int nested = 0;
+  host.onPump = [&] {
+    if (!workflow->CheckingUpdates()) return;
+    ++nested;
+    workflow->WindowActivated();
+    EXPECT_FALSE(workflow->UpdateAvailable());
+  };
+  workflow->WindowActivated();
+  EXPECT_GT(nested, 3);
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(), Checking(server->Port())), 1);
+  EXPECT_EQ(host.clears, 1);
+}
+
+TEST_F(UpdateWorkflowTest, IndividualFileIsFetchedWhenTheServerCopyIsOfALaterDay) {
+  dir.WriteFile("root/sub/a.txt", "fresh");
+  ASSERT_TRUE(SetFileTimeStamp(root + "/sub/a.txt", 45000.5));
+  const std::string target = dir.MakeDir("target");
+  auto workflow = Workflow();
+
+  EXPECT_TRUE(workflow->UpdateIndividualFile("sub/a.txt", target, true));
+  EXPECT_EQ(host.log, (Strings{"Checking updates for sub/a.txt..", "Downloading update..",
+                               "Downloading a.txt..", "a.txt completed (" + FormatSize(5) + ")",
+                               "Update downloaded to " + target + "."}));
+  EXPECT_EQ(testing::ReadFile(target + "/sub/a.txt"), "fresh");
+
+  dir.WriteFile("target/a.txt", "mine");
+  ASSERT_TRUE(SetFileTimeStamp(target + "/a.txt", 45000.1));  // same day
+  EXPECT_FALSE(workflow->UpdateIndividualFile("sub/a.txt", target, true));
+  EXPECT_EQ(host.log, (Strings{"Checking updates for sub/a.txt..", "No updates available."}));
+
+  EXPECT_FALSE(workflow->UpdateIndividualFile("gone.txt", target, true));
+  EXPECT_EQ(host.log, (Strings{"Checking updates for gone.txt..", "File was not found on server",
+                               "Failed to retrieve date."}));
+}
+
+}  // namespace
+}  // namespace vw
