@@ -1,0 +1,237 @@
+// Faults and awkward input during a run: the run logs them, ends cleanly, never changes the
+// source, and the next run brings the backup back to an exact mirror.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/build_file_list.h"
+#include "engine/copy_pass.h"
+#include "engine/delete_pass.h"
+#include "engine/long_path.h"
+#include "engine_fixture.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+using ::testing::Contains;
+using vw::testing::ReadFile;
+
+class BadInputTest : public ::testing::Test, public testing::EngineFixture {
+ protected:
+  bool Has(const std::string& line) {
+    std::vector<std::string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  // Runs `check` in a child process as the unprivileged user "nobody", where permission bits
+  // count (they do not stop root). The temporary tree is opened up for it first.
+  bool AsNobody(const std::function<bool()>& check) {
+    for (const std::string& dir : {temp.path(), source, target, data}) chmod(dir.c_str(), 0777);
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  bool PrintAndHas(const std::string& line) {
+    if (Has(line)) return true;
+    for (const std::string& l : Lines()) fprintf(stderr, "  log: %s\n", l.c_str());
+    fprintf(stderr, "  missing: %s\n", line.c_str());
+    return false;
+  }
+  std::string MirrorRel() const { return Mirror().substr(target.size() + 1); }
+};
+
+TEST_F(BadInputTest, FullDiskKeepsTheOldCopyAndTheNextRunRepairs) {
+  temp.WriteFile("src/data.bin", std::string(70000, 'n'));
+  temp.WriteFile("tgt/" + MirrorRel() + "/data.bin", "old good copy");
+  CopyIo full;
+  full.write = [](int, const void*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  engine.SetCopyIo(&full);
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..failed to copy " + source + "/data.bin (68,36 KB): Write failed at pos 0"));
+  EXPECT_TRUE(Has("..error(s) while copying, 0/1 files copied"));
+  EXPECT_EQ(ReadFile(Mirror() + "/data.bin"), "old good copy");
+
+  engine.SetCopyIo(nullptr);
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(ReadFile(Mirror() + "/data.bin"), std::string(70000, 'n'));
+}
+
+TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
+  for (int i = 0; i < 30; ++i) temp.WriteFile("src/f" + std::to_string(i), "x");
+  // At the first event pumping (after ten copies) every file not yet copied disappears.
+  onPump = [this] {
+    for (int i = 0; i < 30; ++i) {
+      std::string name = "/f" + std::to_string(i);
+      if (access((Mirror() + name).c_str(), F_OK) != 0) unlink((source + name).c_str());
+    }
+    onPump = {};
+  };
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(Lines().back(), "Backup ready (2,37 min).");
+  EXPECT_TRUE(Has("..10/10 files copied"));
+
+  // A file that shrinks while it is copied fails with the copy's own text. (No deletion
+  // pass, whose own event pumping would shrink it before the copy starts.)
+  settings.synchronize = false;
+  std::string big = temp.WriteFile("src/shrinks", std::string(61439, 's'));
+  onPump = [big] { truncate(big.c_str(), 1000); };
+  state.progressCalls = 0;
+  ClearLog();
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..failed to copy " + big + " (60,00 KB): Nothing read at 40960"));
+  EXPECT_NE(access((Mirror() + "/shrinks").c_str(), F_OK), 0);
+  onPump = {};
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1000, 's'));
+}
+
+TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {
+  temp.WriteFile("src/bad\xff\xfe name.txt", "latin1");
+  temp.WriteFile("src/pipe|in|name.txt", "pipes");
+  temp.WriteFile("src/sub/x.txt", "x");
+  ASSERT_EQ(symlink("..", (source + "/sub/loop").c_str()), 0);
+  // A temporary file that a killed run left behind.
+  temp.WriteFile("tgt/" + MirrorRel() + "/sub/.~vaultwick-part-zzzzzzzz", "half");
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..3/3 files copied"));
+  EXPECT_EQ(ReadFile(Mirror() + "/bad\xff\xfe name.txt"), "latin1");
+  EXPECT_EQ(ReadFile(Mirror() + "/pipe|in|name.txt"), "pipes");
+  EXPECT_EQ(ReadFile(Mirror() + "/sub/x.txt"), "x");
+  EXPECT_NE(access((Mirror() + "/sub/.~vaultwick-part-zzzzzzzz").c_str(), F_OK), 0);
+  EXPECT_NE(access((Mirror() + "/sub/loop").c_str(), F_OK), 0);
+}
+
+TEST_F(BadInputTest, MaskedFilesAreNeitherCopiedNorDeleted) {
+  settings.maskList = {"*.tmp"};
+  temp.WriteFile("src/keep.txt", "k");
+  temp.WriteFile("src/scratch.TMP", "s");
+  temp.WriteFile("tgt/" + MirrorRel() + "/old.tmp", "kept in backup");
+  EXPECT_TRUE(RunBackup());
+  EXPECT_NE(access((Mirror() + "/scratch.TMP").c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFile(Mirror() + "/old.tmp"), "kept in backup");
+  EXPECT_EQ(ReadFile(Mirror() + "/keep.txt"), "k");
+}
+
+TEST_F(BadInputTest, ReadOnlyBackupCopyIsReplaced) {
+  temp.WriteFile("src/doc.txt", "new text");
+  chmod((source + "/doc.txt").c_str(), 0640);
+  std::string old = temp.WriteFile("tgt/" + MirrorRel() + "/doc.txt", "old");
+  chmod(old.c_str(), 0444);
+  EXPECT_TRUE(RunBackup());
+  EXPECT_EQ(ReadFile(old), "new text");
+  EXPECT_EQ(testing::StatOf(old).st_mode & 07777, 0640u);
+}
+
+TEST_F(BadInputTest, TreeDeeperThanThePathLimitIsBackedUp) {
+  int fd = open(source.c_str(), O_PATH | O_DIRECTORY);
+  std::string name(200, 'd');
+  for (std::size_t depth = 0; depth * 201 < PATH_MAX + 600; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
+    int next = openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  int file = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(write(file, "deep", 4), 4);
+  close(file);
+  close(fd);
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..1/1 files copied"));
+  FileInventory mirror;
+  BuildFileList(mirror, Mirror());
+  ASSERT_EQ(mirror.Count(), 1u);
+  EXPECT_EQ(mirror.Size(0), 4);
+  for (const std::string& root : {source, Mirror()}) {
+    int parent = open(root.c_str(), O_PATH | O_DIRECTORY);
+    EXPECT_TRUE(RemoveTreeAt(parent, name));
+    close(parent);
+  }
+}
+
+TEST_F(BadInputTest, UnreadableSourceFileAndFolderAsAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  temp.WriteFile("src/ok.txt", "ok");
+  std::string secret = temp.WriteFile("src/secret.txt", "s");
+  temp.WriteFile("src/locked/inner.txt", "i");
+  temp.WriteFile("tgt/" + MirrorRel() + "/locked/inner.txt", "backed up earlier");
+  chmod(secret.c_str(), 0);
+  chmod((source + "/locked").c_str(), 0);
+  chmod((source + "/ok.txt").c_str(), 0644);
+  chmod(Mirror().c_str(), 0777);
+  chmod((Mirror() + "/locked").c_str(), 0777);
+  chmod((Mirror() + "/locked/inner.txt").c_str(), 0666);
+  EXPECT_TRUE(AsNobody([&] {
+    return RunBackup() &&
+           PrintAndHas("..folder " + source + "/locked/ could not be read, its backup is kept.") &&
+           PrintAndHas("..failed to copy " + secret +
+                       " (1 Byte(s)): Failed to open source for reading") &&
+           PrintAndHas("..error(s) while copying, 1/2 files copied") &&
+           ReadFile(Mirror() + "/locked/inner.txt") == "backed up earlier" &&
+           ReadFile(Mirror() + "/ok.txt") == "ok";
+  }));
+}
+
+TEST_F(BadInputTest, ReadOnlyTargetFolderAsAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  temp.WriteFile("src/a.txt", "a");
+  temp.MakeDir("tgt/" + MirrorRel());
+  chmod(Mirror().c_str(), 0555);
+  EXPECT_TRUE(AsNobody([&] {
+    return RunBackup() &&
+           PrintAndHas("..failed to copy " + source + "/a.txt (1 Byte(s)): Exception: Cannot " +
+                       "create file " + Mirror() + "/a.txt. Permission denied") &&
+           PrintAndHas("..error(s) while copying, 0/1 files copied");
+  }));
+  chmod(Mirror().c_str(), 0777);
+}
+
+// The passes on hand-made inventories: records that cannot be read, failed folders.
+TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
+  EngineContext context{settings, log, host, state};
+  temp.WriteFile("src/a.txt", "a");
+  temp.WriteFile("src/b/c.txt", "c");
+  FileInventory sourceList, targetList;
+  BuildFileList(sourceList, source);
+  temp.WriteFile("tgt/a.txt", "old");
+  temp.WriteFile("tgt/b/gone.txt", "g");
+  targetList.SetRoot(target + "/");
+  targetList.AddRecordText(target + "/a.txt|x|3|0|");
+  settings.skipexceptions = false;
+  int copied = 0, attempted = 0;
+  EXPECT_FALSE(
+      CopyNewAndChanged(context, sourceList, targetList, source, target, copied, attempted));
+  EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
+  EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
+
+  // The deletion pass keeps what lies below a source folder that could not be listed.
+  targetList.Clear();
+  BuildFileList(targetList, target);
+  sourceList.AddFailedFolder("b/");
+  int deleted = -1;
+  ClearLog();
+  EXPECT_TRUE(DeleteRemovedFiles(context, sourceList, targetList, source, target, deleted));
+  EXPECT_EQ(deleted, 0);
+  EXPECT_THAT(Lines(),
+              Contains("..folder " + source + "/b/ could not be read, its backup is kept."));
+  EXPECT_EQ(ReadFile(target + "/b/gone.txt"), "g");
+}
+
+}  // namespace
+}  // namespace vw
