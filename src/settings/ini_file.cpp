@@ -131,7 +131,7 @@ bool ParseIniInteger(const std::string& raw, int& value) {
   return true;
 }
 
-std::string CutToCodePoints(const std::string& text, std::size_t maxChars) {
+std::string CutToCodePoints(std::string_view text, std::size_t maxChars) {
   std::size_t pos = 0, count = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   while (pos < text.size() && count < maxChars) {
@@ -150,7 +150,7 @@ std::string CutToCodePoints(const std::string& text, std::size_t maxChars) {
     pos += length;
     ++count;
   }
-  return text.substr(0, pos);
+  return std::string(text.substr(0, pos));
 }
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
@@ -205,15 +205,20 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
   const std::string* line = FindLine(section, key);
-  if (!line) return fallback;
-  return CutToCodePoints(line->substr(line->find('=') + 1), kIniValueMaxChars);
+  return line ? ValueOf(*line) : fallback;
+}
+
+std::string IniFile::ValueOf(const std::string& line) {
+  std::string_view value(line);
+  value.remove_prefix(line.find('=') + 1);
+  return CutToCodePoints(value, kIniValueMaxChars);
 }
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
   const std::string* line = FindLine(section, key);
   if (!line) return fallback;
   int value = 0;
-  return ParseIniInteger(ReadString(section, key, ""), value) ? value : fallback;
+  return ParseIniInteger(ValueOf(*line), value) ? value : fallback;
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {

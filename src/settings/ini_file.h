@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,7 @@ class IniFile {
   void Parse(const std::string& text);
   void AddLine(Section& section, std::string line);
   const std::string* FindLine(const std::string& section, const std::string& key) const;
+  static std::string ValueOf(const std::string& line);  // the text after "=", cut to length
 
   std::string path_;
   bool readFailed_ = false;
@@ -61,6 +63,6 @@ bool ParseIniInteger(const std::string& text, int& value);
 
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.
-std::string CutToCodePoints(const std::string& text, std::size_t maxChars);
+std::string CutToCodePoints(std::string_view text, std::size_t maxChars);
 
 }  // namespace vw

@@ -107,9 +107,12 @@ std::string ChooseDataFolder(const std::string& programFile, const std::string& 
     MakeFolders(folder);
     return folder;
   }
-  auto slash = programFile.rfind('/');
-  std::string programFolder = slash == std::string::npos ? "./" : programFile.substr(0, slash + 1);
-  if (FileIsThere(programFolder + kSettingsFileName)) return programFolder;
+  if (!programFile.empty()) {
+    auto slash = programFile.rfind('/');
+    std::string programFolder =
+        slash == std::string::npos ? "./" : programFile.substr(0, slash + 1);
+    if (FileIsThere(programFolder + kSettingsFileName)) return programFolder;
+  }
 
   std::string base;
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -72,7 +72,8 @@ class SettingsStore {
   WindowRect ReadChangesDialogGeometry(const WindowRect& designed) const;
   std::string WriteChangesDialogGeometry(const WindowRect& rect) const;
   // The main window reads its keys only when the settings file existed at start-up; then
-  // `rect` and `lastBackupTime` (default: now) are filled and true is returned.
+  // `rect` (holding the designed values on entry) and `lastBackupTime` (default: now) are
+  // filled and true is returned; on a first start both are left alone and false returned.
   bool ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const;
   // `rect` is left out when the window is maximized. Pass the lastbackuptime read at
   // start-up, or LastBackupTimeToWrite() for it.
