@@ -1,0 +1,128 @@
+#include "cli/update_command.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include "update/update_host.h"
+#include "update/update_settings.h"
+#include "update/update_workflow.h"
+#include "util/paths.h"
+#include "vaultwick/version.h"
+
+extern char** environ;
+
+namespace vw::cli {
+namespace {
+
+// Box texts break lines with "\r"; a terminal wants "\n".
+std::string TerminalText(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      result.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      result.push_back(text[i]);
+    }
+  }
+  while (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
+}
+
+// Runs `command path` without a shell and waits for it; true when it exits with 0.
+bool RunOpenCommand(const std::string& command, const std::string& path) {
+  std::vector<std::string> argv{command, path};
+  std::vector<char*> args{argv[0].data(), argv[1].data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class TerminalUpdateHost : public UpdateHost {
+ public:
+  TerminalUpdateHost(const UpdateCommandOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  void ClearUpdateLog() override {}
+  void AppendUpdateLogLine(const std::string& line) override { out_ << line << "\n" << std::flush; }
+  bool Confirm(const std::string& text) override {
+    out_ << TerminalText(text) << " " << (options_.yes ? "Yes" : "No") << "\n";
+    return options_.yes;
+  }
+  void ShowError(const std::string& text) override { err_ << TerminalText(text) << "\n"; }
+  void ShowInformation(const std::string& text) override { out_ << TerminalText(text) << "\n"; }
+  bool OpenFile(const std::string& file, const std::string&) override {
+    return RunOpenCommand(options_.openCommand, file);
+  }
+  bool OpenFolder(const std::string& folder) override {
+    return RunOpenCommand(options_.openCommand, folder);
+  }
+  void TerminateApplication() override {}
+
+ private:
+  const UpdateCommandOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+UpdateSettings SettingsFor(const UpdateCommandOptions& options) {
+  VersionRecord version;
+  GetFileVersion(version);
+  std::string folder = options.dataFolder;
+  if (folder.empty()) folder = DataFolderPath(ExecutablePath(), "", true, false);
+  return LoadUpdateSettings(folder, version);
+}
+
+std::string KeyFor(const UpdateCommandOptions& options) {
+  return options.publicKey.empty() ? std::string(build::kUpdatePublicKey) : options.publicKey;
+}
+
+}  // namespace
+
+int RunCheckUpdateCommand(const UpdateCommandOptions& options, std::ostream& out,
+                          std::ostream& err) {
+  TerminalUpdateHost host(options, out, err);
+  UpdateWorkflow workflow(host, SettingsFor(options), KeyFor(options));
+  std::string error;
+  const bool available = workflow.UpdateAvailable(&error);
+  if (!error.empty()) err << error << "\n";
+  return available ? 0 : 1;
+}
+
+int RunUpdateCommand(const UpdateCommandOptions& options, std::ostream& out, std::ostream& err) {
+  TerminalUpdateHost host(options, out, err);
+  UpdateWorkflow workflow(host, SettingsFor(options), KeyFor(options));
+  workflow.WindowActivated();  // a transport error shows as an error box, on `err`
+  switch (workflow.LastOutcome()) {
+    case UpdateOutcome::NoUpdate:
+    case UpdateOutcome::Saved:
+    case UpdateOutcome::InstallerStarted:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int RunCheckUpdateCommand(const std::string& dataFolder, bool yes, std::ostream& out,
+                          std::ostream& err) {
+  UpdateCommandOptions options;
+  options.dataFolder = dataFolder;
+  options.yes = yes;
+  return RunCheckUpdateCommand(options, out, err);
+}
+
+int RunUpdateCommand(const std::string& dataFolder, bool yes, std::ostream& out,
+                     std::ostream& err) {
+  UpdateCommandOptions options;
+  options.dataFolder = dataFolder;
+  options.yes = yes;
+  return RunUpdateCommand(options, out, err);
+}
+
+}  // namespace vw::cli
