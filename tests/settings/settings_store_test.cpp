@@ -335,12 +335,14 @@ TEST(ChooseDataFolderTest, ProgramFolderOverPerUserFolder) {
   TempDir tmp;
   ScopedEnv data("XDG_DATA_HOME", (tmp / "xdg").c_str());
   const std::string program = tmp.WriteFile("bin/vaultwick", "");
+  const std::string beside = tmp.WriteFile("bin/Vaultwick.ini", "");
 
+  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/bin/");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "xdg"));  // not created when not used
+
+  std::filesystem::remove(beside);
   EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/xdg/vaultwick/");
   EXPECT_TRUE(std::filesystem::is_directory(tmp / "xdg/vaultwick"));
-
-  tmp.WriteFile("bin/Vaultwick.ini", "");
-  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/bin/");
 
   EXPECT_EQ(ChooseDataFolder(program, tmp / "given/deep"), tmp.path() + "/given/deep/");
   EXPECT_TRUE(std::filesystem::is_directory(tmp / "given/deep"));
