@@ -1,0 +1,59 @@
+#pragma once
+// The scheduler tick (Timer1Timer): decides from the backup list and the run state, then
+// applies the decision to the window and starts the due item through Backup.
+
+#include <functional>
+#include <string>
+
+#include "engine/run_state.h"
+#include "host/host.h"
+#include "schedule/tick_decision.h"
+#include "settings/settings.h"
+
+namespace vw {
+
+// The parts of the main window the tick drives beyond what the host offers. Every member
+// has a do-nothing default, so a headless host can use the class as it is.
+class SchedulerView {
+ public:
+  virtual ~SchedulerView() = default;
+  virtual bool SettingsWindowShowing() const { return false; }
+  virtual int OverallPosition() const { return 0; }
+  // Abort button shown while running; Settings button and logo shown while not.
+  virtual void ShowRunButtons(bool /*running*/) {}
+  virtual void SetPauseButtonVisible(bool /*visible*/) {}
+  virtual void SetPauseButtonColour(Rgb /*endColour*/) {}
+  virtual void SetAbortButtonColour(Rgb /*endColour*/) {}
+  virtual void SetStatusColour(Rgb /*colour*/) {}
+  virtual void SetTrayHint(const std::string& /*hint*/) {}
+};
+
+// Backup(backupname, source, target), true when the run went through to its end.
+using BackupFunction = std::function<bool(const std::string& backupname, const std::string& source,
+                                          const std::string& target)>;
+
+struct TickOutcome {
+  bool started = false;   // Backup was called for a due item
+  bool backupOk = false;  // what that Backup returned
+  std::string status;     // the status text shown, when the tick set one
+};
+
+class Scheduler {
+ public:
+  Scheduler(const Settings& settings, Host& host, RunState& state, SchedulerView& view,
+            BackupFunction backup);
+
+  TickOutcome Timer1Timer();
+
+  void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
+
+ private:
+  const Settings& settings_;
+  Host& host_;
+  RunState& state_;
+  SchedulerView& view_;
+  BackupFunction backup_;
+  std::function<DayNumber()> clock_;
+};
+
+}  // namespace vw

@@ -1,0 +1,111 @@
+#include "schedule/tick_decision.h"
+
+#include <cmath>
+
+#include "settings/backup_items.h"
+#include "util/text.h"
+
+namespace vw {
+namespace {
+
+constexpr std::size_t kTrayHintLimit = 127;
+
+double Fraction(double value) {
+  return value - std::floor(value);
+}
+
+}  // namespace
+
+std::optional<double> RemainingTime(const std::string& type, const std::string& intervalText,
+                                    const std::string& lastBackupText, DayNumber now) {
+  double interval = 0;
+  if (!ParseInterval(intervalText, interval)) interval = 0;
+  if (!(interval > 0)) return std::nullopt;
+  DayNumber last = 0;
+  if (!TextToDateTime(lastBackupText, last)) last = 0;  // unreadable: backed up long ago
+
+  if (type == kTypeDefinedInterval) return interval - (now - last);
+  if (type == kTypeTimeOfDay) {
+    const double slot = Fraction(interval);  // whole days in the interval do not count
+    const double daysBack = std::floor(now) - std::floor(last);
+    // Backed up today (or dated ahead): tomorrow's slot. Yesterday or earlier: today's slot,
+    // so a daily item runs every day and not every other day.
+    if (daysBack <= 0) return slot + 1 - Fraction(now);
+    return slot - Fraction(now);
+  }
+  return std::nullopt;
+}
+
+TickDecision DecideTick(const TickInput& input) {
+  TickDecision decision;
+  if (input.settingsWindowShowing) {
+    decision.ignored = true;
+    return decision;
+  }
+  decision.showAbort = input.running;
+  if (input.running) {
+    decision.caption = FormatFixed(input.overallPosition, 1) + "% " + input.activeBackupName;
+  }
+  if (input.paused) {
+    decision.status = "Backing up " + input.activeBackupName + " PAUSED";
+    decision.pauseColour = kLightRed;
+    return decision;
+  }
+  decision.pauseColour = kWhite;
+  if (input.running) {
+    decision.pauseButtonVisible = true;
+    decision.status = "Backing up " + input.activeBackupName + "..";
+    decision.abortColour = kLightRed;
+    return decision;
+  }
+
+  decision.pauseButtonVisible = false;
+  decision.abortColour = kWhite;
+  if (input.rows.empty()) {
+    decision.status = "NO BACKUP ITEMS DEFINED";
+    return decision;
+  }
+
+  decision.clearAbort = true;
+  DayNumber earliest = input.now;
+  bool anyScheduled = false;
+  std::optional<double> nearest;
+  std::string nearestName;
+  for (std::size_t row = 0; row < input.rows.size(); ++row) {
+    const int index = static_cast<int>(row);
+    const std::string source = GetColValue(input.rows, index, kColSource);
+    const std::string lastText = GetColValue(input.rows, index, kColLastBackup);
+    DayNumber last = 0;
+    if (TextToDateTime(lastText, last) && last < earliest) earliest = last;
+
+    std::optional<double> remaining =
+        RemainingTime(GetColValue(input.rows, index, kColType),
+                      GetColValue(input.rows, index, kColInterval), lastText, input.now);
+    if (!remaining) continue;
+    anyScheduled = true;
+    if (*remaining < 0) {
+      // One start per tick, the first due row; the next ones follow on later ticks.
+      decision.startRow = row;
+      return decision;
+    }
+    if (!nearest || *remaining < *nearest) {
+      nearest = remaining;
+      nearestName = source;
+    }
+  }
+
+  if (!anyScheduled) {
+    decision.status = "Last backup done: " + DateTimeToText(earliest) + ".";
+    decision.statusColour = kStatusBlack;
+  } else {
+    decision.status = FormatInterval(*nearest) + " to backup of " + nearestName + ".";
+    decision.statusColour = kStatusGreen;
+  }
+  return decision;
+}
+
+std::string TrayHint(const std::string& status) {
+  return Utf8Substr("Vaultwick\r" + status, 0, kTrayHintLimit);
+}
+
+}  // namespace vw

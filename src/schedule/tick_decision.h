@@ -1,0 +1,59 @@
+#pragma once
+// What one scheduler tick does, decided from the backup list, the clock and the run state
+// alone: which due item to start, or the status text with its colour, and the state of the
+// buttons. Nothing here touches the window; the tick handler applies the decision.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+
+namespace vw {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kLightRed{255, 128, 128};
+inline constexpr Rgb kStatusBlack{0, 0, 0};
+inline constexpr Rgb kStatusGreen{0, 128, 0};
+
+struct TickInput {
+  TickInput(const std::vector<std::string>& rows, DayNumber now) : rows(rows), now(now) {}
+
+  const std::vector<std::string>& rows;  // the backup list
+  DayNumber now = 0;
+  bool settingsWindowShowing = false;
+  bool running = false;
+  bool paused = false;
+  std::string activeBackupName;
+  int overallPosition = 0;  // the overall progress bar
+};
+
+struct TickDecision {
+  bool ignored = false;    // the settings window is showing: the tick does nothing at all
+  bool showAbort = false;  // the Settings button and the logo show exactly when this is false
+  std::optional<std::string> caption;  // main window caption and application title
+  std::optional<bool> pauseButtonVisible;
+  std::optional<Rgb> pauseColour;     // the Pause button's gradient end colour
+  std::optional<Rgb> abortColour;     // the Abort button's gradient end colour
+  std::optional<std::string> status;  // the status line and the tray hint
+  std::optional<Rgb> statusColour;
+  bool clearAbort = false;
+  std::optional<std::size_t> startRow;  // the due item to start with Backup
+};
+
+TickDecision DecideTick(const TickInput& input);
+
+// Days until the item is due (below 0: due), or nothing when the scheduler never starts it.
+std::optional<double> RemainingTime(const std::string& type, const std::string& intervalText,
+                                    const std::string& lastBackupText, DayNumber now);
+
+// The tray icon's hint: "Vaultwick", a line break and the status, at most 127 characters.
+std::string TrayHint(const std::string& status);
+
+}  // namespace vw

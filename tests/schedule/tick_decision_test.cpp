@@ -1,0 +1,381 @@
+// The scheduler's decision with a fixed clock: what starts, what the status says, and what
+// the buttons show; then the tick handler applying it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "common/scripted_host.h"
+#include "engine/run_state.h"
+#include "schedule/scheduler.h"
+#include "schedule/tick_decision.h"
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+#include "util/text.h"
+
+namespace vw::testing {
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+constexpr double kHour = 1.0 / 24;
+
+DayNumber At(int year, int month, int day, int hour, int minute = 0, int second = 0) {
+  return EncodeDateTime({year, month, day, hour, minute, second, 0});
+}
+
+const DayNumber kNoon = At(2026, 3, 10, 12);
+
+std::string Row(const std::string& source, const std::string& type, const std::string& interval,
+                const std::string& lastBackup) {
+  return MakeBackupRow({source, source + "-target", type, interval}, lastBackup);
+}
+std::string Row(const std::string& source, const std::string& type, const std::string& interval,
+                DayNumber lastBackup) {
+  return Row(source, type, interval, DateTimeToText(lastBackup));
+}
+
+TickDecision Decide(const std::vector<std::string>& rows, DayNumber now) {
+  return DecideTick(TickInput(rows, now));
+}
+
+TEST(TickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
+  std::vector<std::string> rows;
+  TickDecision d = Decide(rows, kNoon);
+  EXPECT_EQ(d.status, "NO BACKUP ITEMS DEFINED");
+  EXPECT_FALSE(d.startRow);
+  EXPECT_FALSE(d.clearAbort);
+  EXPECT_FALSE(d.statusColour);
+  EXPECT_EQ(d.pauseButtonVisible, false);
+  EXPECT_EQ(d.abortColour, kWhite);
+  EXPECT_EQ(d.pauseColour, kWhite);
+  EXPECT_FALSE(d.showAbort);
+  EXPECT_FALSE(d.caption);
+}
+
+TEST(TickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
+  const DayNumber early = At(2025, 6, 1, 8, 30, 15);
+  std::vector<std::string> rows = {
+      Row("/a", "Manual", "1:00:00", At(2026, 1, 1, 9)),
+      Row("/b", "Defined Interval", "0:00:00", early),  // a zero interval is never scheduled
+      Row("/c", "Time of the Day", "no time", At(2025, 12, 1, 9)),
+      Row("/d", "Weekly", "24:00:00", At(2025, 11, 1, 9)),  // an unknown type is never started
+      Row("/e", "Manual", "1:00:00", "not a date"),         // unreadable: takes no part
+  };
+  TickDecision d = Decide(rows, kNoon);
+  EXPECT_FALSE(d.startRow);
+  EXPECT_TRUE(d.clearAbort);
+  EXPECT_EQ(d.status, "Last backup done: " + DateTimeToText(early) + ".");
+  EXPECT_EQ(d.statusColour, kStatusBlack);
+
+  std::vector<std::string> unread = {Row("/a", "Manual", "1:00:00", "")};
+  EXPECT_EQ(Decide(unread, kNoon).status, "Last backup done: " + DateTimeToText(kNoon) + ".");
+}
+
+TEST(TickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
+  struct Case {
+    double age;  // days since the last backup
+    std::optional<std::string> status;
+  };
+  const Case cases[] = {
+      {7 + 1 * kSecond, std::nullopt},  // due: started
+      {7 - 1 * kHour, "1:00:00 to backup of /src."},
+      {7 - 25 * kHour, "25:00:00 to backup of /src."},
+      {-1, "192:00:00 to backup of /src."},  // stamped in the future: still counted from it
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows = {Row("/src", "Defined Interval", "168:00:00", kNoon - c.age)};
+    // Half a second off the full second, so the shown seconds do not hang on rounding.
+    TickDecision d = Decide(rows, kNoon - 0.5 * kSecond);
+    if (!c.status) {
+      EXPECT_EQ(d.startRow, 0u) << c.age;
+      EXPECT_FALSE(d.status) << c.age;  // a tick that starts an item sets no status
+    } else {
+      EXPECT_FALSE(d.startRow) << c.age;
+      EXPECT_EQ(d.status, c.status) << c.age;
+      EXPECT_EQ(d.statusColour, kStatusGreen);
+    }
+  }
+}
+
+TEST(TickDecision, UnreadableLastBackupCountsAsLongAgo) {
+  std::vector<std::string> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
+  EXPECT_EQ(Decide(interval, kNoon).startRow, 0u);
+  std::vector<std::string> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
+  EXPECT_EQ(Decide(beforeSlot, kNoon).status, "2:00:00 to backup of /src.");
+  std::vector<std::string> afterSlot = {Row("/src", "Time of the Day", "11:00:00", "")};
+  EXPECT_EQ(Decide(afterSlot, kNoon).startRow, 0u);
+}
+
+TEST(TickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
+  struct Case {
+    const char* what;
+    std::string interval;
+    DayNumber last;
+    DayNumber now;
+    std::optional<std::string> status;  // nothing: started
+  };
+  const Case cases[] = {
+      {"today, before the slot", "14:00:00", At(2026, 3, 10, 8), kNoon,
+       "26:00:00 to backup of /src."},
+      {"today, after the slot", "10:00:00", At(2026, 3, 10, 10, 0, 5), kNoon,
+       "22:00:00 to backup of /src."},
+      {"yesterday, slot passed", "10:00:00", At(2026, 3, 9, 10), kNoon, std::nullopt},
+      {"yesterday, slot ahead", "14:00:00", At(2026, 3, 9, 14), kNoon,
+       "2:00:00 to backup of /src."},
+      {"yesterday, late", "10:00:00", At(2026, 3, 9, 23, 59, 59), kNoon, std::nullopt},
+      {"days back, slot passed", "10:00:00", At(2026, 3, 7, 10), kNoon, std::nullopt},
+      {"days back, slot ahead", "14:00:00", At(2026, 3, 7, 10), kNoon,
+       "2:00:00 to backup of /src."},
+      {"whole days ignored", "26:00:00", At(2026, 3, 8, 2), kNoon, std::nullopt},
+      {"dated tomorrow", "14:00:00", At(2026, 3, 11, 9), kNoon, "26:00:00 to backup of /src."},
+      // Day boundaries: midnight belongs to the new day. A midnight slot is written 24:00:00,
+      // as 0:00:00 is no interval and is never scheduled.
+      {"last second of the day", "24:00:00", At(2026, 3, 10, 0),
+       At(2026, 3, 10, 23, 59, 59) + 0.5 * kSecond, "0:00:00 to backup of /src."},
+      {"new day, slot at midnight", "24:00:00", At(2026, 3, 10, 0),
+       At(2026, 3, 11, 0) + 0.5 * kSecond, std::nullopt},
+      {"new day, last just before", "0:30:00", At(2026, 3, 10, 23, 59, 59),
+       At(2026, 3, 11, 0) + 0.5 * kSecond, "0:29:59 to backup of /src."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows = {Row("/src", "Time of the Day", c.interval, c.last)};
+    TickDecision d = Decide(rows, c.now);
+    if (!c.status) {
+      EXPECT_EQ(d.startRow, 0u) << c.what;
+    } else {
+      EXPECT_FALSE(d.startRow) << c.what;
+      EXPECT_EQ(d.status, c.status) << c.what;
+    }
+  }
+}
+
+TEST(TickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) {
+  std::vector<std::string> rows = {
+      Row("/manual", "Manual", "1:00:00", kNoon - 30),
+      Row("/first", "Defined Interval", "24:00:00", kNoon - 2),
+      Row("/second", "Defined Interval", "24:00:00", kNoon - 3),
+  };
+  EXPECT_EQ(Decide(rows, kNoon).startRow, 1u);
+  // The run stamps its row; the next tick starts the other one.
+  SetColValue(rows, 1, kColLastBackup, DateTimeToText(kNoon));
+  EXPECT_EQ(Decide(rows, kNoon + kSecond).startRow, 2u);
+  SetColValue(rows, 2, kColLastBackup, DateTimeToText(kNoon));
+
+  // Equal remaining times: the earlier row is named.
+  EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).status, "23:59:57 to backup of /first.");
+  rows.push_back(Row("/soon", "Time of the Day", "13:00:00", kNoon - 5));
+  EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).status, "0:59:59 to backup of /soon.");
+}
+
+TEST(TickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
+  std::vector<std::string> due = {Row("/src", "Defined Interval", "1:00:00", kNoon - 2)};
+
+  TickInput running(due, kNoon);
+  running.running = true;
+  running.activeBackupName = "/src";
+  running.overallPosition = 40;
+  TickDecision d = DecideTick(running);
+  EXPECT_FALSE(d.startRow);
+  EXPECT_FALSE(d.clearAbort);
+  EXPECT_TRUE(d.showAbort);
+  EXPECT_EQ(d.caption, "40,0% /src");
+  EXPECT_EQ(d.status, "Backing up /src..");
+  EXPECT_EQ(d.pauseButtonVisible, true);
+  EXPECT_EQ(d.pauseColour, kWhite);
+  EXPECT_EQ(d.abortColour, kLightRed);
+
+  running.paused = true;
+  d = DecideTick(running);
+  EXPECT_EQ(d.caption, "40,0% /src");
+  EXPECT_EQ(d.status, "Backing up /src PAUSED");
+  EXPECT_EQ(d.pauseColour, kLightRed);
+  EXPECT_FALSE(d.pauseButtonVisible);
+  EXPECT_FALSE(d.abortColour);
+
+  TickInput paused(due, kNoon);
+  paused.paused = true;
+  d = DecideTick(paused);
+  EXPECT_FALSE(d.startRow);
+  EXPECT_FALSE(d.clearAbort);
+  EXPECT_FALSE(d.showAbort);
+  EXPECT_EQ(d.status, "Backing up  PAUSED");
+
+  TickInput settingsOpen(due, kNoon);
+  settingsOpen.settingsWindowShowing = true;
+  d = DecideTick(settingsOpen);
+  EXPECT_TRUE(d.ignored);
+  EXPECT_FALSE(d.startRow);
+  EXPECT_FALSE(d.status);
+  EXPECT_FALSE(d.clearAbort);
+}
+
+TEST(TrayHint, IsCutAt127Characters) {
+  EXPECT_EQ(TrayHint("NO BACKUP ITEMS DEFINED"), "Vaultwick\rNO BACKUP ITEMS DEFINED");
+  std::string status;
+  for (int i = 0; i < 200; ++i) status += "\xc3\xa5";  // å: two bytes, one character
+  std::string hint = TrayHint(status);
+  EXPECT_EQ(CodePointCount(hint), 127u);
+  EXPECT_EQ(hint, "Vaultwick\r" + Utf8Substr(status, 0, 117));
+}
+
+// Sets TZ for one test and puts the old value back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Local day number half a second after `utc`, so the shown seconds do not hang on rounding.
+DayNumber LocalNow(time_t utc) {
+  return FileTimeToDayNumber(timespec{utc, 500000000});
+}
+
+TEST(TickDecision, SummerTimeChangesKeepOneStartADay) {
+  TimeZone zone("Europe/Berlin");
+  // 29 March 2026, 01:00 UTC: the clocks jump from 02:00 to 03:00; 02:30 never happens.
+  const time_t jump = 1774746000;
+  std::vector<std::string> rows = {
+      Row("/src", "Time of the Day", "2:30:00", At(2026, 3, 28, 2, 30))};
+  EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).status, "0:30:00 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(jump)).startRow, 0u);
+  SetColValue(rows, 0, kColLastBackup, DateTimeToText(LocalNow(jump)));
+  EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).status, "23:29:58 to backup of /src.");
+
+  // 25 October 2026, 01:00 UTC: the clocks go back from 03:00 to 02:00; 02:30 comes twice.
+  const time_t back = 1792890000;
+  rows = {Row("/src", "Time of the Day", "2:30:00", At(2026, 10, 24, 2, 30))};
+  EXPECT_FALSE(Decide(rows, LocalNow(back - 1801)).startRow);  // 02:29:59 summer time
+  EXPECT_EQ(Decide(rows, LocalNow(back - 1800)).startRow, 0u);
+  SetColValue(rows, 0, kColLastBackup, DateTimeToText(LocalNow(back - 1800)));
+  for (time_t t = back - 1798; t < back + 7200; t += 600)
+    EXPECT_FALSE(Decide(rows, LocalNow(t)).startRow) << t;  // not again at 02:30 winter time
+  EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).status, "23:59:58 to backup of /src.");
+
+  // A day-long interval counts wall-clock time: due at the same time of day after the jump.
+  rows = {Row("/src", "Defined Interval", "24:00:00", At(2026, 3, 28, 12))};
+  EXPECT_FALSE(Decide(rows, LocalNow(jump + 9 * 3600 - 1)).startRow);  // 11:59:59 summer time
+  EXPECT_EQ(Decide(rows, LocalNow(jump + 9 * 3600)).startRow, 0u);
+}
+
+// A host and view that record what the tick applied.
+class TickHost : public ScriptedHost {
+ public:
+  std::vector<std::string> titles, statuses;
+  void SetApplicationTitle(const std::string& title) override { titles.push_back(title); }
+  void SetStatusText(const std::string& text) override { statuses.push_back(text); }
+};
+
+class TickView : public SchedulerView {
+ public:
+  bool settingsShowing = false;
+  std::vector<std::string> hints;
+  std::optional<bool> runButtons, pauseVisible;
+  std::optional<Rgb> pauseColour, abortColour, statusColour;
+  bool SettingsWindowShowing() const override { return settingsShowing; }
+  int OverallPosition() const override { return 97; }
+  void ShowRunButtons(bool running) override { runButtons = running; }
+  void SetPauseButtonVisible(bool visible) override { pauseVisible = visible; }
+  void SetPauseButtonColour(Rgb colour) override { pauseColour = colour; }
+  void SetAbortButtonColour(Rgb colour) override { abortColour = colour; }
+  void SetStatusColour(Rgb colour) override { statusColour = colour; }
+  void SetTrayHint(const std::string& hint) override { hints.push_back(hint); }
+};
+
+struct BackupCall {
+  std::string name, source, target;
+  bool operator==(const BackupCall&) const = default;
+};
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  SchedulerTest()
+      : scheduler(
+            settings, host, state, view,
+            [this](const std::string& name, const std::string& source, const std::string& target) {
+              calls.push_back({name, source, target});
+              int row = FindBackupRow(settings.backupList, source, target);
+              if (row >= 0)
+                SetColValue(settings.backupList, row, kColLastBackup, DateTimeToText(now));
+              return backupResult;
+            }) {
+    scheduler.SetClock([this] { return now; });
+  }
+
+  Settings settings;
+  TickHost host;
+  RunState state;
+  TickView view;
+  std::vector<BackupCall> calls;
+  bool backupResult = true;
+  DayNumber now = kNoon + 0.5 * kSecond;
+  Scheduler scheduler;
+};
+
+TEST_F(SchedulerTest, StartsTheDueItemsOneTickAtATime) {
+  settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2),
+                         Row("/b", "Defined Interval", "24:00:00", kNoon - 2)};
+  state.abort = true;
+  TickOutcome first = scheduler.Timer1Timer();
+  EXPECT_TRUE(first.started);
+  EXPECT_TRUE(first.backupOk);
+  EXPECT_FALSE(state.abort);  // an idle tick clears it before starting
+  EXPECT_EQ(calls, (std::vector<BackupCall>{{"/a", "/a", "/a-target"}}));
+  EXPECT_TRUE(host.statuses.empty());
+
+  backupResult = false;
+  now += kSecond;
+  TickOutcome second = scheduler.Timer1Timer();
+  EXPECT_TRUE(second.started);
+  EXPECT_FALSE(second.backupOk);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].source, "/b");
+
+  now += kSecond;
+  TickOutcome idle = scheduler.Timer1Timer();
+  EXPECT_FALSE(idle.started);
+  EXPECT_EQ(idle.status, "23:59:57 to backup of /a.");
+  EXPECT_EQ(host.statuses.back(), idle.status);
+  EXPECT_EQ(view.hints.back(), "Vaultwick\r" + idle.status);
+  EXPECT_EQ(view.statusColour, kStatusGreen);
+  EXPECT_EQ(view.runButtons, false);
+  EXPECT_EQ(view.pauseVisible, false);
+}
+
+TEST_F(SchedulerTest, ARunningTickShowsProgressAndLeavesAbortSet) {
+  settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
+  state.running = true;
+  state.abort = true;
+  state.SetActiveBackupName("/a");
+  TickOutcome outcome = scheduler.Timer1Timer();
+  EXPECT_FALSE(outcome.started);
+  EXPECT_TRUE(state.abort);
+  EXPECT_EQ(host.Caption(), "97,0% /a");
+  EXPECT_EQ(host.titles, std::vector<std::string>{"97,0% /a"});
+  EXPECT_EQ(outcome.status, "Backing up /a..");
+  EXPECT_EQ(view.runButtons, true);
+  EXPECT_EQ(view.pauseVisible, true);
+  EXPECT_EQ(view.abortColour, kLightRed);
+
+  view.settingsShowing = true;
+  host.statuses.clear();
+  EXPECT_EQ(scheduler.Timer1Timer().status, "");
+  EXPECT_TRUE(host.statuses.empty());
+}
+
+}  // namespace
+}  // namespace vw::testing
