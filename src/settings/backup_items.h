@@ -23,6 +23,10 @@ inline constexpr const char* kTypeDefinedInterval = "Defined Interval";
 inline constexpr const char* kTypeTimeOfDay = "Time of the Day";
 inline constexpr const char* kTypeManual = "Manual";
 inline constexpr const char* kDefaultInterval = "168:00:00";
+// The entries of the Type box, the first being the default, and the list's column headers.
+inline constexpr const char* kBackupTypes[] = {kTypeDefinedInterval, kTypeTimeOfDay, kTypeManual};
+inline constexpr const char* kBackupColumnHeaders[] = {"Source", "Target", "Type", "Interval",
+                                                       "Last Backup"};
 
 inline constexpr const char* kInvalidIntervalOrTime = "Invalid interval or time setting.";
 inline constexpr const char* kInvalidInterval = "Invalid interval setting.";
