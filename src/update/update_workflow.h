@@ -38,6 +38,9 @@ class UpdateWorkflow {
   // the build-time setting. It never comes from the server.
   UpdateWorkflow(UpdateHost& host, UpdateSettings settings, std::string publicKey);
   UpdateWorkflow(UpdateHost& host, UpdateSettings settings);
+  // The client's callbacks point back here, so the object stays where it was made.
+  UpdateWorkflow(const UpdateWorkflow&) = delete;
+  UpdateWorkflow& operator=(const UpdateWorkflow&) = delete;
 
   // Check-only: false at once while a check runs; otherwise whether a newer build exists.
   // A transport error that escaped the check is returned in `escapedError` ("" otherwise).

@@ -135,27 +135,35 @@ TEST_F(UpdateServerTest, BoundsOnLinesConnectionsAndIdleTime) {
   ServerOptions options;
   options.maxConnections = 2;
   options.maxLineLength = 100;
-  options.idleTimeout = 300ms;
+  options.idleTimeout = 1000ms;
   Start(options);
+  auto waitForActive = [&](std::size_t count) {
+    for (int i = 0; i < 500 && server->ActiveConnections() != count; ++i)
+      std::this_thread::sleep_for(10ms);
+    return server->ActiveConnections();
+  };
 
   TcpLineClient longLine;
   ASSERT_TRUE(longLine.Connect("127.0.0.1", server->Port()));
   longLine.WriteLine(std::string(200, 'h'));
   EXPECT_THROW(longLine.ReadLine(), UpdateError);  // closed without a reply
+  longLine.Disconnect();
+  ASSERT_EQ(waitForActive(0), 0u);
 
   TcpLineClient idle1, idle2, third;
+  third.readTimeout = 500ms;
   ASSERT_TRUE(idle1.Connect("127.0.0.1", server->Port()));
   ASSERT_TRUE(idle2.Connect("127.0.0.1", server->Port()));
-  for (int i = 0; i < 100 && server->ActiveConnections() < 2; ++i)
-    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(waitForActive(2), 2u);
   ASSERT_TRUE(third.Connect("127.0.0.1", server->Port()));
   EXPECT_EQ(third.ReadLine(), "ERR");  // busy
   // Silent clients are dropped after the idle time.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(idle1.ReadLine(), UpdateError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-  for (int i = 0; i < 300 && server->ActiveConnections() > 0; ++i)
-    std::this_thread::sleep_for(10ms);
+  idle1.Disconnect();
+  idle2.Disconnect();
+  waitForActive(0);
   EXPECT_EQ(server->ActiveConnections(), 0u);
 }
 
