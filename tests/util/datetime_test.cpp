@@ -34,12 +34,12 @@ time_t Utc(int y, int mo, int d, int h, int mi, int s) {
 }
 
 // The tests expect the C locale's date and time formats unless they pass their own.
-class DateTimeText : public ::testing::Test {
+class UtilDateTimeText : public ::testing::Test {
  protected:
   void SetUp() override { setlocale(LC_TIME, "C"); }
 };
 
-TEST(DayNumbers, EncodeAndDecode) {
+TEST(UtilDayNumbers, EncodeAndDecode) {
   EXPECT_EQ(At(1899, 12, 30), 0);
   EXPECT_EQ(At(1900, 1, 1), 2);
   EXPECT_EQ(At(1970, 1, 1), 25569);
@@ -74,7 +74,7 @@ TEST(DayNumbers, EncodeAndDecode) {
   }
 }
 
-TEST(FileTimes, UtcToLocalWithTheRulesOfThatDate) {
+TEST(UtilFileTimes, UtcToLocalWithTheRulesOfThatDate) {
   ScopedEnv tz("TZ", "Europe/Helsinki");
   const struct {
     time_t utc;
@@ -100,7 +100,7 @@ TEST(FileTimes, UtcToLocalWithTheRulesOfThatDate) {
   }
 }
 
-TEST(FileTimes, MillisecondsTruncatedAndKept) {
+TEST(UtilFileTimes, MillisecondsTruncatedAndKept) {
   ScopedEnv tz("TZ", "UTC");
   EXPECT_EQ(FileTimeToDayNumber({0, 999999999}), At(1970, 1, 1, 0, 0, 0, 999));
   EXPECT_EQ(FileTimeToDayNumber({-1, 500000000}), At(1969, 12, 31, 23, 59, 59, 500));
@@ -118,7 +118,7 @@ TEST(FileTimes, MillisecondsTruncatedAndKept) {
   EXPECT_FALSE(DayNumberToFileTime(1e12, t));
 }
 
-TEST(FileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
+TEST(UtilFileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
   ScopedEnv tz("TZ", "Europe/Helsinki");
   struct timespec t {};
   ASSERT_TRUE(DayNumberToFileTime(0, t));
@@ -127,13 +127,13 @@ TEST(FileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
   EXPECT_EQ(FileTimeToDayNumber(t), At(1969, 7, 20, 20, 17, 40));
 }
 
-TEST(FileTimes, NowIsNearTheClock) {
+TEST(UtilFileTimes, NowIsNearTheClock) {
   ScopedEnv tz("TZ", "UTC");
   const DayNumber expected = 25569 + static_cast<double>(time(nullptr)) / 86400;
   EXPECT_NEAR(Now(), expected, 5.0 / 86400);
 }
 
-TEST_F(DateTimeText, CLocaleUsesFourDigitYears) {
+TEST_F(UtilDateTimeText, CLocaleUsesFourDigitYears) {
   const DateTimeFormats formats = LocaleDateTimeFormats();
   EXPECT_EQ(formats.date, "%m/%d/%Y");
   EXPECT_EQ(formats.time, "%H:%M:%S");
@@ -148,7 +148,7 @@ TEST_F(DateTimeText, CLocaleUsesFourDigitYears) {
   EXPECT_EQ(DateTimeToText(At(1899, 12, 29, 6)), "12/29/1899 06:00:00");
 }
 
-TEST_F(DateTimeText, ReadsBothFormsAndRefusesOthers) {
+TEST_F(UtilDateTimeText, ReadsBothFormsAndRefusesOthers) {
   const struct {
     const char* text;
     DayNumber value;
@@ -173,7 +173,7 @@ TEST_F(DateTimeText, ReadsBothFormsAndRefusesOthers) {
   }
 }
 
-TEST(DateTimeFormatsTest, NormalizedForReadBack) {
+TEST(UtilDateTimeFormatsTest, NormalizedForReadBack) {
   const struct {
     const char* in;
     const char* out;
@@ -194,7 +194,7 @@ TEST(DateTimeFormatsTest, NormalizedForReadBack) {
 }
 
 // Every text written reads back to the same second, for several locale-like formats.
-TEST_F(DateTimeText, EveryTextReadsBackToTheSameSecond) {
+TEST_F(UtilDateTimeText, EveryTextReadsBackToTheSameSecond) {
   const DateTimeFormats formats[] = {
       {"%m/%d/%Y", "%H:%M:%S"},
       {"%d.%m.%Y", "%H.%M.%S"},
@@ -223,7 +223,7 @@ TEST_F(DateTimeText, EveryTextReadsBackToTheSameSecond) {
   }
 }
 
-TEST_F(DateTimeText, TwelveHourClockTexts) {
+TEST_F(UtilDateTimeText, TwelveHourClockTexts) {
   const DateTimeFormats f{"%m/%d/%Y", "%I:%M:%S %p"};
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9), f), "03/09/2026 02:05:09 PM");
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 0, 0, 1), f), "03/09/2026 12:00:01 AM");

@@ -29,7 +29,7 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-TEST(PathTexts, Separators) {
+TEST(UtilPathTexts, Separators) {
   const struct {
     const char* in;
     const char* added;
@@ -47,7 +47,7 @@ TEST(PathTexts, Separators) {
   }
 }
 
-TEST(PathTexts, LongAndUniversalNamesAreIdentities) {
+TEST(UtilPathTexts, LongAndUniversalNamesAreIdentities) {
   for (const std::string& path :
        {std::string("/data/x"), "/" + std::string(259, 'a'), "/" + std::string(300, 'b')}) {
     EXPECT_EQ(LongPathName(path), path);
@@ -55,7 +55,7 @@ TEST(PathTexts, LongAndUniversalNamesAreIdentities) {
   }
 }
 
-TEST(PathTexts, RemovePathPrefixFoldsNordicCase) {
+TEST(UtilPathTexts, RemovePathPrefixFoldsNordicCase) {
   const struct {
     const char* text;
     const char* prefix;
@@ -72,7 +72,7 @@ TEST(PathTexts, RemovePathPrefixFoldsNordicCase) {
   for (const auto& c : cases) EXPECT_EQ(RemovePathPrefix(c.text, c.prefix), c.result) << c.text;
 }
 
-TEST(PathTexts, ReplaceExtensionAndParts) {
+TEST(UtilPathTexts, ReplaceExtensionAndParts) {
   const struct {
     const char* name;
     const char* ext;
@@ -94,7 +94,7 @@ TEST(PathTexts, ReplaceExtensionAndParts) {
   EXPECT_EQ(ExtractFilePath("b.txt"), "");
 }
 
-TEST(FileQueries, KindsSizesAndLinks) {
+TEST(UtilFileQueries, KindsSizesAndLinks) {
   TempDir dir;
   const std::string file = dir.WriteFile("f.txt", "hello");
   const std::string sub = dir.MakeDir("sub");
@@ -120,7 +120,7 @@ TEST(FileQueries, KindsSizesAndLinks) {
   EXPECT_EQ(FileSizeOf(dir / "missing"), -1);
 }
 
-TEST(FileQueries, TimeStampsChangeOnlyTheModificationTime) {
+TEST(UtilFileQueries, TimeStampsChangeOnlyTheModificationTime) {
   TempDir dir;
   const std::string file = dir.WriteFile("f.txt", "x");
   const struct timespec atime[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -139,7 +139,7 @@ TEST(FileQueries, TimeStampsChangeOnlyTheModificationTime) {
   EXPECT_FALSE(SetFileTimeStamp(file, 1e12));
 }
 
-TEST(ForceDirectories, CreatesEveryMissingLevel) {
+TEST(UtilForceDirectories, CreatesEveryMissingLevel) {
   TempDir dir;
   EXPECT_TRUE(ForceDirectoriesLong(dir.path()));
   EXPECT_TRUE(ForceDirectoriesLong(dir.path() + "/"));
@@ -160,7 +160,7 @@ TEST(ForceDirectories, CreatesEveryMissingLevel) {
   EXPECT_FALSE(ForceDirectoriesLong("/proc/no-such-folder/x"));
 }
 
-TEST(ForceDirectories, StopsAtALevelThatCannotBeMade) {
+TEST(UtilForceDirectories, StopsAtALevelThatCannotBeMade) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempDir dir;
   const std::string locked = dir.MakeDir("locked");
@@ -169,7 +169,7 @@ TEST(ForceDirectories, StopsAtALevelThatCannotBeMade) {
   EXPECT_FALSE(Exists(locked + "/a"));
 }
 
-TEST(ForceDirectories, LevelsMadeConcurrentlyCountAsMade) {
+TEST(UtilForceDirectories, LevelsMadeConcurrentlyCountAsMade) {
   TempDir dir;
   std::atomic<int> failures{0};
   auto worker = [&] {
@@ -182,7 +182,7 @@ TEST(ForceDirectories, LevelsMadeConcurrentlyCountAsMade) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-TEST(Delete, ForGoodNeverFollowsLinks) {
+TEST(UtilDelete, ForGoodNeverFollowsLinks) {
   TempDir dir;
   const std::string outside = dir.WriteFile("outside/keep.txt", "keep");
   const std::string tree = dir.MakeDir("tree");
@@ -209,14 +209,14 @@ TEST(Delete, ForGoodNeverFollowsLinks) {
   EXPECT_FALSE(ShellDeleteFile("", false, false, false));
 }
 
-class TrashTest : public ::testing::Test {
+class UtilTrashTest : public ::testing::Test {
  protected:
   TempDir dir_;
   ScopedEnv dataHome_{"XDG_DATA_HOME", dir_ / "data"};
   std::string trash_ = dir_ / "data/Trash";
 };
 
-TEST_F(TrashTest, MovesIntoFilesWithAnInfoRecord) {
+TEST_F(UtilTrashTest, MovesIntoFilesWithAnInfoRecord) {
   const std::string file = dir_.WriteFile("docs/my notes \u00E4%.txt", "content");
   ASSERT_TRUE(ShellDeleteFile(file, false, false, true));
   EXPECT_FALSE(Exists(file));
@@ -233,7 +233,7 @@ TEST_F(TrashTest, MovesIntoFilesWithAnInfoRecord) {
       << info;
 }
 
-TEST_F(TrashTest, SameNamesGetUniqueNames) {
+TEST_F(UtilTrashTest, SameNamesGetUniqueNames) {
   const std::string a = dir_.WriteFile("one/same.txt", "1");
   const std::string b = dir_.WriteFile("two/same.txt", "2");
   const std::string folder = dir_.WriteFile("three/same.txt/inner.txt", "3");
@@ -248,7 +248,7 @@ TEST_F(TrashTest, SameNamesGetUniqueNames) {
   EXPECT_FALSE(ShellDeleteFile(a, false, false, true));  // gone already
 }
 
-TEST_F(TrashTest, RelativePathsAreRecordedAbsolute) {
+TEST_F(UtilTrashTest, RelativePathsAreRecordedAbsolute) {
   dir_.WriteFile("rel.txt", "r");
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -261,7 +261,7 @@ TEST_F(TrashTest, RelativePathsAreRecordedAbsolute) {
             std::string::npos);
 }
 
-TEST_F(TrashTest, FromAnotherFileSystem) {
+TEST_F(UtilTrashTest, FromAnotherFileSystem) {
   struct stat here {
   }, shm{};
   if (stat(dir_.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
@@ -284,7 +284,7 @@ TEST_F(TrashTest, FromAnotherFileSystem) {
   rmdir(pattern.c_str());
 }
 
-TEST(Volumes, DiskFreeSpace) {
+TEST(UtilVolumes, DiskFreeSpace) {
   TempDir dir;
   std::int64_t available = -1, total = -1;
   ASSERT_TRUE(DiskFreeSpace(dir.path(), available, total));
@@ -297,7 +297,7 @@ TEST(Volumes, DiskFreeSpace) {
   EXPECT_EQ(t, 8);
 }
 
-TEST(Folders, TempFileName) {
+TEST(UtilFolders, TempFileName) {
   TempDir dir;
   {
     ScopedEnv tmp("TMPDIR", dir.path());
@@ -313,7 +313,7 @@ TEST(Folders, TempFileName) {
   EXPECT_EQ(TempFileName(), "");
 }
 
-TEST(Folders, DataFolderPath) {
+TEST(UtilFolders, DataFolderPath) {
   TempDir dir;
   {
     ScopedEnv xdg("XDG_DATA_HOME", dir / "xdg");
@@ -332,7 +332,7 @@ TEST(Folders, DataFolderPath) {
   }
 }
 
-TEST(Folders, ExecutablePath) {
+TEST(UtilFolders, ExecutablePath) {
   const std::string path = ExecutablePath();
   EXPECT_EQ(ExtractFileName(path).rfind("util_paths", 0), 0u) << path;
   EXPECT_TRUE(FileExists(path));

@@ -11,7 +11,7 @@
 namespace vw {
 namespace {
 
-TEST(Utf8, CountsAndCutsWholeCodePoints) {
+TEST(UtilUtf8, CountsAndCutsWholeCodePoints) {
   EXPECT_EQ(CodePointCount("a\u00E4\u20AC\U0001F600"), 4u);
   EXPECT_EQ(CodePointCount("a\xFF"
                            "b"),
@@ -23,7 +23,7 @@ TEST(Utf8, CountsAndCutsWholeCodePoints) {
   EXPECT_EQ(U32ToUtf8(U"\u00C5\U0001F600"), "\u00C5\U0001F600");
 }
 
-TEST(FormatSize, Thresholds) {
+TEST(UtilFormatSize, Thresholds) {
   const std::int64_t kGB = 1073741824;
   const struct {
     std::int64_t bytes;
@@ -36,7 +36,7 @@ TEST(FormatSize, Thresholds) {
   for (const auto& c : cases) EXPECT_EQ(FormatSize(c.bytes), c.text) << c.bytes;
 }
 
-TEST(Numbers, PaddingRoundingAndFormatting) {
+TEST(UtilNumbers, PaddingRoundingAndFormatting) {
   EXPECT_EQ(IntToStrPad(2, 5), "05");
   EXPECT_EQ(IntToStrPad(2, 123), "123");
   EXPECT_EQ(IntToStrPad(0, 5), "5");
@@ -60,7 +60,7 @@ TEST(Numbers, PaddingRoundingAndFormatting) {
   EXPECT_EQ(FormatGeneral(1e20), "1e+20");
 }
 
-TEST(Numbers, ParseDecimalReadsOnlyTheComma) {
+TEST(UtilNumbers, ParseDecimalReadsOnlyTheComma) {
   const struct {
     const char* text;
     double value;
@@ -85,7 +85,7 @@ TEST(Numbers, ParseDecimalReadsOnlyTheComma) {
   }
 }
 
-TEST(Numbers, ParseInt64) {
+TEST(UtilNumbers, ParseInt64) {
   std::int64_t value = 0;
   EXPECT_TRUE(TryParseInt64("123", value));
   EXPECT_EQ(value, 123);
@@ -104,7 +104,7 @@ TEST(Numbers, ParseInt64) {
   EXPECT_EQ(StrToInt64Def("42", -1), 42);
 }
 
-TEST(Interval, Format) {
+TEST(UtilInterval, Format) {
   EXPECT_EQ(FormatInterval(0), "0:00:00");
   EXPECT_EQ(FormatInterval(7.0), "168:00:00");
   // Ninety seconds as a day number is a hair short as well.
@@ -116,7 +116,7 @@ TEST(Interval, Format) {
   EXPECT_EQ(FormatInterval(1000.5), "24012:00:00");
 }
 
-TEST(Interval, Parse) {
+TEST(UtilInterval, Parse) {
   const double h = 1.0 / 24, m = 1.0 / 1440, s = 1.0 / 86400;
   const double hms = (h + 30 * m) + 15.5 / 86400;
   const struct {
@@ -156,7 +156,7 @@ TEST(Interval, Parse) {
   EXPECT_EQ(span, 7.0);
 }
 
-TEST(Search, PosFromCountsCodePoints) {
+TEST(UtilSearch, PosFromCountsCodePoints) {
   const struct {
     const char* part;
     const char* text;
@@ -183,7 +183,7 @@ TEST(Search, PosFromCountsCodePoints) {
         << c.part << " in " << c.text << " from " << c.start;
 }
 
-TEST(Search, LastPosAndFirstPosOfAny) {
+TEST(UtilSearch, LastPosAndFirstPosOfAny) {
   EXPECT_EQ(LastPos("aa", "aaaa", false), 3);  // overlapping occurrences count
   EXPECT_EQ(LastPos("x", "abc", false), 0);
   EXPECT_EQ(LastPos("", "abc", false), 0);
@@ -199,7 +199,7 @@ TEST(Search, LastPosAndFirstPosOfAny) {
   EXPECT_EQ(FirstPosOfAny("\u00C2", "\u00B4"), 0);
 }
 
-TEST(Split, PiecesEndedBySeparator) {
+TEST(UtilSplit, PiecesEndedBySeparator) {
   using List = std::vector<std::string>;
   const struct {
     const char* text;
@@ -221,7 +221,7 @@ TEST(Split, PiecesEndedBySeparator) {
   }
 }
 
-TEST(Split, TakeField) {
+TEST(UtilSplit, TakeField) {
   const struct {
     const char* text;
     const char* seps;
@@ -253,7 +253,7 @@ TEST(Split, TakeField) {
   EXPECT_EQ(text, "a:b");
 }
 
-TEST(Nordic, FoldsOnlyAsciiAndFourLetterPairs) {
+TEST(UtilNordic, FoldsOnlyAsciiAndFourLetterPairs) {
   EXPECT_EQ(LowerNordic("\u00C4LMHULT"), "\u00E4lmhult");
   EXPECT_EQ(LowerNordic("\u00C4rger"), "\u00E4rger");
   EXPECT_EQ(LowerNordic("\u00C9CLAIR"), "\u00C9clair");
@@ -273,7 +273,7 @@ TEST(Nordic, FoldsOnlyAsciiAndFourLetterPairs) {
   EXPECT_TRUE(SameTextNordic("same", "same", false));
 }
 
-TEST(Trim, BlanksAndControlCharacters) {
+TEST(UtilTrim, BlanksAndControlCharacters) {
   EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(Trim(""), "");
   EXPECT_EQ(Trim("\u00A0x"), "\u00A0x");  // only ASCII blanks

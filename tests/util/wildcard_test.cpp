@@ -77,7 +77,7 @@ bool Oracle(const std::string& a, const std::string& b) {
   return OracleMatch(Utf8ToU32(UpperNordic(a)), Utf8ToU32(UpperNordic(b)));
 }
 
-TEST(Wildcard, MasksAgainstNames) {
+TEST(UtilWildcard, MasksAgainstNames) {
   const struct {
     const char* name;
     const char* mask;
@@ -109,7 +109,7 @@ TEST(Wildcard, MasksAgainstNames) {
   }
 }
 
-TEST(Wildcard, WildcardsOnBothSidesFollowTheRuleOrder) {
+TEST(UtilWildcard, WildcardsOnBothSidesFollowTheRuleOrder) {
   // A "?" on either side takes one character of each text, even a star.
   EXPECT_TRUE(WildcardMatch("?", "*"));
   EXPECT_FALSE(WildcardMatch("?b", "*"));
@@ -121,7 +121,7 @@ TEST(Wildcard, WildcardsOnBothSidesFollowTheRuleOrder) {
 }
 
 // Memoized and plain backtracking give the same answer on thousands of random short texts.
-TEST(Wildcard, SameAnswersAsTheBacktrackingAlgorithm) {
+TEST(UtilWildcard, SameAnswersAsTheBacktrackingAlgorithm) {
   const std::vector<std::string> alphabet = {"a", "A", "*", "?", "\u00E4", "\u00C4", "."};
   std::mt19937 random(4404);
   auto text = [&] {
@@ -139,7 +139,7 @@ TEST(Wildcard, SameAnswersAsTheBacktrackingAlgorithm) {
   EXPECT_GT(matches, 500);  // both answers occur often enough to mean something
 }
 
-TEST(Wildcard, ManyStarsAndLongTexts) {
+TEST(UtilWildcard, ManyStarsAndLongTexts) {
   // Plain backtracking would try an astronomical number of splits here.
   std::string mask;
   for (int n = 0; n < 15; ++n) mask += "*a";
@@ -156,7 +156,7 @@ TEST(Wildcard, ManyStarsAndLongTexts) {
       WildcardMatch(std::string(1000, 'q'), std::string(500, '?') + "*" + std::string(499, '?')));
 }
 
-TEST(Wildcard, IsMaskedOut) {
+TEST(UtilWildcard, IsMaskedOut) {
   const std::vector<std::string> defaults = {"*.bak", "*.~*", "*.tmp"};
   EXPECT_TRUE(IsMaskedOut("data.TMP", defaults));
   EXPECT_TRUE(IsMaskedOut("unit1.~pas", defaults));
