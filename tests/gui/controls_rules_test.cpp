@@ -19,7 +19,7 @@ struct ChannelCase {
   int expected;
 };
 
-TEST(GradientRule, ChannelsRoundHalfToEven) {
+TEST(ControlsGradientRule, ChannelsRoundHalfToEven) {
   const ChannelCase cases[] = {
       {0, 255, 1, 2, 128},    // 127.5
       {255, 0, 1, 2, 128},    // 127.5 from above: the value is rounded, not the change
@@ -40,7 +40,7 @@ TEST(GradientRule, ChannelsRoundHalfToEven) {
   EXPECT_EQ(GradientColor({0, 0, 0}, {10, 10, 10}, 0, 0), (Rgb{0, 0, 0}));
 }
 
-TEST(GradientRule, BandsOfEachStyle) {
+TEST(ControlsGradientRule, BandsOfEachStyle) {
   const Rgb black{0, 0, 0}, white{255, 255, 255};
 
   auto horizontal = GradientBands(gsHorizontal, black, white, 4, 3);
@@ -91,7 +91,7 @@ struct FractionCase {
   double expected;
 };
 
-TEST(ProgressMath, FractionSnapsToStepsHalfToEven) {
+TEST(ControlsProgressMath, FractionSnapsToStepsHalfToEven) {
   const FractionCase cases[] = {
       {0, 100, 51, 40, 0.5},   // round(40 * 0.51) = 20 of 40 steps
       {0, 100, 51, 0, 0.51},   // continuous
@@ -107,7 +107,7 @@ TEST(ProgressMath, FractionSnapsToStepsHalfToEven) {
         << c.min << " " << c.max << " " << c.position << " " << c.steps;
 }
 
-TEST(ProgressMath, PositionStaysBetweenMinAndMax) {
+TEST(ControlsProgressMath, PositionStaysBetweenMinAndMax) {
   ProgressRange range;
   range.SetPosition(30);  // Max 0 keeps every position at 0
   EXPECT_EQ(range.position(), 0);
@@ -133,7 +133,7 @@ TEST(ProgressMath, PositionStaysBetweenMinAndMax) {
   EXPECT_EQ(range.position(), 40);
 }
 
-TEST(ProgressMath, ValueTextUsesDecimalComma) {
+TEST(ControlsProgressMath, ValueTextUsesDecimalComma) {
   EXPECT_EQ(FormatProgressValue(51, "%"), "51,00%");
   EXPECT_EQ(FormatProgressValue(2.5, ""), "2,50");
   EXPECT_EQ(FormatProgressValue(1234567.891, " kB"), "1234567,89 kB");
@@ -145,7 +145,7 @@ TEST(ProgressMath, ValueTextUsesDecimalComma) {
   EXPECT_EQ(StepSeparatorOffset(1, 0, 100), 0);
 }
 
-TEST(NumEditFilter, KeysAllowedByPosition) {
+TEST(ControlsNumEditFilter, KeysAllowedByPosition) {
   struct KeyCase {
     char32_t key;
     int position;
@@ -161,7 +161,7 @@ TEST(NumEditFilter, KeysAllowedByPosition) {
         << static_cast<std::uint32_t>(c.key) << " at " << c.position;
 }
 
-TEST(NumEditFilter, WholeTextKeepsWhatTypingWouldKeep) {
+TEST(ControlsNumEditFilter, WholeTextKeepsWhatTypingWouldKeep) {
   EXPECT_EQ(FilterNumEditText("-12a3"), "-123");
   EXPECT_EQ(FilterNumEditText("1-2"), "12");
   EXPECT_EQ(FilterNumEditText("+-5"), "+5");
@@ -173,7 +173,7 @@ TEST(NumEditFilter, WholeTextKeepsWhatTypingWouldKeep) {
   EXPECT_EQ(FilterNumEditText(""), "");
 }
 
-TEST(NumEditFilter, ValueIsA64BitIntegerOrZero) {
+TEST(ControlsNumEditFilter, ValueIsA64BitIntegerOrZero) {
   struct ValueCase {
     const char* text;
     std::int64_t value;
@@ -197,7 +197,7 @@ TEST(NumEditFilter, ValueIsA64BitIntegerOrZero) {
   for (const ValueCase& c : cases) EXPECT_EQ(NumEditValue(c.text), c.value) << c.text;
 }
 
-TEST(ListColumns, PiecesAreWrittenInsideTheirColumns) {
+TEST(ControlsListColumns, PiecesAreWrittenInsideTheirColumns) {
   // Two known columns of 170: a from 1 clipped at 168, b from 171 clipped at 338, and the
   // text after the last separator from 340, unclipped.
   EXPECT_EQ(LayoutListRow("a||b||c", "||", {170, 170}, 92),
@@ -220,7 +220,7 @@ TEST(ListColumns, PiecesAreWrittenInsideTheirColumns) {
   EXPECT_TRUE(ColumnLineOffsets({}).empty());
 }
 
-TEST(ListColumns, ColumnOperationsOnOneRow) {
+TEST(ControlsListColumns, ColumnOperationsOnOneRow) {
   const std::string item = "/src||/dst||Defined Interval||168:00:00||01.02.2024 10:00:00||";
   EXPECT_EQ(RowColumnValue(item, "||", 0), "/src");
   EXPECT_EQ(RowColumnValue(item, "||", 2), "Defined Interval");

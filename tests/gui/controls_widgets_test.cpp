@@ -58,7 +58,7 @@ QFont BigBold() {
   return font;
 }
 
-TEST(GrButton, FaceFollowsStateAndClickRaisesOnClick) {
+TEST(ControlsGrButton, FaceFollowsStateAndClickRaisesOnClick) {
   TLumo_grbutton button;
   button.resize(80, 24);
   EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
@@ -89,7 +89,7 @@ TEST(GrButton, FaceFollowsStateAndClickRaisesOnClick) {
   EXPECT_EQ(button.faceColor(), QColor(1, 2, 3));
 }
 
-TEST(GrButton, PaintsGradientThenBorder) {
+TEST(ControlsGrButton, PaintsGradientThenBorder) {
   TLumo_grbutton button;
   button.resize(40, 20);
   button.setElliptic(false);
@@ -114,6 +114,14 @@ TEST(GrButton, PaintsGradientThenBorder) {
   EXPECT_EQ(PixelAt(image, 20, 1), (Rgb{0, 0, 255}));
   EXPECT_EQ(PixelAt(image, 20, 2), GradientColor({0, 0, 0}, {255, 255, 255}, 2, 20));
 
+  // Rounded: the corner lies outside the outline, so neither face nor border covers it.
+  button.setElliptic(true);
+  button.setCornerRadius(8);
+  image = Render(button);
+  EXPECT_NE(PixelAt(image, 0, 0), (Rgb{0, 0, 255}));
+  EXPECT_NE(PixelAt(image, 0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(PixelAt(image, 20, 0), (Rgb{0, 0, 255}));
+
   // A caption and a lamp draw without trouble; the caption shows in its colour.
   button.setCaption("Apply Settings");
   button.setFont(BigBold());
@@ -127,7 +135,7 @@ TEST(GrButton, PaintsGradientThenBorder) {
   EXPECT_EQ(PixelAt(image, 100, 4), ToRgb(ConfirmColor()));
 }
 
-TEST(GradientPanel, DefaultsAndFill) {
+TEST(ControlsGradientPanel, DefaultsAndFill) {
   TLumo_gradient panel;
   EXPECT_EQ(panel.colorEnd(), QColor(255, 0, 0));
   EXPECT_EQ(panel.gradientStyle(), gsHorCenter);
@@ -148,7 +156,7 @@ TEST(GradientPanel, DefaultsAndFill) {
   EXPECT_EQ(CountColor(image, QRect(0, 0, 10, 17), Qt::black), 170);
 }
 
-TEST(ProgressBar, FractionAndValueText) {
+TEST(ControlsProgressBar, FractionAndValueText) {
   TLumo_progressbar bar;
   EXPECT_EQ(bar.size(), QSize(150, 18));
   EXPECT_EQ(bar.steps(), 20);
@@ -173,7 +181,7 @@ TEST(ProgressBar, FractionAndValueText) {
   EXPECT_EQ(bar.displayText(), "51,00 done");
 }
 
-TEST(ProgressBar, PaintsFilledPartThenBack) {
+TEST(ControlsProgressBar, PaintsFilledPartThenBack) {
   TLumo_progressbar bar;
   bar.resize(160, 18);
   bar.setMax(100);
@@ -205,7 +213,7 @@ TEST(ProgressBar, PaintsFilledPartThenBack) {
   EXPECT_EQ(PixelAt(image, 9, 90), GradientColor({0, 255, 0}, {255, 0, 0}, 90, 100));
 }
 
-TEST(Label, HoverColourComesAndGoes) {
+TEST(ControlsLabel, HoverColourComesAndGoes) {
   TLumo_label label;
   label.setCaption("www.vaultwick.example");
   label.setFontColor(QColor(255, 0, 255));
@@ -236,7 +244,7 @@ TEST(Label, HoverColourComesAndGoes) {
   EXPECT_GT(CountColor(image, QRect(QPoint(0, 0), image.size()), QColor(255, 0, 255)), 10);
 }
 
-TEST(Memo, LogPaneBehaviour) {
+TEST(ControlsMemo, LogPaneBehaviour) {
   TLumo_memo memo;
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -274,7 +282,7 @@ TEST(Memo, LogPaneBehaviour) {
   EXPECT_GT(CountColor(image, QRect(QPoint(0, 0), image.size()), QColor(255, 0, 255)), 10);
 }
 
-TEST(NumEdit, TypingKeepsDigitsAndALeadingSign) {
+TEST(ControlsNumEdit, TypingKeepsDigitsAndALeadingSign) {
   TLumo_edit edit;
   edit.setMode(mNumEdit);
   QTest::keyClicks(&edit, "-5");
@@ -317,7 +325,7 @@ TEST(NumEdit, TypingKeepsDigitsAndALeadingSign) {
   EXPECT_EQ(text.text(), "a-b");
 }
 
-TEST(NumEdit, BackgroundFollowsHover) {
+TEST(ControlsNumEdit, BackgroundFollowsHover) {
   TLumo_edit edit;
   EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::white));
   SendEnter(edit);
@@ -329,7 +337,27 @@ TEST(NumEdit, BackgroundFollowsHover) {
   EXPECT_FALSE(Render(edit).isNull());
 }
 
-TEST(CheckBox, ClickTogglesThenRaisesOnClickButCodeRaisesNothing) {
+TEST(ControlsNumEdit, FocusColourAndLeavingFilters) {
+  QWidget window;
+  auto* first = new TLumo_edit(&window);
+  auto* second = new TLumo_edit(&window);
+  first->setMode(mNumEdit);
+  second->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  first->setFocus();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_EQ(first->palette().color(QPalette::Base), QColor(0, 255, 0));
+  first->setText("1x-2");
+  second->setFocus();
+  EXPECT_EQ(first->text(), "12");
+  SendLeave(*first);  // the platform's cursor may rest over it
+  EXPECT_EQ(first->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST(ControlsCheckBox, ClickTogglesThenRaisesOnClickButCodeRaisesNothing) {
   TLumo_checkbox box;
   box.setCaption("Start backup tool on Windows start-up (minimized)");
   box.resize(300, 20);
@@ -353,7 +381,7 @@ TEST(CheckBox, ClickTogglesThenRaisesOnClickButCodeRaisesNothing) {
   EXPECT_FALSE(box.checked());
 }
 
-TEST(CheckBox, PaintsOutlineAndTick) {
+TEST(ControlsCheckBox, PaintsOutlineAndTick) {
   TLumo_checkbox box;
   box.resize(120, 20);
   box.setTransparent(false);
@@ -376,7 +404,7 @@ TEST(CheckBox, PaintsOutlineAndTick) {
   EXPECT_EQ(box.markRect().right(), 118);
 }
 
-class ListBoxTest : public ::testing::Test {
+class ControlsListBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     list.resize(400, 200);
@@ -402,7 +430,7 @@ class ListBoxTest : public ::testing::Test {
   TLumo_listbox list;
 };
 
-TEST_F(ListBoxTest, ColumnsComeFromTheHeader) {
+TEST_F(ControlsListBoxTest, ColumnsComeFromTheHeader) {
   EXPECT_EQ(list.columnWidths(), (std::vector<int>{170, 170}));
   EXPECT_TRUE(list.SetColWidth(1, 60));
   EXPECT_EQ(list.columnWidths(), (std::vector<int>{170, 60}));
@@ -411,7 +439,7 @@ TEST_F(ListBoxTest, ColumnsComeFromTheHeader) {
   EXPECT_EQ(list.columnWidths(), (std::vector<int>{170, 60}));
 }
 
-TEST_F(ListBoxTest, ColumnOperations) {
+TEST_F(ControlsListBoxTest, ColumnOperations) {
   EXPECT_EQ(list.GetColValue(1, 1), "d");
   EXPECT_EQ(list.GetColValue(1, 2), "");
   EXPECT_EQ(list.GetColValue(4, 0), "");
@@ -437,7 +465,7 @@ TEST_F(ListBoxTest, ColumnOperations) {
   EXPECT_EQ(list.rows(), (QStringList{"a||b||", "c||D||", "g||h||", "<!--e||f||"}));
 }
 
-TEST_F(ListBoxTest, PaintsShadedRowsSeparatorLinesAndSelection) {
+TEST_F(ControlsListBoxTest, PaintsShadedRowsSeparatorLinesAndSelection) {
   list.setLineColoring(true);
   list.setLineColorOdd(QColor(200, 200, 0));
   list.setFontDisabled({BigBold(), QColor(255, 0, 255)});
@@ -461,7 +489,7 @@ TEST_F(ListBoxTest, PaintsShadedRowsSeparatorLinesAndSelection) {
   EXPECT_EQ(PixelAt(image, 169, y0), (Rgb{255, 255, 255}));
 }
 
-TEST_F(ListBoxTest, LongPiecesAreClippedBeforeTheColumnEdge) {
+TEST_F(ControlsListBoxTest, LongPiecesAreClippedBeforeTheColumnEdge) {
   list.clear();
   list.addItem(QString(40, 'M') + "||x||");
   list.setFontColor(QColor(255, 0, 255));
