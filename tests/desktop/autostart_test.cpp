@@ -146,6 +146,24 @@ TEST_F(AutostartTest, AwkwardProgramPathsReadBackUnchanged) {
   EXPECT_EQ(QuoteExecArgument("a b"), "\"a b\"");
 }
 
+// A real desktop launcher (GLib's, when installed) reads the entry and starts the program.
+TEST_F(AutostartTest, ADesktopLauncherStartsTheRightProgram) {
+  if (::access("/usr/bin/gio", X_OK) != 0) GTEST_SKIP() << "gio is not installed";
+  // GLib checks the program before it expands %%, so a path with % is left out here.
+  const std::string program = tmp / "we ird$x `q` \"d\" \\b's/prog";
+  tmp.WriteFile("we ird$x `q` \"d\" \\b's/prog",
+                "#!/bin/sh\nprintf '%s' \"$0\" > \"$VW_MARKER\"\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
+
+  const std::string marker = tmp / "marker";
+  ScopedEnv markerEnv("VW_MARKER", marker.c_str());
+  const std::string command = "/usr/bin/gio launch '" + AutostartEntryPath("Vaultwick") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (int wait = 0; wait < 100 && ReadFile(marker).empty(); ++wait) ::usleep(100000);
+  EXPECT_EQ(ReadFile(marker), program);
+}
+
 TEST_F(AutostartTest, HomeConfigWhenTheVariableIsUnset) {
   ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
   ScopedEnv home("HOME", tmp.path().c_str());
