@@ -24,6 +24,8 @@ void ProgressRange::SetMin(double min) {
 }
 
 void ProgressRange::ClampPosition() {
+  // A ratio of two zero counts (0 of 0 bytes) is no position: show the bar empty.
+  if (std::isnan(position_)) position_ = min_;
   position_ = std::clamp(position_, min_, max_);
 }
 

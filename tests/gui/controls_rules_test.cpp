@@ -118,6 +118,11 @@ TEST(ControlsProgressMath, PositionStaysBetweenMinAndMax) {
   range.SetPosition(-5);
   EXPECT_EQ(range.position(), 0);
 
+  range.SetPosition(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(range.position(), 0);
+  range.SetPosition(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(range.position(), 100);
+
   range.SetPosition(80);
   range.SetMax(60);  // lowering Max pulls the position down
   EXPECT_EQ(range.position(), 60);
