@@ -1,9 +1,141 @@
 // vaultwick-cli: runs the backup items headless, for scripts, cron and benchmarks.
+//   vaultwick-cli [--data-dir DIR] [--yes] list | add SOURCE TARGET [TYPE [INTERVAL]] | run [N]
+// Exit status: 0 every run succeeded, 1 a run did not (or was interrupted), 2 usage error,
+// 3 another instance holds the instance lock.
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_context.h"
+#include "cli/cli_host.h"
+#include "cli/commands.h"
+#include "desktop/process_limit.h"
+#include "engine/fast_copy.h"
+#include "util/paths.h"
+
+namespace vw::cli {
+namespace {
+
+// A new subcommand is one entry here and one function taking the context.
+struct CommandEntry {
+  const char* name;
+  const char* usage;
+  int (*run)(CliContext&);
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"list", "list", ListCommand},
+    {"add", "add SOURCE TARGET [TYPE [INTERVAL]]", AddCommand},
+    {"run", "run [N]", RunCommand},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: vaultwick-cli [--data-dir DIR] [--yes] COMMAND\ncommands:\n");
+  for (const CommandEntry& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+}
+
+// Lives as long as the process: the signal thread may still hold it at exit.
+RunState& ProcessRunState() {
+  static RunState* state = new RunState;
+  return *state;
+}
+
+// SIGINT and SIGTERM act as the Abort button: the run ends at its next check.
+void StartSignalWatcher(const sigset_t& signals) {
+  std::thread([signals] {
+    int signal = 0;
+    while (sigwait(&signals, &signal) == 0) ProcessRunState().AbortButtonClick();
+  }).detach();
+}
+
+// Deep trees keep one descriptor per level open while they are listed.
+void RaiseDescriptorLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "vaultwick-cli: %s\n", message.c_str());
+  PrintUsage(stderr);
+  return kExitUsage;
+}
+
+int Main(int argc, char** argv) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  // Blocked before any thread starts, so every thread leaves them to the watcher.
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string dataDir;
+  bool yes = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!words.empty()) {
+      words.push_back(arg);
+    } else if (arg == "--data-dir") {
+      if (++i >= argc) return UsageError("--data-dir needs a folder");
+      dataDir = argv[i];
+    } else if (arg.rfind("--data-dir=", 0) == 0) {
+      dataDir = arg.substr(11);
+    } else if (arg == "--yes" || arg == "-y") {
+      yes = true;
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
+      return kExitOk;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else {
+      words.push_back(arg);
+    }
+  }
+  if (words.empty()) return UsageError("no command given");
+  const CommandEntry* command = nullptr;
+  for (const CommandEntry& c : kCommands)
+    if (words[0] == c.name) command = &c;
+  if (!command) return UsageError("unknown command " + words[0]);
+
+  // The same lock as the desktop program's: one of them works on the settings at a time.
+  TLumo_processlimit instance("VaultwickInstance");
+  if (instance.Check()) {
+    std::fprintf(stderr, "vaultwick-cli: another instance of Vaultwick is running.\n");
+    return kExitLocked;
+  }
+
+  const std::string dataFolder = ChooseDataFolder(ExecutablePath(), dataDir);
+  Settings settings;
+  SettingsStore store(dataFolder);
+  store.loadsettings(settings);
+  LogBook log(settings, dataFolder);
+  CliHost host(yes, isatty(STDERR_FILENO) == 1);
+  log.SetSink([&host](const std::string& line) { host.PrintLogLine(line); });
+  RunState& state = ProcessRunState();
+  StartSignalWatcher(signals);
+  EnablePrivilege("SeBackupPrivilege");
+  RaiseDescriptorLimit();
+
+  CliContext context{
+      dataFolder, settings, store, log,
+      host,       state,    yes,   std::vector<std::string>(words.begin() + 1, words.end())};
+  return command->run(context);
+}
+
+}  // namespace vw::cli
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "usage: vaultwick-cli [--data-dir DIR] [--yes] COMMAND\n");
-  return 2;
+  return vw::cli::Main(argc, argv);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// The subcommands of vaultwick-cli; each returns the process's exit status.
+
+#include "cli/cli_context.h"
+
+namespace vw::cli {
+
+int ListCommand(CliContext& context);  // list
+int AddCommand(CliContext& context);   // add SOURCE TARGET [TYPE [INTERVAL]]
+int RunCommand(CliContext& context);   // run [N]
+
+}  // namespace vw::cli

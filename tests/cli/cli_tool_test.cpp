@@ -1,0 +1,254 @@
+// vaultwick-cli run as a separate process on temporary trees: its output, exit status,
+// instance lock and signals.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+
+namespace vw {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using vw::testing::ReadFile;
+using vw::testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> Lines() const {  // standard output without the time stamps
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < out.size()) {
+      std::size_t end = out.find('\n', start);
+      if (end == std::string::npos) end = out.size();
+      std::string line = out.substr(start, end - start);
+      std::size_t mark = line.find("> ");
+      lines.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+class CliToolTest : public ::testing::Test {
+ protected:
+  CliToolTest()
+      : source(temp.MakeDir("src")),
+        target(temp.MakeDir("tgt")),
+        data(temp.MakeDir("data")),
+        runtime(temp.MakeDir("runtime")) {
+    chmod(runtime.c_str(), 0700);
+  }
+
+  // Starts the tool; standard output and error go to files in the temporary folder.
+  pid_t Start(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_t child = fork();
+    if (child == 0) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+      int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+  Outcome Wait(pid_t child) {
+    Outcome o;
+    int status = 0;
+    waitpid(child, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = ReadFile(temp / "out");
+    o.err = ReadFile(temp / "err");
+    return o;
+  }
+  Outcome Tool(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+  std::string Mirror() const {
+    std::string name;
+    for (char c : source)
+      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return target + "/" + name;
+  }
+  // Sets a key of the settings section, replacing the value the tool wrote.
+  void SetOption(const std::string& key, const std::string& value) {
+    std::string text = ReadFile(data + "/Vaultwick.ini");
+    std::size_t at = text.find("\n" + key + "=");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+    at = text.find("[settings]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 10, "\n" + key + "=" + value);
+    std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << text;
+  }
+  // Every file below a folder with its content, by relative path.
+  static void Collect(const std::string& root, const std::string& rel,
+                      std::map<std::string, std::string>& files) {
+    DIR* dir = opendir((root + "/" + rel).c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      std::string path = rel.empty() ? name : rel + "/" + name;
+      struct stat st;
+      lstat((root + "/" + path).c_str(), &st);
+      if (S_ISDIR(st.st_mode))
+        Collect(root, path, files);
+      else
+        files[path] = ReadFile(root + "/" + path);
+    }
+    closedir(dir);
+  }
+  static std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    Collect(root, "", files);
+    return files;
+  }
+
+  TempDir temp;
+  std::string source, target, data, runtime;
+};
+
+TEST_F(CliToolTest, AddListAndRun) {
+  temp.WriteFile("src/a.txt", "alpha");
+  temp.WriteFile("src/sub/b.txt", "bravo");
+  Outcome added = Tool({"add", source, target});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_THAT(added.out,
+              HasSubstr("0\t" + source + "||" + target + "||Defined Interval||168:00:00||"));
+
+  Outcome listed = Tool({"list"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out.substr(0, 2), "0\t");
+
+  Outcome run = Tool({"run", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.Lines(), ElementsAre("", "--- [" + source + "] BACKUP STARTED ---",
+                                       "--- skip exceptions", "--- synchronize backup",
+                                       "Generating source file list [" + source + "]..",
+                                       "Generating backup file list [" + Mirror() + "]..",
+                                       "Checking for files to delete from backup..",
+                                       "Checking for new and changed files..", "..2/2 files copied",
+                                       ::testing::StartsWith("Backup ready (")));
+  EXPECT_EQ(Tree(Mirror()), Tree(source));
+  // A log line on standard output has the log book's form: date, blank, time, "> ".
+  EXPECT_THAT(run.out.substr(0, run.out.find('\n')), ::testing::MatchesRegex(".+ .+> "));
+
+  // "run" alone runs every item; the second item's target is missing, so one fails.
+  ASSERT_EQ(Tool({"--yes", "add", source, temp / "missing"}).status, 0);
+  Outcome all = Tool({"run"});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_THAT(all.Lines(),
+              Contains("Target folder [" + temp / "missing" + "] not available.. Skipping."));
+}
+
+TEST_F(CliToolTest, UsageErrorsAndRefusedAdd) {
+  EXPECT_EQ(Tool({}).status, 2);
+  EXPECT_EQ(Tool({"frobnicate"}).status, 2);
+  EXPECT_EQ(Tool({"--bogus", "list"}).status, 2);
+  EXPECT_EQ(Tool({"add", source}).status, 2);
+  EXPECT_EQ(Tool({"run", "0"}).status, 2);  // no such item
+  EXPECT_EQ(Tool({"run", "x"}).status, 2);
+  EXPECT_EQ(Tool({"list", "extra"}).status, 2);
+
+  Outcome shortInterval = Tool({"add", source, target, "Defined Interval", "18:00:00"});
+  EXPECT_EQ(shortInterval.status, 1);
+  EXPECT_THAT(shortInterval.out, HasSubstr("[error] Invalid interval or time setting."));
+  Outcome noTarget = Tool({"add", source, temp / "none"});
+  EXPECT_EQ(noTarget.status, 1);
+  EXPECT_THAT(noTarget.out,
+              HasSubstr("[confirm] Target folder doesn't exist,\nContinue anyway? -> No"));
+  EXPECT_EQ(Tool({"list"}).out, "");
+}
+
+TEST_F(CliToolTest, BoxesAreAnsweredNoUnlessYes) {
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  SetOption("showchanged", "1");
+  Outcome declined = Tool({"run", "0"});
+  EXPECT_EQ(declined.status, 0);  // the run itself went through to its end
+  EXPECT_THAT(declined.out, HasSubstr("[changes] Changed files:\n  Directory " + Mirror() +
+                                      " missing from target -> Cancel Backup"));
+  EXPECT_THAT(declined.Lines(), Contains("..error(s) on checking changed files."));
+  EXPECT_TRUE(Tree(Mirror()).empty());
+
+  Outcome accepted = Tool({"--yes", "run", "0"});
+  EXPECT_EQ(accepted.status, 0);
+  EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
+}
+
+TEST_F(CliToolTest, SecondInstanceIsRefused) {
+  int fd = open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  Outcome refused = Tool({"list"});
+  close(fd);
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_THAT(refused.err, HasSubstr("another instance"));
+  EXPECT_EQ(Tool({"list"}).status, 0);
+}
+
+class CliInterruptTest : public CliToolTest {
+ protected:
+  void SetUp() override {
+    for (int d = 0; d < 30; ++d)
+      for (int f = 0; f < 100; ++f)
+        temp.WriteFile("src/d" + std::to_string(d) + "/f" + std::to_string(f),
+                       std::string(100 + f, 'a' + d % 26));
+    ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  }
+  // Waits until the run has copied something, then sends the signal.
+  Outcome InterruptWith(int signal) {
+    pid_t child = Start({"run", "0"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Tree(Mirror()).size() < 20 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(child, signal);
+    return Wait(child);
+  }
+};
+
+TEST_F(CliInterruptTest, TermActsAsAbort) {
+  Outcome stopped = InterruptWith(SIGTERM);
+  EXPECT_EQ(stopped.status, 1);
+  std::vector<std::string> lines = stopped.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "..copy interrupted by user.");
+  EXPECT_THAT(lines.back(), ::testing::StartsWith("Backup ready ("));
+  EXPECT_LT(Tree(Mirror()).size(), Tree(source).size());
+
+  ASSERT_EQ(Tool({"run"}).status, 0);
+  EXPECT_EQ(Tree(Mirror()), Tree(source));
+}
+
+TEST_F(CliInterruptTest, KilledRunIsRepairedByTheNext) {
+  Outcome killed = InterruptWith(SIGKILL);
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  Outcome next = Tool({"run", "0"});
+  ASSERT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(Tree(Mirror()), Tree(source));  // no partial files, no leftovers
+}
+
+}  // namespace
+}  // namespace vw
