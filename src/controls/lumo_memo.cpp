@@ -2,6 +2,8 @@
 
 #include <QEnterEvent>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <algorithm>
 
 namespace vw {
 
@@ -16,6 +18,20 @@ TLumo_memo::TLumo_memo(QWidget* parent)
 void TLumo_memo::setMaxLines(int lines) {
   maxLines_ = std::max(0, lines);
   setMaximumBlockCount(maxLines_);
+}
+
+int TLumo_memo::lineCount() const {
+  return document()->isEmpty() ? 0 : document()->blockCount();
+}
+
+void TLumo_memo::DeleteFirstLines(int count) {
+  count = std::min(count, lineCount());
+  if (count <= 0) return;
+  if (count >= lineCount()) return clear();
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count);
+  cursor.removeSelectedText();
 }
 
 void TLumo_memo::ScrollToBottom() {

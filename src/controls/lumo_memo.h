@@ -19,6 +19,11 @@ class TLumo_memo : public QPlainTextEdit {
   int maxLines() const { return maxLines_; }
   void setMaxLines(int lines);
 
+  // Lines held, counted as the log pane does: an empty box holds none.
+  int lineCount() const;
+  // Removes up to `count` lines from the top (the oldest log lines).
+  void DeleteFirstLines(int count);
+
   void ScrollToBottom();
   void ScrollToTop();
 

@@ -271,6 +271,17 @@ TEST(ControlsMemo, LogPaneBehaviour) {
   SendLeave(memo);
   EXPECT_EQ(memo.palette().color(QPalette::Base), normal);
 
+  memo.clear();
+  EXPECT_EQ(memo.lineCount(), 0);
+  for (int i = 0; i < 4; ++i) memo.appendPlainText(QString("line %1").arg(i));
+  EXPECT_EQ(memo.lineCount(), 4);
+  memo.DeleteFirstLines(1);
+  EXPECT_EQ(memo.toPlainText(), "line 1\nline 2\nline 3");
+  memo.DeleteFirstLines(2);
+  EXPECT_EQ(memo.toPlainText(), "line 3");
+  memo.DeleteFirstLines(5);
+  EXPECT_EQ(memo.lineCount(), 0);
+
   memo.setMaxLines(3);
   memo.clear();
   for (int i = 0; i < 5; ++i) memo.appendPlainText(QString("line %1").arg(i));
@@ -333,8 +344,8 @@ TEST(ControlsNumEdit, BackgroundFollowsHover) {
   SendLeave(edit);
   EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::white));
   edit.resize(80, 22);
-  edit.setText("1024");
-  EXPECT_FALSE(Render(edit).isNull());
+  edit.setText("1");
+  EXPECT_EQ(PixelAt(Render(edit), 60, 11), (Rgb{255, 255, 255}));  // ColorOut
 }
 
 TEST(ControlsNumEdit, FocusColourAndLeavingFilters) {
