@@ -20,12 +20,14 @@ std::string Utf8Substr(std::string_view text, std::size_t first,
                        std::size_t count = std::string::npos);
 
 // --- Sizes and numbers ---
-std::string FormatSize(std::int64_t bytes);                      // "1,50 KB", "1023 Byte(s)"
-std::string IntToStrPad(int digits, std::int64_t value);         // (2, 5) -> "05"
-std::int64_t RoundUp(double value);                              // ceiling
-std::string FormatFixed(double value, int decimals);             // "%.Nf" with a decimal comma
-std::string FormatGeneral(double value);                         // "%.15g" with a decimal comma
-bool TryParseDecimal(std::string_view text, double& value);      // whole text, decimal comma
+std::string FormatSize(std::int64_t bytes);               // "1,50 KB", "1023 Byte(s)"
+std::string IntToStrPad(int digits, std::int64_t value);  // (2, 5) -> "05"
+std::int64_t RoundUp(double value);                       // ceiling
+std::string FormatFixed(double value, int decimals);      // "%.Nf" with a decimal comma
+std::string FormatGeneral(double value);                  // "%.15g" with a decimal comma
+// Whole text (blanks around it allowed) with a decimal comma; a '.' is refused, since in a
+// comma text it can only be a thousands separator.
+bool TryParseDecimal(std::string_view text, double& value);
 bool TryParseInt64(std::string_view text, std::int64_t& value);  // whole text, decimal
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -96,6 +97,14 @@ bool CopyEntry(const std::string& source, const std::string& target, const struc
   return ok;
 }
 
+// rename() that never replaces an item someone put there meanwhile.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the flag: the check just made has to do.
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
 
 std::string HomeTrashFolder() {
@@ -161,7 +170,11 @@ bool MoveToTrash(const std::string& path, const std::string& trash) {
       unlink(infoFile.c_str());
       return false;
     }
-    if (rename(path.c_str(), target.c_str()) == 0) return true;
+    if (MoveNoReplace(path, target)) return true;
+    if (errno == EEXIST) {  // taken between the check and the move: try the next name
+      unlink(infoFile.c_str());
+      continue;
+    }
     if (errno == EXDEV && CopyEntry(path, target, st)) {
       if (unlink(path.c_str()) == 0) return true;
       unlink(target.c_str());
