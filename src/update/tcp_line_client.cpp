@@ -70,6 +70,11 @@ bool TcpLineClient::Connect(const std::string& host, std::uint16_t port) {
   return fd_.valid();
 }
 
+void TcpLineClient::Adopt(UniqueFd connected) {
+  Disconnect();
+  fd_ = std::move(connected);
+}
+
 bool TcpLineClient::Disconnect() {
   buffer_.clear();
   buffer_.shrink_to_fit();

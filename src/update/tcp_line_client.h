@@ -22,6 +22,8 @@ class TcpLineClient {
   bool Connected() const { return fd_.valid(); }
   // Resolves `host` (IPv4 only) and connects within the connect time-out; false on any failure.
   bool Connect(const std::string& host, std::uint16_t port);
+  // Takes over a socket that is already connected (a socket pair in the fuzz target).
+  void Adopt(UniqueFd connected);
   // Drops unread input and closes; false when the close itself fails.
   bool Disconnect();
 

@@ -35,6 +35,8 @@ class UpdateClient {
   void SetReadTimeout(std::chrono::milliseconds timeout) { tcp_.readTimeout = timeout; }
 
   bool OpenConnection(bool silent);
+  // Uses an already connected socket for the next exchange, as OpenConnection would.
+  void AdoptConnection(UniqueFd connected) { tcp_.Adopt(std::move(connected)); }
   bool DisConnect();
   bool Connected() const { return tcp_.Connected(); }
 
