@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <typeinfo>
 
 #include "gradient_rule.h"
 #include "lumo_checkbox.h"
@@ -413,6 +414,28 @@ TEST(ControlsCheckBox, PaintsOutlineAndTick) {
   // With right alignment the mark moves right of the caption.
   box.setAlignment(Qt::AlignRight);
   EXPECT_EQ(box.markRect().right(), 118);
+}
+
+template <typename Control>
+void ExpectEnterAndLeaveSignals() {
+  Control control;
+  QSignalSpy enters(&control, &Control::mouseEnter);
+  QSignalSpy leaves(&control, &Control::mouseLeave);
+  SendEnter(control);
+  SendLeave(control);
+  EXPECT_EQ(enters.count(), 1) << typeid(Control).name();
+  EXPECT_EQ(leaves.count(), 1) << typeid(Control).name();
+}
+
+TEST(ControlsAll, RaiseMouseEnterAndLeave) {
+  ExpectEnterAndLeaveSignals<TLumo_grbutton>();
+  ExpectEnterAndLeaveSignals<TLumo_gradient>();
+  ExpectEnterAndLeaveSignals<TLumo_progressbar>();
+  ExpectEnterAndLeaveSignals<TLumo_label>();
+  ExpectEnterAndLeaveSignals<TLumo_memo>();
+  ExpectEnterAndLeaveSignals<TLumo_edit>();
+  ExpectEnterAndLeaveSignals<TLumo_checkbox>();
+  ExpectEnterAndLeaveSignals<TLumo_listbox>();
 }
 
 class ControlsListBoxTest : public ::testing::Test {
