@@ -45,9 +45,10 @@ class LumoListDelegate : public QStyledItemDelegate {
       const QString pieceText = QString::fromStdString(piece.text);
       if (piece.clipRight >= 0) {
         const QRect clip(left, row.top(), std::max(0, piece.clipRight - piece.x), row.height());
-        painter->setClipRect(clip);
+        painter->save();  // keeps the view's own clip for the pieces after this one
+        painter->setClipRect(clip, Qt::IntersectClip);
         painter->drawText(clip, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pieceText);
-        painter->setClipping(false);
+        painter->restore();
       } else {
         const QRect area(left, row.top(),
                          std::max(1, painter->fontMetrics().horizontalAdvance(pieceText) + 1),
