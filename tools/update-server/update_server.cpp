@@ -267,7 +267,11 @@ void UpdateServer::AcceptLoop() {
     if (stopping_.load() || (ready > 0 && (fds[1].revents & POLLIN))) return;
     if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors, say: the pending connection stays readable, so do not spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
     if (active_.load() >= options_.maxConnections) {
       // Busy: say so at once instead of letting the client wait.
       [[maybe_unused]] ssize_t ignored = ::send(fd, "ERR\r\n", 5, MSG_NOSIGNAL | MSG_DONTWAIT);
