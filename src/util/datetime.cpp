@@ -66,7 +66,38 @@ struct tm ToTm(const DateTimeParts& p) {
   return t;
 }
 
-// Expands one strftime conversion into its long form for the normalizers; "" keeps it.
+// One piece of a strftime format: a literal character, or a conversion with its flags.
+struct FormatPiece {
+  char conversion = 0;  // 0 for a literal
+  std::string flags;    // "-", "_", "0", "^", "#": padding and case, read back alike
+  char literal = 0;
+};
+
+std::vector<FormatPiece> SplitFormat(const std::string& format) {
+  std::vector<FormatPiece> pieces;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      pieces.push_back({0, {}, format[i]});
+      continue;
+    }
+    std::size_t k = i + 1;
+    FormatPiece piece;
+    while (k < format.size() && std::strchr("-_0^#", format[k])) piece.flags += format[k++];
+    while (k < format.size() && format[k] >= '0' && format[k] <= '9') ++k;  // widths dropped
+    // Alternative eras and digits do not read back reliably: the plain conversion is used.
+    if (k < format.size() && (format[k] == 'E' || format[k] == 'O')) ++k;
+    if (k >= format.size()) {
+      pieces.push_back({0, {}, '%'});
+      break;
+    }
+    piece.conversion = format[k];
+    pieces.push_back(piece);
+    i = k;
+  }
+  return pieces;
+}
+
+// Long forms that read back exactly; "" keeps the conversion as it is.
 std::string Expansion(char conversion, bool isDate) {
   switch (conversion) {
     case 'y':
@@ -88,32 +119,26 @@ std::string Expansion(char conversion, bool isDate) {
 
 std::string Normalize(const std::string& format, bool isDate) {
   std::string out;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 >= format.size()) {
-      out.push_back(format[i]);
-      continue;
-    }
-    std::size_t k = i + 1;
-    // Alternative eras and digits do not read back reliably: use the plain conversion.
-    if ((format[k] == 'E' || format[k] == 'O') && k + 1 < format.size()) ++k;
-    const std::string expanded = Expansion(format[k], isDate);
-    if (expanded.empty()) {
-      out.push_back('%');
-      out.push_back(format[k]);
-    } else {
+  for (const FormatPiece& piece : SplitFormat(format)) {
+    if (piece.conversion == 0) {
+      out.push_back(piece.literal);
+    } else if (!isDate && (piece.conversion == 'Z' || piece.conversion == 'z')) {
+      // A zone name says nothing about a local day number and may be empty: left out.
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    } else if (const std::string expanded = Expansion(piece.conversion, isDate);
+               !expanded.empty()) {
       out += expanded;
+    } else {
+      out += "%" + piece.flags + piece.conversion;
     }
-    i = k;
   }
-  return out;
+  const std::size_t first = out.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : out.substr(first);
 }
 
 bool HasAny(const std::string& format, const char* conversions) {
-  for (std::size_t i = 0; i + 1 < format.size(); ++i) {
-    if (format[i] != '%') continue;
-    if (std::strchr(conversions, format[i + 1])) return true;
-    ++i;  // skip the conversion character, so "%%d" is not taken for a day
-  }
+  for (const FormatPiece& piece : SplitFormat(format))
+    if (piece.conversion != 0 && std::strchr(conversions, piece.conversion)) return true;
   return false;
 }
 

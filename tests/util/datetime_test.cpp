@@ -191,15 +191,19 @@ TEST(UtilDateTimeFormatsTest, NormalizedForReadBack) {
   EXPECT_EQ(NormalizeTimeFormat("%I:%M:%S", true), "%H:%M:%S");      // no AM/PM in the text
   EXPECT_EQ(NormalizeTimeFormat("%H:%M", true), "%H:%M:%S");         // seconds are needed
   EXPECT_EQ(NormalizeTimeFormat("%OH.%OM.%OS", true), "%H.%M.%S");
+  EXPECT_EQ(NormalizeTimeFormat("%I:%M:%S %p %Z", true), "%I:%M:%S %p");  // no zone names
+  EXPECT_EQ(NormalizeTimeFormat("%Z %I:%M:%S %p", true), "%I:%M:%S %p");
+  // Flags are kept (strptime reads them alike); the checks see through them.
+  EXPECT_EQ(NormalizeDateFormat("%-d/%-m/%y"), "%-d/%-m/%Y");
+  EXPECT_EQ(NormalizeDateFormat("%A %d %b %Y"), "%A %d %b %Y");
 }
 
 // Every text written reads back to the same second, for several locale-like formats.
 TEST_F(UtilDateTimeText, EveryTextReadsBackToTheSameSecond) {
   const DateTimeFormats formats[] = {
-      {"%m/%d/%Y", "%H:%M:%S"},
-      {"%d.%m.%Y", "%H.%M.%S"},
-      {"%Y-%m-%d", "%H:%M:%S"},
-      {"%e %b %Y", "%I:%M:%S %p"},  // twelve-hour clock, month names
+      {"%m/%d/%Y", "%H:%M:%S"},    {"%d.%m.%Y", "%H.%M.%S"},
+      {"%Y-%m-%d", "%H:%M:%S"},    {"%e %b %Y", "%I:%M:%S %p"},  // twelve-hour clock, month names
+      {"%-d/%-m/%Y", "%-H:%M:%S"}, {"%A %d %b %Y", "%T"},
   };
   std::mt19937 random(1899);
   for (const DateTimeFormats& f : formats) {
