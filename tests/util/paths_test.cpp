@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -269,6 +270,13 @@ TEST_F(UtilTrashTest, FromAnotherFileSystem) {
     GTEST_SKIP() << "no second writable file system";
   std::string pattern = "/dev/shm/vwtest-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } cleanup{pattern};
   const std::string file = pattern + "/moved.txt";
   std::ofstream(file) << "across";
   ASSERT_EQ(mkdir((pattern + "/folder").c_str(), 0700), 0);
@@ -280,8 +288,6 @@ TEST_F(UtilTrashTest, FromAnotherFileSystem) {
   EXPECT_FALSE(ShellDeleteDirectory(pattern + "/folder", false, false, true));
   EXPECT_TRUE(Exists(pattern + "/folder"));
   EXPECT_FALSE(Exists(trash_ + "/info/folder.trashinfo"));
-  rmdir((pattern + "/folder").c_str());
-  rmdir(pattern.c_str());
 }
 
 TEST(UtilVolumes, DiskFreeSpace) {
