@@ -31,19 +31,8 @@ class BadInputTest : public ::testing::Test, public testing::EngineFixture {
     std::vector<std::string> lines = Lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-  // Runs `check` in a child process as the unprivileged user "nobody", where permission bits
-  // count (they do not stop root). The temporary tree is opened up for it first.
   bool AsNobody(const std::function<bool()>& check) {
-    for (const std::string& dir : {temp.path(), source, target, data}) chmod(dir.c_str(), 0777);
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testing::AsNobody({temp.path(), source, target, data}, check);
   }
   bool PrintAndHas(const std::string& line) {
     if (Has(line)) return true;

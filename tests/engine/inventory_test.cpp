@@ -163,20 +163,28 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
 }
 
 TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   std::string root = temp.MakeDir("r");
   temp.WriteFile("r/ok.txt", "o");
   std::string locked = temp.MakeDir("r/locked");
   temp.WriteFile("r/locked/x.txt", "x");
+  chmod((root + "/ok.txt").c_str(), 0644);
   chmod(locked.c_str(), 0);
-  FileInventory list;
-  BuildFileList(list, root);
+  EXPECT_TRUE(testing::AsNobody({temp.path(), root}, [&] {
+    FileInventory list;
+    BuildFileList(list, root);
+    return list.Count() == 1 && list.FailedFolders() == std::vector<std::string>{"locked/"} &&
+           list.BelowFailedFolder("locked/x.txt") && !list.BelowFailedFolder("lockedx.txt");
+  }));
+  // A root that exists but cannot be listed fails as a whole.
+  chmod(root.c_str(), 0);
+  EXPECT_TRUE(testing::AsNobody({temp.path()}, [&] {
+    FileInventory list;
+    BuildFileList(list, root);
+    return list.Empty() && list.FailedFolders() == std::vector<std::string>{""};
+  }));
+  chmod(root.c_str(), 0700);
   chmod(locked.c_str(), 0700);
-  EXPECT_EQ(list.Count(), 1u);
-  ASSERT_EQ(list.FailedFolders().size(), 1u);
-  EXPECT_EQ(list.FailedFolders()[0], "locked/");
-  EXPECT_TRUE(list.BelowFailedFolder("locked/x.txt"));
-  EXPECT_FALSE(list.BelowFailedFolder("lockedx.txt"));
 }
 
 TEST_F(InventoryTest, TreeDeeperThanThePathLimit) {
