@@ -97,9 +97,9 @@ std::string LocalStamp(time_t seconds) {
   return text;
 }
 
-class ArchiveTest : public ::testing::Test {
+class ScheduleArchive : public ::testing::Test {
  protected:
-  ArchiveTest() : log(settings, temp.MakeDir("data")), creator(settings, log, host, state) {
+  ScheduleArchive() : log(settings, temp.MakeDir("data")), creator(settings, log, host, state) {
     mirror = temp.MakeDir("mirror/Data Set");
     settings.autoarchivefolder = temp.MakeDir("archive");
     settings.showactions = true;
@@ -133,7 +133,7 @@ class ArchiveTest : public ::testing::Test {
   std::string mirror;
 };
 
-TEST(ArchiveName, FollowsTheNamingSettings) {
+TEST(ScheduleArchiveName, FollowsTheNamingSettings) {
   const DayNumber now = FixedNow();
   struct Case {
     bool adddtm, dateformatting, timestamp, dontcreatedir;
@@ -161,7 +161,7 @@ TEST(ArchiveName, FollowsTheNamingSettings) {
   for (char c : digits) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << digits;
 }
 
-TEST(StoredSuffixes, MatchTheExtensionWithoutRegardToCase) {
+TEST(ScheduleStoredSuffixes, MatchTheExtensionWithoutRegardToCase) {
   for (const char* name :
        {"a.gif", "b.PNG", "c.Z", "d.tar.gz", "e.JPeG", "f.dvr-ms", "g.7zp", "dir.x/h.avi", ".mp3"})
     EXPECT_TRUE(IsStoredSuffix(name)) << name;
@@ -169,7 +169,7 @@ TEST(StoredSuffixes, MatchTheExtensionWithoutRegardToCase) {
     EXPECT_FALSE(IsStoredSuffix(name)) << name;
 }
 
-TEST_F(ArchiveTest, PacksTheWholeTreeAsTheZipToolsExpect) {
+TEST_F(ScheduleArchive, PacksTheWholeTreeAsTheZipToolsExpect) {
   Put("a.txt", Text(100000));
   Put("photo.JPG", Text(50000));            // stored for its suffix, though it would deflate
   Put("noise.bin", RandomBytes(40000, 1));  // stored: deflate does not shrink it
@@ -220,7 +220,7 @@ TEST_F(ArchiveTest, PacksTheWholeTreeAsTheZipToolsExpect) {
             std::string::npos);
 }
 
-TEST_F(ArchiveTest, LargeFilesStreamThroughTheSpillFile) {
+TEST_F(ScheduleArchive, LargeFilesStreamThroughTheSpillFile) {
   Put("big.log", Text(20 << 20));
   Put("big.raw", RandomBytes(17 << 20, 7));
   ASSERT_TRUE(Create());
@@ -231,7 +231,7 @@ TEST_F(ArchiveTest, LargeFilesStreamThroughTheSpillFile) {
   EXPECT_EQ(entries["big.raw"].method, "stor");
 }
 
-TEST_F(ArchiveTest, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
+TEST_F(ScheduleArchive, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
   Put("keep.txt", "old keep");
   Put("change.txt", "old change");
   Put("gone.txt", "gone");
@@ -255,7 +255,7 @@ TEST_F(ArchiveTest, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
   EXPECT_EQ(Extract("added/new.txt"), "new file");
 }
 
-TEST_F(ArchiveTest, UpdateWithNothingNewLeavesTheArchiveAlone) {
+TEST_F(ScheduleArchive, UpdateWithNothingNewLeavesTheArchiveAlone) {
   Put("a.txt", Text(2000));
   Put("sub/b.txt", "b");
   ASSERT_TRUE(Create());
@@ -271,7 +271,7 @@ TEST_F(ArchiveTest, UpdateWithNothingNewLeavesTheArchiveAlone) {
   EXPECT_EQ(Lines().back(), "..ready  (" + FormatSize(FileSizeOf(Archive())) + ").");
 }
 
-TEST_F(ArchiveTest, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
+TEST_F(ScheduleArchive, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
   Put("a.txt", "a");
   struct Case {
     std::string content, error;
@@ -292,7 +292,7 @@ TEST_F(ArchiveTest, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
   }
 }
 
-TEST_F(ArchiveTest, AMissingArchiveFolderIsAnError) {
+TEST_F(ScheduleArchive, AMissingArchiveFolderIsAnError) {
   Put("a.txt", "a");
   settings.autoarchivefolder = temp / "no such folder";
   EXPECT_FALSE(Create());
@@ -303,7 +303,7 @@ TEST_F(ArchiveTest, AMissingArchiveFolderIsAnError) {
 }
 
 // Files the archiver reads only while writing: stored ones, read after every file is deflated.
-class ArchiveFaultTest : public ArchiveTest {
+class ScheduleArchiveFault : public ScheduleArchive {
  protected:
   void MakeTree() {
     for (int i = 0; i < 40; ++i) Put("text" + IntToStrPad(2, i) + ".txt", Text(1000 + i));
@@ -311,7 +311,7 @@ class ArchiveFaultTest : public ArchiveTest {
   }
 };
 
-TEST_F(ArchiveFaultTest, AFileThatVanishesFailsTheArchiveAndLeavesNone) {
+TEST_F(ScheduleArchiveFault, AFileThatVanishesFailsTheArchiveAndLeavesNone) {
   MakeTree();
   host.onPump = [this] { fs::remove(mirror + "/zz.jpg"); };
   EXPECT_FALSE(Create());
@@ -320,7 +320,7 @@ TEST_F(ArchiveFaultTest, AFileThatVanishesFailsTheArchiveAndLeavesNone) {
   EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));  // no temporary file left either
 }
 
-TEST_F(ArchiveFaultTest, AFileThatCannotBeReadFailsTheArchive) {
+TEST_F(ScheduleArchiveFault, AFileThatCannotBeReadFailsTheArchive) {
   MakeTree();
   host.onPump = [this] {
     fs::remove(mirror + "/zz.jpg");
@@ -331,7 +331,7 @@ TEST_F(ArchiveFaultTest, AFileThatCannotBeReadFailsTheArchive) {
   EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
 }
 
-TEST_F(ArchiveFaultTest, AnUnreadableFileFailsTheArchive) {
+TEST_F(ScheduleArchiveFault, AnUnreadableFileFailsTheArchive) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   MakeTree();
   chmod((mirror + "/text05.txt").c_str(), 0);
@@ -340,7 +340,7 @@ TEST_F(ArchiveFaultTest, AnUnreadableFileFailsTheArchive) {
   EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
 }
 
-TEST_F(ArchiveFaultTest, AnAbortStopsANewArchiveAndLeavesNone) {
+TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   MakeTree();
   host.onPump = [this] { state.AbortButtonClick(); };
   EXPECT_FALSE(Create());
@@ -348,7 +348,7 @@ TEST_F(ArchiveFaultTest, AnAbortStopsANewArchiveAndLeavesNone) {
   EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
 }
 
-TEST_F(ArchiveFaultTest, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
+TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   MakeTree();
   ASSERT_TRUE(Create());
   std::string bytes = ReadFile(Archive());
@@ -368,7 +368,7 @@ TEST_F(ArchiveFaultTest, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   EXPECT_EQ(fs::directory_iterator(settings.autoarchivefolder)->path(), Archive());
 }
 
-TEST_F(ArchiveFaultTest, ProgressReachesTheFileBarEveryTwentiethEvent) {
+TEST_F(ScheduleArchiveFault, ProgressReachesTheFileBarEveryTwentiethEvent) {
   MakeTree();
   ASSERT_TRUE(Create());
   ASSERT_FALSE(host.filePositions.empty());

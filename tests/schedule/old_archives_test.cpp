@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr double kMinute = 1.0 / 1440;
 
-class OldArchivesTest : public ::testing::Test {
+class ScheduleOldArchives : public ::testing::Test {
  protected:
-  OldArchivesTest() : log(settings, temp.MakeDir("data")) {
+  ScheduleOldArchives() : log(settings, temp.MakeDir("data")) {
     settings.autoarchivefolder = temp.MakeDir("archive");
     settings.showactions = true;
     struct timespec clock {};
@@ -46,7 +46,7 @@ class OldArchivesTest : public ::testing::Test {
   DayNumber now = 0;
 };
 
-TEST_F(OldArchivesTest, RemovesOnlyArchivesOlderThanTheLimit) {
+TEST_F(ScheduleOldArchives, RemovesOnlyArchivesOlderThanTheLimit) {
   const std::string old = Put("old.zip", 30 + kMinute);
   const std::string upper = Put("OLD2.ZIP", 45);
   const std::string future = Put("future.zip", -(30 + kMinute));
@@ -72,7 +72,7 @@ TEST_F(OldArchivesTest, RemovesOnlyArchivesOlderThanTheLimit) {
     EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
-TEST_F(OldArchivesTest, ZeroOrANegativeLimitRemovesEveryArchive) {
+TEST_F(ScheduleOldArchives, ZeroOrANegativeLimitRemovesEveryArchive) {
   for (const char* limit : {"0", "-5"}) {
     log.Clear();
     settings.remove_older_than = limit;
@@ -84,7 +84,7 @@ TEST_F(OldArchivesTest, ZeroOrANegativeLimitRemovesEveryArchive) {
   }
 }
 
-TEST_F(OldArchivesTest, ReportsWhenNothingIsOldEnough) {
+TEST_F(ScheduleOldArchives, ReportsWhenNothingIsOldEnough) {
   settings.showactions = false;
   Put("young.zip", 1);
   ASSERT_TRUE(RemoveOldArchives(settings, log, now));
@@ -93,7 +93,7 @@ TEST_F(OldArchivesTest, ReportsWhenNothingIsOldEnough) {
                          "..no files removed."}));
 }
 
-TEST_F(OldArchivesTest, ALimitThatIsNoNumberRemovesNothing) {
+TEST_F(ScheduleOldArchives, ALimitThatIsNoNumberRemovesNothing) {
   for (const char* limit : {"", "thirty", "30 days"}) {
     log.Clear();
     settings.remove_older_than = limit;
@@ -106,7 +106,7 @@ TEST_F(OldArchivesTest, ALimitThatIsNoNumberRemovesNothing) {
   }
 }
 
-TEST_F(OldArchivesTest, FailedDeletionsAreCountedAndTheRestGoesOn) {
+TEST_F(ScheduleOldArchives, FailedDeletionsAreCountedAndTheRestGoesOn) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   Put("a.zip", 40);
   Put("b.zip", 40);
@@ -120,7 +120,7 @@ TEST_F(OldArchivesTest, FailedDeletionsAreCountedAndTheRestGoesOn) {
             3);
 }
 
-TEST_F(OldArchivesTest, AnUnreadableListingEntryEndsTheStepWithItsError) {
+TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {
   const std::string odd = Put("odd;name.zip", 400);
   try {
     RemoveOldArchives(settings, log, now);

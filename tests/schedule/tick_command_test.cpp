@@ -12,7 +12,7 @@ namespace {
 
 const DayNumber kNow = EncodeDateTime({2026, 3, 10, 12, 0, 0, 0}) - 0.5 / 86400;
 
-class TickCommandTest : public ::testing::Test {
+class ScheduleTickCommand : public ::testing::Test {
  protected:
   int Tick() {
     out.str("");
@@ -37,7 +37,7 @@ class TickCommandTest : public ::testing::Test {
   bool backupResult = true;
 };
 
-TEST_F(TickCommandTest, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
+TEST_F(ScheduleTickCommand, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
   AddItem("/later", kNow - 0.5);
   AddItem("/due", kNow - 2);
   AddItem("/also-due", kNow - 3);
@@ -50,7 +50,7 @@ TEST_F(TickCommandTest, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
   EXPECT_EQ(started.size(), 2u);
 }
 
-TEST_F(TickCommandTest, PrintsTheStatusWhenNothingIsDue) {
+TEST_F(ScheduleTickCommand, PrintsTheStatusWhenNothingIsDue) {
   EXPECT_EQ(Tick(), 0);
   EXPECT_EQ(out.str(), "NO BACKUP ITEMS DEFINED\n");
 

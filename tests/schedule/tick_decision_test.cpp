@@ -39,7 +39,7 @@ TickDecision Decide(const std::vector<std::string>& rows, DayNumber now) {
   return DecideTick(TickInput(rows, now));
 }
 
-TEST(TickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
+TEST(ScheduleTickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
   std::vector<std::string> rows;
   TickDecision d = Decide(rows, kNoon);
   EXPECT_EQ(d.status, "NO BACKUP ITEMS DEFINED");
@@ -53,7 +53,7 @@ TEST(TickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
   EXPECT_FALSE(d.caption);
 }
 
-TEST(TickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
+TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
   const DayNumber early = At(2025, 6, 1, 8, 30, 15);
   std::vector<std::string> rows = {
       Row("/a", "Manual", "1:00:00", At(2026, 1, 1, 9)),
@@ -72,7 +72,7 @@ TEST(TickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
   EXPECT_EQ(Decide(unread, kNoon).status, "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
-TEST(TickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
+TEST(ScheduleTickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
   struct Case {
     double age;  // days since the last backup
     std::optional<std::string> status;
@@ -98,7 +98,7 @@ TEST(TickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
   }
 }
 
-TEST(TickDecision, UnreadableLastBackupCountsAsLongAgo) {
+TEST(ScheduleTickDecision, UnreadableLastBackupCountsAsLongAgo) {
   std::vector<std::string> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
   EXPECT_EQ(Decide(interval, kNoon).startRow, 0u);
   std::vector<std::string> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
@@ -107,7 +107,7 @@ TEST(TickDecision, UnreadableLastBackupCountsAsLongAgo) {
   EXPECT_EQ(Decide(afterSlot, kNoon).startRow, 0u);
 }
 
-TEST(TickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
+TEST(ScheduleTickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
   struct Case {
     const char* what;
     std::string interval;
@@ -150,7 +150,7 @@ TEST(TickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
   }
 }
 
-TEST(TickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) {
+TEST(ScheduleTickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) {
   std::vector<std::string> rows = {
       Row("/manual", "Manual", "1:00:00", kNoon - 30),
       Row("/first", "Defined Interval", "24:00:00", kNoon - 2),
@@ -168,7 +168,7 @@ TEST(TickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) {
   EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).status, "0:59:59 to backup of /soon.");
 }
 
-TEST(TickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
+TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
   std::vector<std::string> due = {Row("/src", "Defined Interval", "1:00:00", kNoon - 2)};
 
   TickInput running(due, kNoon);
@@ -210,7 +210,7 @@ TEST(TickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
   EXPECT_FALSE(d.clearAbort);
 }
 
-TEST(TrayHint, IsCutAt127Characters) {
+TEST(ScheduleTrayHint, IsCutAt127Characters) {
   EXPECT_EQ(TrayHint("NO BACKUP ITEMS DEFINED"), "Vaultwick\rNO BACKUP ITEMS DEFINED");
   std::string status;
   for (int i = 0; i < 200; ++i) status += "\xc3\xa5";  // å: two bytes, one character
@@ -245,7 +245,7 @@ DayNumber LocalNow(time_t utc) {
   return FileTimeToDayNumber(timespec{utc, 500000000});
 }
 
-TEST(TickDecision, SummerTimeChangesKeepOneStartADay) {
+TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   TimeZone zone("Europe/Berlin");
   // 29 March 2026, 01:00 UTC: the clocks jump from 02:00 to 03:00; 02:30 never happens.
   const time_t jump = 1774746000;
@@ -301,9 +301,9 @@ struct BackupCall {
   bool operator==(const BackupCall&) const = default;
 };
 
-class SchedulerTest : public ::testing::Test {
+class ScheduleTickHandler : public ::testing::Test {
  protected:
-  SchedulerTest()
+  ScheduleTickHandler()
       : scheduler(
             settings, host, state, view,
             [this](const std::string& name, const std::string& source, const std::string& target) {
@@ -326,7 +326,7 @@ class SchedulerTest : public ::testing::Test {
   Scheduler scheduler;
 };
 
-TEST_F(SchedulerTest, StartsTheDueItemsOneTickAtATime) {
+TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2),
                          Row("/b", "Defined Interval", "24:00:00", kNoon - 2)};
   state.abort = true;
@@ -356,7 +356,7 @@ TEST_F(SchedulerTest, StartsTheDueItemsOneTickAtATime) {
   EXPECT_EQ(view.pauseVisible, false);
 }
 
-TEST_F(SchedulerTest, ARunningTickShowsProgressAndLeavesAbortSet) {
+TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
   state.running = true;
   state.abort = true;
