@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "update/minisign_verify.h"
-#include "update/unique_fd.h"
+#include "util/unique_fd.h"
 #include "update/update_client.h"
 #include "update/update_error.h"
 #include "update/wire_text.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "desktop/atomic_file.h"
+#include "util/atomic_file.h"
 
 namespace vw {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "desktop/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 

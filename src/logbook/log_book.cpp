@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "desktop/unique_fd.h"
+#include "util/unique_fd.h"
 #include "settings/settings_store.h"
 
 namespace vw {

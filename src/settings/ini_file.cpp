@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "desktop/atomic_file.h"
-#include "desktop/unique_fd.h"
+#include "util/atomic_file.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

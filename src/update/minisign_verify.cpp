@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "update/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

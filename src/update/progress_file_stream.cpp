@@ -49,7 +49,7 @@ std::int64_t ProgressFileStream::FileSize() const {
 }
 
 bool ProgressFileStream::Close() {
-  return fd_.Reset();
+  return fd_.close();
 }
 
 }  // namespace vw

@@ -78,7 +78,7 @@ void TcpLineClient::Adopt(UniqueFd connected) {
 bool TcpLineClient::Disconnect() {
   buffer_.clear();
   buffer_.shrink_to_fit();
-  return fd_.Reset();
+  return fd_.close();
 }
 
 void TcpLineClient::WriteLine(const std::string& text) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "update/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "update/unique_fd.h"
+#include "util/unique_fd.h"
 #include "util/paths.h"
 
 namespace vw {

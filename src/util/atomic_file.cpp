@@ -1,4 +1,4 @@
-#include "desktop/atomic_file.h"
+#include "util/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "desktop/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
