@@ -1,0 +1,17 @@
+#include "schedule/after_backup.h"
+
+#include "schedule/old_archives.h"
+
+namespace vw {
+
+AfterBackupActions MakeAfterBackupActions(ArchiveCreator& creator, const Settings& settings,
+                                          LogBook& log) {
+  AfterBackupActions actions;
+  actions.createArchive = [&creator](const std::vector<std::string>& folders) {
+    return creator.CreateArchive(folders);
+  };
+  actions.removeOldArchives = [&settings, &log] { RemoveOldArchives(settings, log, Now()); };
+  return actions;
+}
+
+}  // namespace vw

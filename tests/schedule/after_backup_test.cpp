@@ -1,0 +1,94 @@
+// The archive and the removal of old archives at the end of a real backup run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "common/scripted_host.h"
+#include "common/temp_dir.h"
+#include "engine/backup_engine.h"
+#include "schedule/after_backup.h"
+#include "schedule_test_support.h"
+#include "settings/backup_items.h"
+#include "settings/settings_store.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace vw::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScheduleAfterBackup : public ::testing::Test {
+ protected:
+  ScheduleAfterBackup()
+      : source(temp.MakeDir("src")),
+        target(temp.MakeDir("tgt")),
+        store(temp.MakeDir("data") + "/"),
+        log(settings, temp / "data"),
+        engine(settings, store, log, host, state),
+        creator(settings, log, host, state) {
+    settings.backupList = {MakeBackupRow({source, target, "Manual", "1:00:00"}, "")};
+    settings.autoarchive = true;
+    settings.autoarchivefolder = temp.MakeDir("archive");
+    settings.adddtmtoarchive = false;
+    settings.removeold = true;
+    settings.remove_older_than = "30";
+    engine.SetAfterBackupActions(MakeAfterBackupActions(creator, settings, log));
+    engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
+    temp.WriteFile("src/a.txt", "alpha");
+    temp.WriteFile("src/sub/b.txt", "beta");
+  }
+
+  std::string Archive() const {
+    std::string letters;
+    for (char c : target + "/")
+      if (std::isalnum(static_cast<unsigned char>(c))) letters += c;
+    for (char c : source)
+      if (std::isalnum(static_cast<unsigned char>(c))) letters += c;
+    return settings.autoarchivefolder + "/" + letters + ".zip";
+  }
+  std::vector<std::string> Tail(std::size_t count) const {
+    std::vector<std::string> lines = Unstamped(log.Lines());
+    return {lines.end() - static_cast<long>(std::min(count, lines.size())), lines.end()};
+  }
+
+  TempDir temp;
+  std::string source, target;
+  Settings settings;
+  SettingsStore store;
+  LogBook log;
+  ScriptedHost host;
+  RunState state;
+  BackupEngine engine;
+  ArchiveCreator creator;
+};
+
+TEST_F(ScheduleAfterBackup, ARunArchivesItsMirrorAndPrunesOldArchives) {
+  const std::string old = temp.WriteFile("archive/old.zip", "old");
+  SetMtime(old, time(nullptr) - 40 * 86400);
+  ASSERT_TRUE(engine.Backup(source, source, target));
+  EXPECT_EQ(Tail(5), (std::vector<std::string>{
+                         "Backup ready (2,37 min).", "Creating archive " + Archive() + "..",
+                         "..ready  (" + FormatSize(FileSizeOf(Archive())) + ").",
+                         "Checking for old files on " + settings.autoarchivefolder + "..",
+                         "..1 files removed"}));
+  EXPECT_FALSE(fs::exists(old));
+  CommandResult listing = RunCommand("unzip -l " + Quoted(Archive()));
+  EXPECT_NE(listing.output.find("sub/b.txt"), std::string::npos) << listing.output;
+}
+
+TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {
+  temp.WriteFile("archive/odd;name.zip", "odd");
+  EXPECT_FALSE(engine.Backup(source, source, target));
+  EXPECT_EQ(Tail(3),
+            (std::vector<std::string>{
+                "Checking for old files on " + settings.autoarchivefolder + "..",
+                "..exception: Internal error:\rname.zip\ris not valid floating point value.",
+                "Backup failed (2,37 min)."}));
+  EXPECT_TRUE(fs::exists(Archive()));
+}
+
+}  // namespace
+}  // namespace vw::testing
