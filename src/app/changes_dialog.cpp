@@ -1,0 +1,82 @@
+#include "app/changes_dialog.h"
+
+#include <QHBoxLayout>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "app/settings_widgets.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_memo.h"
+#include "controls/lumo_style.h"
+
+namespace vw::app {
+namespace {
+constexpr int kDesignedWidth = 584;
+constexpr int kDesignedHeight = 323;
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 300;
+}  // namespace
+
+Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
+    : QDialog(parent), store_(store), memo_(new TLumo_memo(this)) {
+  setObjectName("Tf_changes");
+  setWindowTitle("Change(s)");
+  setModal(true);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  resize(std::max(kDesignedWidth, kMinimumWidth), std::max(kDesignedHeight, kMinimumHeight));
+
+  memo_->setObjectName("Memo1");
+  memo_->setReadOnly(true);
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* proceed = MakeButton(this, "Lumo_grbutton3", "Continue", ConfirmColor());
+  auto* cancel = MakeButton(this, "Lumo_grbutton1", "Cancel Backup", RemoveColor());
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(proceed);
+  buttons->addStretch(1);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(memo_, 1);
+  layout->addLayout(buttons);
+
+  connect(proceed, &TLumo_grbutton::clicked, this, [this] {
+    continue_ = true;
+    accept();
+  });
+  connect(cancel, &TLumo_grbutton::clicked, this, [this] {
+    continue_ = false;
+    reject();
+  });
+
+  const QSize screen = ScreenSize();
+  const WindowRect designed{std::max(0, (screen.width() - width()) / 2),
+                            std::max(0, (screen.height() - height()) / 2), width(), height()};
+  const WindowRect stored = store_.ReadChangesDialogGeometry(designed);
+  move(stored.left, stored.top);
+  resize(stored.width, stored.height);  // never below the minimum size
+}
+
+Tf_changes::~Tf_changes() {
+  // Written at exit; a refused write is not reported.
+  (void)store_.WriteChangesDialogGeometry({x(), y(), width(), height()});
+}
+
+ChangesAnswer Tf_changes::ShowChanges(const std::vector<std::string>& lines) {
+  QStringList text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) text.push_back(QString::fromStdString(line));
+  memo_->setPlainText(text.join('\n'));
+  memo_->ScrollToTop();
+  exec();
+  return continue_ ? ChangesAnswer::Continue : ChangesAnswer::CancelBackup;
+}
+
+void Tf_changes::showEvent(QShowEvent* event) {
+  continue_ = false;  // only "Continue" sets it
+  QDialog::showEvent(event);
+}
+
+}  // namespace vw::app

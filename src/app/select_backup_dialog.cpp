@@ -1,0 +1,113 @@
+#include "app/select_backup_dialog.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "app/message_boxes.h"
+#include "app/settings_backup_list_view.h"
+#include "app/settings_widgets.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_style.h"
+#include "settings/backup_items.h"
+
+namespace vw::app {
+
+Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& state,
+                                   StartBackup start, SettingsStore* store, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      state_(state),
+      start_(std::move(start)),
+      rowsSource_([this] { return settings_.backupList; }),
+      runActive_([this] { return state_.running.load(); }),
+      store_(store),
+      view_(new BackupListView(this)) {
+  setObjectName("Tf_select_backup");
+  setWindowTitle("Select Backup");
+  setModal(false);
+  resize(651, 154);
+  UseWhiteBackground(this);
+
+  auto* startButton = MakeButton(this, "Lumo_grbutton4", "Start Selected", ConfirmColor());
+  auto* cancel = MakeButton(this, "Lumo_grbutton3", "Cancel");
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(startButton);
+  buttons->addStretch(1);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(view_, 1);
+  layout->addLayout(buttons);
+
+  connect(startButton, &TLumo_grbutton::clicked, this, &Tf_select_backup::Lumo_grbutton4Click);
+  connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);
+
+  if (store_) {
+    // A run may save on a worker thread: the rows are copied there, right after it wrote
+    // them, and shown on the dialog's thread.
+    store_->SetBackupTimesSavedHook([this] {
+      std::vector<std::string> rows = rowsSource_();
+      QMetaObject::invokeMethod(
+          this,
+          [this, rows = std::move(rows)]() mutable {
+            if (isVisible()) ShowRows(std::move(rows));
+          },
+          Qt::AutoConnection);
+    });
+  }
+}
+
+Tf_select_backup::~Tf_select_backup() {
+  if (store_) store_->SetBackupTimesSavedHook(nullptr);
+}
+
+void Tf_select_backup::SetRowsSource(std::function<std::vector<std::string>()> source) {
+  if (source) rowsSource_ = std::move(source);
+}
+
+void Tf_select_backup::SetRunActive(std::function<bool()> active) {
+  if (active) runActive_ = std::move(active);
+}
+
+void Tf_select_backup::ShowDialog() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void Tf_select_backup::UpdateContents() {
+  ShowRows(rowsSource_());
+}
+
+void Tf_select_backup::ShowRows(std::vector<std::string> rows) {
+  rows_ = std::move(rows);
+  view_->SetRows(rows_, -1);
+}
+
+void Tf_select_backup::showEvent(QShowEvent* event) {
+  UpdateContents();
+  if (QWidget* owner = parentWidget()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    move(frame.topLeft());
+  }
+  QDialog::showEvent(event);
+}
+
+void Tf_select_backup::Lumo_grbutton4Click() {
+  const int row = view_->SelectedRow();
+  if (row < 0) {
+    ShowBox(this, BoxKind::Error, kNothingSelected);
+    return;
+  }
+  if (runActive_()) {
+    ShowBox(this, BoxKind::Warning, kAlreadyRunning);
+    return;
+  }
+  const std::string source = GetColValue(rows_, row, kColSource);
+  const std::string target = GetColValue(rows_, row, kColTarget);
+  // The dialog stays open; the run's SaveBackupTimes refreshes its rows.
+  if (start_) start_(source, source, target);
+}
+
+}  // namespace vw::app

@@ -1,0 +1,88 @@
+#include "app/settings_backup_list_view.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "controls/lumo_listbox.h"
+#include "settings/backup_items.h"
+
+namespace vw::app {
+
+BackupListView::BackupListView(QWidget* parent)
+    : QWidget(parent),
+      header_(new QHeaderView(Qt::Horizontal, this)),
+      list_(new TLumo_listbox(this)) {
+  auto* titles = new QStandardItemModel(0, static_cast<int>(kDesignedSectionWidths.size()), this);
+  for (int n = 0; n < titles->columnCount(); ++n)
+    titles->setHeaderData(n, Qt::Horizontal, QString::fromUtf8(kBackupColumnHeaders[n]));
+  header_->setModel(titles);
+  header_->setObjectName("HeaderControl1");
+  header_->setSectionResizeMode(QHeaderView::Interactive);
+  header_->setStretchLastSection(false);
+  header_->setSectionsClickable(false);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header_->setMinimumSectionSize(0);
+  header_->installEventFilter(this);
+
+  list_->setObjectName("Lumo_listbox1");
+  list_->setLineColoring(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(header_);
+  layout->addWidget(list_, 1);
+
+  connect(header_, &QHeaderView::sectionResized, this,
+          [this](int section, int, int width) { list_->SetColWidth(section, width); });
+  connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, header_,
+          &QHeaderView::setOffset);
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!syncing_) emit rowSelected(SelectedRow());
+  });
+
+  SetSectionWidths(kDesignedSectionWidths);
+}
+
+std::array<int, 5> BackupListView::SectionWidths() const {
+  std::array<int, 5> widths{};
+  for (std::size_t n = 0; n < widths.size(); ++n)
+    widths[n] = header_->sectionSize(static_cast<int>(n));
+  return widths;
+}
+
+void BackupListView::SetSectionWidths(const std::array<int, 5>& widths) {
+  for (std::size_t n = 0; n < widths.size(); ++n)
+    header_->resizeSection(static_cast<int>(n), std::max(0, widths[n]));
+  list_->FormatColumns(header_);
+}
+
+int BackupListView::SelectedRow() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  return selected.isEmpty() ? -1 : list_->row(selected.first());
+}
+
+void BackupListView::SetRows(const std::vector<std::string>& rows, int selected) {
+  syncing_ = true;
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(rows.size()));
+  for (const std::string& row : rows) texts.push_back(QString::fromStdString(row));
+  list_->setRows(texts);
+  list_->clearSelection();
+  if (selected >= 0 && selected < list_->count()) {
+    list_->setCurrentRow(selected);
+    list_->scrollToItem(list_->item(selected));
+  }
+  syncing_ = false;
+}
+
+bool BackupListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == header_ && event->type() == QEvent::Resize) list_->FormatColumns(header_);
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vw::app

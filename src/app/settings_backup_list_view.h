@@ -1,0 +1,52 @@
+#pragma once
+// The backup items under a header of five sections (Source, Target, Type, Interval, Last
+// Backup): each section's width is its column's width, resizing a section resizes its column,
+// and the header follows the list when it scrolls sideways. The settings window and the
+// select-backup dialog each hold one.
+
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+class QHeaderView;
+
+namespace vw {
+class TLumo_listbox;
+}
+
+namespace vw::app {
+
+inline constexpr std::array<int, 5> kDesignedSectionWidths{170, 170, 125, 75, 125};
+
+class BackupListView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BackupListView(QWidget* parent = nullptr);
+
+  QHeaderView* header() const { return header_; }
+  TLumo_listbox* list() const { return list_; }
+
+  std::array<int, 5> SectionWidths() const;
+  void SetSectionWidths(const std::array<int, 5>& widths);
+
+  // The selected row, -1 when none.
+  int SelectedRow() const;
+  // Shows `rows` with `selected` selected (-1: none) without reporting a user selection.
+  void SetRows(const std::vector<std::string>& rows, int selected);
+
+ signals:
+  // The user selected a row (mouse or keys); not raised by SetRows.
+  void rowSelected(int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QHeaderView* header_;
+  TLumo_listbox* list_;
+  bool syncing_ = false;
+};
+
+}  // namespace vw::app

@@ -1,0 +1,45 @@
+#include "app/settings_widgets.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "controls/lumo_gradient.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_style.h"
+
+namespace vw::app {
+
+TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                           std::optional<QColor> face) {
+  auto* button = new TLumo_grbutton(parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setCaption(QString::fromUtf8(caption));
+  if (face) button->setColor(*face);
+  button->setFixedHeight(22);
+  button->setMinimumWidth(std::max(75, button->sizeHint().width()));
+  return button;
+}
+
+TLumo_gradient* MakeFootStrip(QWidget* parent) {
+  auto* strip = new TLumo_gradient(parent);
+  strip->setGradientStyle(gsHorizontal);
+  strip->setColorStart(ClWindow());
+  strip->setColorEnd(ClActiveCaption());
+  strip->setFixedHeight(17);
+  return strip;
+}
+
+void UseWhiteBackground(QWidget* widget) {
+  QPalette look = widget->palette();
+  look.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(look);
+  widget->setAutoFillBackground(true);
+}
+
+QSize ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+}  // namespace vw::app

@@ -1,0 +1,27 @@
+#pragma once
+// Small builders the settings window and the two dialogs share: a named gradient button, the
+// gradient strip at the foot of a page, a white window background, and the screen size.
+
+#include <QColor>
+#include <QSize>
+#include <optional>
+
+class QWidget;
+
+namespace vw {
+class TLumo_gradient;
+class TLumo_grbutton;
+}  // namespace vw
+
+namespace vw::app {
+
+// A button of at least 75 by 22 pixels; `face` replaces the default face colour.
+TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                           std::optional<QColor> face = std::nullopt);
+// The 17-pixel strip at the bottom of a page: window colour to active-caption colour.
+TLumo_gradient* MakeFootStrip(QWidget* parent);
+void UseWhiteBackground(QWidget* widget);
+// The primary screen's size; 0 by 0 when there is no screen.
+QSize ScreenSize();
+
+}  // namespace vw::app

@@ -1,0 +1,602 @@
+#include "app/settings_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/message_boxes.h"
+#include "app/settings_backup_list_view.h"
+#include "app/settings_widgets.h"
+#include "controls/lumo_checkbox.h"
+#include "controls/lumo_edit.h"
+#include "controls/lumo_gradient.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_listbox.h"
+#include "controls/lumo_memo.h"
+#include "controls/lumo_style.h"
+#include "desktop/autostart.h"
+#include "logbook/log_book.h"
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+#include "util/paths.h"
+
+namespace vw::app {
+namespace {
+
+constexpr int kDesignedWidth = 687;
+constexpr int kDesignedHeight = 362;
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 400;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+  return text.toStdString();
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLineEdit* MakeField(QWidget* parent, const char* name) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromUtf8(name));
+  return field;
+}
+
+TLumo_edit* MakeNumberField(QWidget* parent, const char* name) {
+  auto* field = new TLumo_edit(parent);
+  field->setObjectName(QString::fromUtf8(name));
+  field->setMode(mNumEdit);
+  field->setColorIn(ClLime());
+  field->setFixedWidth(70);
+  return field;
+}
+
+// A row of widgets, left-aligned.
+QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* widget : widgets) row->addWidget(widget);
+  row->addStretch(1);
+  return row;
+}
+
+QWidget* MakePage(const char* name) {
+  auto* page = new QWidget;
+  page->setObjectName(QString::fromUtf8(name));
+  UseWhiteBackground(page);
+  return page;
+}
+
+// Page content above the foot strip.
+QVBoxLayout* PageLayout(QWidget* page) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(8, 8, 8, 6);
+  content->setSpacing(4);
+  outer->addLayout(content, 1);
+  outer->addWidget(MakeFootStrip(page));
+  return content;
+}
+
+QString DefaultBrowse(QWidget* parent, const QString& title, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+bool DefaultOpenFolder(const QString& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+std::string DefaultProgramFile() {
+  return S(QCoreApplication::applicationFilePath());
+}
+
+}  // namespace
+
+Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load)
+    : QDialog(parent), settings_(settings), store_(store) {
+  seams_ = {DefaultBrowse, DefaultOpenFolder, DefaultProgramFile};
+  setObjectName("Tf_settings");
+  setWindowTitle("Settings");
+  setModal(true);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  resize(kDesignedWidth, std::max(kDesignedHeight, kMinimumHeight));
+  UseWhiteBackground(this);
+
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("PageControl1");
+  pages_->addTab(BuildGeneralTab(), "General Settings");
+  pages_->addTab(BuildFilteringTab(), "File Filtering");
+  pages_->addTab(BuildAfterBackupTab(), "After Backup");
+  pages_->addTab(BuildLoggingTab(), "Logging");
+  pages_->addTab(BuildMiscTab(), "Miscellaneous Settings");
+  pages_->setCurrentIndex(0);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(pages_, 1);
+  layout->addWidget(BuildButtonRow());
+
+  RestoreGeometry();
+  if (load)
+    LoadSettings();
+  else
+    ShowLiveSettings();
+}
+
+Tf_settings::~Tf_settings() {
+  // Written at exit; a refused write is the store's concern and is not reported here.
+  (void)store_.WriteSettingsWindowGeometry(
+      {{x(), y(), width(), height()}, itemList_->SectionWidths()});
+}
+
+void Tf_settings::SetSeams(Seams seams) {
+  if (seams.browseForFolder) seams_.browseForFolder = std::move(seams.browseForFolder);
+  if (seams.openFolder) seams_.openFolder = std::move(seams.openFolder);
+  if (seams.programFile) seams_.programFile = std::move(seams.programFile);
+}
+
+QWidget* Tf_settings::BuildGeneralTab() {
+  QWidget* page = MakePage("TabSheet1");
+  QVBoxLayout* content = PageLayout(page);
+
+  sourceField_ = MakeField(page, "Edit_SourceFolder");
+  targetField_ = MakeField(page, "Edit_TargetFolder");
+  auto* browseSource = MakeButton(page, "Lumo_grbutton19", "Browse");
+  auto* browseTarget = MakeButton(page, "Lumo_grbutton5", "Browse");
+  typeBox_ = new QComboBox(page);
+  typeBox_->setObjectName("ComboBox2");
+  typeBox_->setEditable(true);
+  for (const char* type : kBackupTypes) typeBox_->addItem(QString::fromUtf8(type));
+  typeBox_->setCurrentIndex(0);
+  typeBox_->setMinimumWidth(140);
+  intervalField_ = MakeField(page, "Edit11");
+  intervalField_->setText(kDefaultInterval);
+  intervalField_->setFixedWidth(90);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(MakeLabel(page, "Source Folder"), 0, 0);
+  fields->addWidget(sourceField_, 0, 1);
+  fields->addWidget(browseSource, 0, 2);
+  fields->addWidget(MakeLabel(page, "Target Folder"), 1, 0);
+  fields->addWidget(targetField_, 1, 1);
+  fields->addWidget(browseTarget, 1, 2);
+  fields->addWidget(MakeLabel(page, "Type:"), 2, 0);
+  fields->addLayout(Row({typeBox_, intervalField_, MakeLabel(page, "[hhhh:mm:ss]")}), 2, 1);
+  content->addLayout(fields);
+
+  content->addWidget(MakeLabel(page, "Backup Item(s):"));
+  itemList_ = new BackupListView(page);
+  auto* buttons = new QVBoxLayout;
+  auto* add = MakeButton(page, "Lumo_grbutton20", "Add", ConfirmColor());
+  auto* modify = MakeButton(page, "Lumo_grbutton21", "Modify");
+  auto* remove = MakeButton(page, "Lumo_grbutton22", "Remove", RemoveColor());
+  auto* up = MakeButton(page, "Lumo_grbutton1", "Move Up");
+  auto* down = MakeButton(page, "Lumo_grbutton2", "Move Down");
+  for (QWidget* button : {add, modify, remove, up, down}) buttons->addWidget(button);
+  buttons->addStretch(1);
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(itemList_, 1);
+  listRow->addLayout(buttons);
+  content->addLayout(listRow, 1);
+
+  content->addWidget(AddCheck(page, "checkbox3",
+                              "Synchronize backup with master (allow deleting files from backup)",
+                              &Settings::synchronize));
+  TLumo_checkbox* dontCreateDir = AddCheck(
+      page, "Checkbox10", "Don't create directory from source folder name into the backup folder",
+      &Settings::dontcreatedir);
+  content->addWidget(dontCreateDir);
+
+  connect(browseSource, &TLumo_grbutton::clicked, this,
+          [this] { Browse(sourceField_, "Select Source Folder.."); });
+  connect(browseTarget, &TLumo_grbutton::clicked, this,
+          [this] { Browse(targetField_, "Select Target Folder.."); });
+  connect(itemList_, &BackupListView::rowSelected, this, &Tf_settings::Lumo_listbox1Click);
+  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton20Click);
+  connect(modify, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton21Click);
+  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton22Click);
+  connect(up, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton1Click);
+  connect(down, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton2Click);
+  connect(dontCreateDir, &TLumo_checkbox::clicked, this, &Tf_settings::Checkbox10Click);
+  return page;
+}
+
+QWidget* Tf_settings::BuildFilteringTab() {
+  QWidget* page = MakePage("TabSheet2");
+  QVBoxLayout* content = PageLayout(page);
+  content->addWidget(MakeLabel(page, "Do not backup below listed files"));
+  content->addWidget(MakeLabel(page, "Example: *.tmp"));
+  maskField_ = MakeField(page, "Edit9");
+  auto* add = MakeButton(page, "Lumo_grbutton27", "add", ConfirmColor());
+  auto* remove = MakeButton(page, "Lumo_grbutton28", "remove", RemoveColor());
+  content->addLayout(Row({maskField_, add, remove}));
+  maskField_->setMinimumWidth(200);
+  maskList_ = new TLumo_listbox(page);
+  maskList_->setObjectName("Lumo_listbox3");
+  maskList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  content->addWidget(maskList_, 1);
+
+  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton27Click);
+  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton28Click);
+  connect(maskList_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!syncing_) Lumo_listbox3Click();
+  });
+  return page;
+}
+
+QWidget* Tf_settings::BuildAfterBackupTab() {
+  QWidget* page = MakePage("TabSheet3");
+  QVBoxLayout* content = PageLayout(page);
+  content->addWidget(MakeLabel(page, "Actions to do after backup is completed."));
+  content->addWidget(AddCheck(page, "Lumo_checkbox4", "Archive backup folder after backup complete",
+                              &Settings::autoarchive));
+  content->addWidget(MakeLabel(page, "Folder to create archive of each backup target folders to:"));
+  QLineEdit* archiveField = BindText(MakeField(page, "Edit4"), &Settings::autoarchivefolder);
+  auto* browse = MakeButton(page, "Lumo_grbutton9", "Browse");
+  auto* archiveRow = new QHBoxLayout;
+  archiveRow->addWidget(archiveField, 1);
+  archiveRow->addWidget(browse);
+  content->addLayout(archiveRow);
+  content->addWidget(MakeLabel(page,
+                               "Note! Archiving the mirrored/backup folders might take long time "
+                               "depending of folder size(s)."));
+  content->addWidget(AddCheck(page, "Lumo_checkbox2", "Add date to archive file name",
+                              &Settings::adddtmtoarchive));
+  content->addWidget(AddCheck(page, "Lumo_checkbox3", "Use [year, month, day] formatting",
+                              &Settings::dateformatting));
+  content->addWidget(
+      AddCheck(page, "Lumo_checkbox5", "Include Time on Filename", &Settings::addtimestamp));
+  TLumo_checkbox* removeOld =
+      AddCheck(page, "Lumo_checkbox6", "Remove files older than", &Settings::removeold);
+  QLineEdit* days = BindText(MakeField(page, "Edit1"), &Settings::remove_older_than);
+  days->setFixedWidth(60);
+  content->addLayout(Row({removeOld, days, MakeLabel(page, "days")}));
+  content->addStretch(1);
+
+  connect(browse, &TLumo_grbutton::clicked, this,
+          [this, archiveField] { Browse(archiveField, "Select Archive Target Folder"); });
+  return page;
+}
+
+QWidget* Tf_settings::BuildLoggingTab() {
+  QWidget* page = MakePage("TabSheet4");
+  QVBoxLayout* content = PageLayout(page);
+  content->addWidget(AddCheck(page, "Checkbox12",
+                              "Continue even on exception, Log problem file allways",
+                              &Settings::skipexceptions));
+  content->addWidget(
+      AddCheck(page, "Checkbox6", "Show all actions in Log book", &Settings::showactions));
+  content->addWidget(AddCheck(page, "Checkbox7", "Save log messages to File", &Settings::savelog));
+  TLumo_checkbox* limit = AddCheck(page, "Lumo_checkbox7", "New log file if size exceeds",
+                                   &Settings::logfile_size_limit);
+  TLumo_edit* limitKb = MakeNumberField(page, "Lumo_edit1");
+  BindText(limitKb, &Settings::logfile_size_limkb);
+  content->addLayout(Row({limit, limitKb, MakeLabel(page, "kBytes")}));
+
+  logView_ = new TLumo_memo(page);
+  logView_->setObjectName("Memo1");
+  logView_->setReadOnly(true);
+  logView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  logView_->setToolTip("Right click to open log options menu");
+  logView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  content->addWidget(logView_, 1);
+
+  logMenu_ = new QMenu(this);
+  logMenu_->setObjectName("PopupMenu1");
+  QAction* clearLog = logMenu_->addAction("Clear Log");
+  clearLog->setObjectName("ClearLog1");
+  logMenu_->addAction("Cancel")->setObjectName("Cancel1");  // only closes the menu
+  connect(clearLog, &QAction::triggered, this, &Tf_settings::ClearLog1Click);
+  connect(logView_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { logMenu_->popup(logView_->mapToGlobal(at)); });
+  return page;
+}
+
+QWidget* Tf_settings::BuildMiscTab() {
+  QWidget* page = MakePage("TabSheet5");
+  QVBoxLayout* content = PageLayout(page);
+  content->addWidget(
+      AddCheck(page, "Checkbox1", "Prompt before backing up files", &Settings::promptbefore));
+  content->addWidget(AddCheck(page, "Checkbox13", "Show changed files before doing the backup",
+                              &Settings::showchanged));
+  TLumo_checkbox* warnSpace = AddCheck(
+      page, "Checkbox2", "Warn me if target drive free space goes below", &Settings::promptspace);
+  TLumo_edit* spaceLimit = MakeNumberField(page, "Lumo_edit3");
+  BindText(spaceLimit, &Settings::spacelimit);
+  content->addLayout(Row({warnSpace, spaceLimit, MakeLabel(page, "Mbytes")}));
+  content->addWidget(
+      AddCheck(page, "Checkbox9", "Disable backup on program close", &Settings::ignoreclosebackup));
+  content->addWidget(AddCheck(page, "Lumo_checkbox1", "Set application priority below normal",
+                              &Settings::prioritydrop));
+  content->addWidget(AddCheck(page, "Checkbox14", "Disable checking updates on program startup",
+                              &Settings::disableupdatecheck));
+  // The autostart entry, not a setting of the file: it acts at once.
+  startupCheck_ = new TLumo_checkbox(page);
+  startupCheck_->setObjectName("Checkbox5");
+  startupCheck_->setCaption("Start backup tool on Windows start-up (minimized)");
+  content->addWidget(startupCheck_);
+  content->addStretch(1);
+  connect(startupCheck_, &TLumo_checkbox::clicked, this, &Tf_settings::Checkbox5Click);
+  return page;
+}
+
+QWidget* Tf_settings::BuildButtonRow() {
+  auto* row = new QWidget(this);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 4, 0, 0);
+  auto* apply = MakeButton(row, "Lumo_grbutton4", "Apply Settings", ConfirmColor());
+  auto* clearLogFile = MakeButton(row, "Lumo_grbutton29", "Clear Log File");
+  auto* dataFolder = MakeButton(row, "Lumo_grbutton18", "Data Folder");
+  auto* cancel = MakeButton(row, "Lumo_grbutton3", "Cancel");
+  layout->addWidget(apply);
+  layout->addWidget(clearLogFile);
+  layout->addWidget(dataFolder);
+  layout->addStretch(1);
+  layout->addWidget(cancel);
+  connect(apply, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton4Click);
+  connect(clearLogFile, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton29Click);
+  connect(dataFolder, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton18Click);
+  connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);  // writes nothing
+  return row;
+}
+
+TLumo_checkbox* Tf_settings::AddCheck(QWidget* page, const char* name, const char* caption,
+                                      bool Settings::*member) {
+  auto* check = new TLumo_checkbox(page);
+  check->setObjectName(QString::fromUtf8(name));
+  check->setCaption(QString::fromUtf8(caption));
+  // The check boxes are the live settings: a click is in force at once.
+  connect(check, &TLumo_checkbox::clicked, this,
+          [this, member](bool checked) { settings_.*member = checked; });
+  checks_.emplace_back(check, member);
+  return check;
+}
+
+QLineEdit* Tf_settings::BindText(QLineEdit* field, std::string Settings::*member) {
+  connect(field, &QLineEdit::textChanged, this,
+          [this, member](const QString& text) { settings_.*member = S(text); });
+  texts_.emplace_back(field, member);
+  return field;
+}
+
+void Tf_settings::RestoreGeometry() {
+  const QSize screen = ScreenSize();
+  SettingsWindowGeometry designed;
+  designed.rect = {std::max(0, (screen.width() - width()) / 2),
+                   std::max(0, (screen.height() - height()) / 2), width(), height()};
+  designed.headerWidths = kDesignedSectionWidths;
+  const SettingsWindowGeometry stored = store_.ReadSettingsWindowGeometry(designed);
+
+  resize(stored.rect.width, stored.rect.height);  // the minimum size still applies
+  // Pulled back onto the screen, keeping the size.
+  int left = std::max(0, stored.rect.left);
+  int top = std::max(0, stored.rect.top);
+  if (left + width() > screen.width()) left = screen.width() - width();
+  if (top + height() > screen.height()) top = screen.height() - height();
+  move(left, top);
+  itemList_->SetSectionWidths(stored.headerWidths);
+}
+
+void Tf_settings::LoadSettings() {
+  store_.loadsettings(settings_);
+  ShowLiveSettings();
+}
+
+void Tf_settings::ShowLiveSettings() {
+  for (auto& [check, member] : checks_) check->setChecked(settings_.*member);
+  for (auto& [field, member] : texts_) {
+    const QString text = Q(settings_.*member);
+    if (field->text() != text) field->setText(text);
+  }
+  startupCheck_->setChecked(settings_.startWithSystem);
+  ShowLists(-1, -1);
+}
+
+void Tf_settings::ShowLists(int selectedItem, int selectedMask) {
+  itemList_->SetRows(settings_.backupList, selectedItem);
+  syncing_ = true;
+  QStringList masks;
+  for (const std::string& mask : settings_.maskList) masks.push_back(Q(mask));
+  maskList_->setRows(masks);
+  maskList_->clearSelection();
+  if (selectedMask >= 0 && selectedMask < maskList_->count())
+    maskList_->setCurrentRow(selectedMask);
+  syncing_ = false;
+}
+
+std::string Tf_settings::LogFilePath() const {
+  return store_.DataFolder() + kLogFileName;
+}
+
+void Tf_settings::LoadLogView() {
+  const QString path = Q(LogFilePath());
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    logView_->setPlainText("Failed to open \"" + path + "\".");
+    return;
+  }
+  logView_->setPlainText(QString::fromUtf8(file.readAll()));
+  logView_->ScrollToBottom();
+}
+
+void Tf_settings::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) LoadLogView();
+}
+
+void Tf_settings::showEvent(QShowEvent* event) {
+  // A run may have stamped an item or the list may have changed while hidden.
+  const int item = itemList_->SelectedRow();
+  const QList<QListWidgetItem*> masks = maskList_->selectedItems();
+  ShowLists(item, masks.isEmpty() ? -1 : maskList_->row(masks.first()));
+  QDialog::showEvent(event);
+}
+
+void Tf_settings::Lumo_listbox1Click(int row) {
+  if (row < 0) return;
+  const BackupItemFields fields = FieldsOfRow(settings_.backupList, row);
+  sourceField_->setText(Q(fields.source));
+  targetField_->setText(Q(fields.target));
+  typeBox_->setEditText(Q(fields.type));
+  intervalField_->setText(Q(fields.interval));
+}
+
+namespace {
+BackupItemFields FieldsOf(QLineEdit* source, QLineEdit* target, QComboBox* type,
+                          QLineEdit* interval) {
+  return {S(source->text()), S(target->text()), S(type->currentText()), S(interval->text())};
+}
+}  // namespace
+
+void Tf_settings::Lumo_grbutton20Click() {
+  int selected = itemList_->SelectedRow();
+  const BackupListEdit edit = AddBackupItem(
+      FieldsOf(sourceField_, targetField_, typeBox_, intervalField_), settings_.backupList,
+      selected,
+      [this](const std::string& question) {
+        return ShowBox(this, BoxKind::Confirmation, Q(question));
+      },
+      Now());
+  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
+  if (edit.changed) itemList_->SetRows(settings_.backupList, selected);
+}
+
+void Tf_settings::Lumo_grbutton21Click() {
+  const int selected = itemList_->SelectedRow();
+  const BackupListEdit edit =
+      ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
+                       settings_.backupList, selected);
+  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
+  if (edit.changed) itemList_->SetRows(settings_.backupList, selected);
+}
+
+void Tf_settings::Lumo_grbutton22Click() {
+  int selected = itemList_->SelectedRow();
+  const BackupItemFields reset = RemoveBackupItem(settings_.backupList, selected);
+  itemList_->SetRows(settings_.backupList, selected);
+  sourceField_->setText(Q(reset.source));
+  targetField_->setText(Q(reset.target));
+  typeBox_->setCurrentIndex(0);
+  intervalField_->setText(Q(reset.interval));
+  sourceField_->setFocus();
+}
+
+void Tf_settings::Lumo_grbutton1Click() {
+  const int row = itemList_->SelectedRow();
+  int selected = row;
+  if (MoveItemUp(settings_.backupList, row, selected))
+    itemList_->SetRows(settings_.backupList, selected);
+}
+
+void Tf_settings::Lumo_grbutton2Click() {
+  const int row = itemList_->SelectedRow();
+  int selected = row;
+  if (MoveItemDown(settings_.backupList, row, selected))
+    itemList_->SetRows(settings_.backupList, selected);
+}
+
+void Tf_settings::Lumo_grbutton27Click() {
+  if (maskField_->text().isEmpty()) return;
+  settings_.maskList.push_back(S(maskField_->text()));
+  ShowLists(itemList_->SelectedRow(), -1);
+  maskField_->clear();
+  maskField_->setFocus();
+}
+
+void Tf_settings::Lumo_grbutton28Click() {
+  const QList<QListWidgetItem*> selected = maskList_->selectedItems();
+  if (!selected.isEmpty()) {
+    const int row = maskList_->row(selected.first());
+    if (row >= 0 && row < static_cast<int>(settings_.maskList.size()))
+      settings_.maskList.erase(settings_.maskList.begin() + row);
+    ShowLists(itemList_->SelectedRow(), -1);
+  }
+  maskField_->clear();
+  maskField_->setFocus();
+}
+
+void Tf_settings::Lumo_listbox3Click() {
+  const QList<QListWidgetItem*> selected = maskList_->selectedItems();
+  if (!selected.isEmpty()) maskField_->setText(selected.first()->text());
+}
+
+void Tf_settings::Browse(QLineEdit* field, const QString& title) {
+  const QString start = field->text().isEmpty() ? Q(store_.DataFolder()) : field->text();
+  const QString picked = seams_.browseForFolder(this, title, start);
+  if (picked.isEmpty()) return;
+  field->setText(Q(UniversalName(S(picked))));
+  field->setFocus();
+}
+
+void Tf_settings::Checkbox10Click(bool checked) {
+  if (checked && settings_.backupList.size() > 1)
+    ShowBox(this, BoxKind::Warning, kDontCreateDirWarning);
+}
+
+void Tf_settings::Checkbox5Click(bool checked) {
+  if (checked)
+    RunOnWinStartupSet(kStartupEntryName, seams_.programFile());
+  else
+    RunOnWinStartupDelete(kStartupEntryName);
+  // The box shows whether the entry is really there, also when writing it failed.
+  settings_.startWithSystem = RunOnWinStartupExists(kStartupEntryName);
+  startupCheck_->setChecked(settings_.startWithSystem);
+}
+
+void Tf_settings::Lumo_grbutton4Click() {
+  const std::string error = store_.savesettings(settings_);
+  if (!error.empty()) {
+    ShowBox(this, BoxKind::Error, Q(error));
+    return;  // the window stays open
+  }
+  accept();
+}
+
+void Tf_settings::Lumo_grbutton18Click() {
+  if (!seams_.openFolder(Q(store_.DataFolder())))
+    ShowBox(this, BoxKind::Error, "Failed to open datafolder.");
+}
+
+void Tf_settings::Lumo_grbutton29Click() {
+  const std::string path = LogFilePath();
+  if (FileExists(path)) {
+    if (ShellDeleteFile(path, false, false, false))
+      ShowBox(this, BoxKind::Information, "Log file deleted.");
+    else
+      ShowBox(this, BoxKind::Error, "Failed to delete log file.");
+  } else {
+    ShowBox(this, BoxKind::Warning, "Log file does not exist.");
+  }
+  LoadLogView();
+}
+
+void Tf_settings::ClearLog1Click() {
+  const std::string path = LogFilePath();
+  if (!FileExists(path)) {
+    logView_->setPlainText("Log book empty.");
+    return;
+  }
+  if (!ShellDeleteFile(path, false, false, true))
+    ShowBox(this, BoxKind::Error, "Failed to delete log book file.");
+}
+
+}  // namespace vw::app

@@ -1,0 +1,128 @@
+#pragma once
+// Tf_settings: the settings window. Its controls edit the live settings in place (an edit is
+// in force at once); "Apply Settings" writes them, "Cancel" writes nothing. It also edits the
+// backup list and the mask list, shows and clears the log file and sets the autostart entry.
+// Shown modally; while it shows, the scheduler starts nothing (IsShowing).
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+
+namespace vw {
+class TLumo_checkbox;
+class TLumo_edit;
+class TLumo_grbutton;
+class TLumo_listbox;
+class TLumo_memo;
+}  // namespace vw
+
+namespace vw::app {
+
+class BackupListView;
+
+inline constexpr const char* kDontCreateDirWarning =
+    "Important note:\rWhen using multiple sources, not using\rwhole source folder as first folder "
+    "name might cause\rfolders with same name overwritten.";
+
+class Tf_settings : public QDialog {
+  Q_OBJECT
+
+ public:
+  // What the window asks of the desktop; tests replace them.
+  struct Seams {
+    // The folder picker: the chosen folder, or "" when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>
+        browseForFolder;
+    // Opens a folder in the file manager; false when that failed.
+    std::function<bool(const QString& folder)> openFolder;
+    // The program file the autostart entry starts.
+    std::function<std::string()> programFile;
+  };
+
+  // Restores the window's geometry (pulled back onto the screen) and, with `load`, runs
+  // loadsettings. `settings` and `store` must outlive the window.
+  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr,
+              bool load = true);
+  // Writes the window's geometry (sleft, stop, swidth, sheight, hc1s0 .. hc1s4).
+  ~Tf_settings() override;
+
+  void SetSeams(Seams seams);
+
+  // loadsettings into the live settings, then the controls show them.
+  void LoadSettings();
+  // The controls show the live settings (the lists too, e.g. after a run stamped an item).
+  void ShowLiveSettings();
+
+  bool IsShowing() const { return isVisible(); }
+  int ShowModal() { return exec(); }
+
+  // The log view: the log file's text, or the "Failed to open" line.
+  void LoadLogView();
+  std::string LogFilePath() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* BuildGeneralTab();
+  QWidget* BuildFilteringTab();
+  QWidget* BuildAfterBackupTab();
+  QWidget* BuildLoggingTab();
+  QWidget* BuildMiscTab();
+  QWidget* BuildButtonRow();
+  TLumo_checkbox* AddCheck(QWidget* page, const char* name, const char* caption,
+                           bool Settings::*member);
+  QLineEdit* BindText(QLineEdit* field, std::string Settings::*member);
+  void RestoreGeometry();
+  void ShowLists(int selectedItem, int selectedMask);
+
+  // Handlers.
+  void Lumo_listbox1Click(int row);
+  void Lumo_grbutton20Click();  // Add
+  void Lumo_grbutton21Click();  // Modify
+  void Lumo_grbutton22Click();  // Remove
+  void Lumo_grbutton1Click();   // Move Up
+  void Lumo_grbutton2Click();   // Move Down
+  void Lumo_grbutton27Click();  // mask add
+  void Lumo_grbutton28Click();  // mask remove
+  void Lumo_listbox3Click();
+  void Browse(QLineEdit* field, const QString& title);
+  void Checkbox10Click(bool checked);
+  void Checkbox5Click(bool checked);
+  void Lumo_grbutton4Click();   // Apply Settings
+  void Lumo_grbutton18Click();  // Data Folder
+  void Lumo_grbutton29Click();  // Clear Log File
+  void ClearLog1Click();
+
+  Settings& settings_;
+  SettingsStore& store_;
+  Seams seams_;
+
+  QTabWidget* pages_ = nullptr;
+  QLineEdit* sourceField_ = nullptr;
+  QLineEdit* targetField_ = nullptr;
+  QComboBox* typeBox_ = nullptr;
+  QLineEdit* intervalField_ = nullptr;
+  BackupListView* itemList_ = nullptr;
+  QLineEdit* maskField_ = nullptr;
+  TLumo_listbox* maskList_ = nullptr;
+  TLumo_memo* logView_ = nullptr;
+  QMenu* logMenu_ = nullptr;
+  TLumo_checkbox* startupCheck_ = nullptr;
+  std::vector<std::pair<TLumo_checkbox*, bool Settings::*>> checks_;
+  std::vector<std::pair<QLineEdit*, std::string Settings::*>> texts_;
+  bool syncing_ = false;  // the mask list being set from the live settings
+};
+
+}  // namespace vw::app

@@ -1,0 +1,535 @@
+// The settings window: editing the backup list and the mask list with their boxes, the
+// warnings, Apply and Cancel, the autostart box, the log view, Browse, Data Folder and the
+// geometry restored onto the screen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/message_boxes.h"
+#include "app/settings_window.h"
+#include "common/temp_dir.h"
+#include "controls/lumo_checkbox.h"
+#include "controls/lumo_listbox.h"
+#include "desktop/autostart.h"
+#include "settings/backup_items.h"
+#include "settings/settings_store.h"
+#include "util/paths.h"
+
+namespace vw::app {
+namespace {
+
+using vw::testing::TempDir;
+
+struct BrowseCall {
+  QString title, start;
+};
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoxSeam::Enable();
+    store_ = MakeStore();
+    target_ = dir_.MakeDir("target");
+  }
+  void TearDown() override {
+    window_.reset();
+    BoxSeam::Disable();
+  }
+
+  std::unique_ptr<SettingsStore> MakeStore() const {
+    auto store = std::make_unique<SettingsStore>(dir_.path() + "/");
+    store->SetSystemHooks({[] { return RunOnWinStartupExists(kStartupEntryName); }, [](int) {}});
+    return store;
+  }
+
+  Tf_settings& Open() {
+    window_ = std::make_unique<Tf_settings>(settings_, *store_);
+    window_->SetSeams({[this](QWidget*, const QString& title, const QString& start) {
+                         browseCalls_.push_back({title, start});
+                         return browseAnswer_;
+                       },
+                       [this](const QString& folder) {
+                         openedFolders_.push_back(folder);
+                         return openAnswer_;
+                       },
+                       [] { return ExecutablePath(); }});
+    window_->show();
+    return *window_;
+  }
+
+  template <typename T = QWidget>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void Click(const char* name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
+  QLineEdit* Field(const char* name) { return Find<QLineEdit>(name); }
+  TLumo_listbox* Items() { return Find<TLumo_listbox>("Lumo_listbox1"); }
+  int SelectedItem() {
+    auto selected = Items()->selectedItems();
+    return selected.isEmpty() ? -1 : Items()->row(selected.first());
+  }
+  void SetFields(const std::string& source, const std::string& target, const std::string& type,
+                 const std::string& interval) {
+    Field("Edit_SourceFolder")->setText(QString::fromStdString(source));
+    Field("Edit_TargetFolder")->setText(QString::fromStdString(target));
+    Find<QComboBox>("ComboBox2")->setEditText(QString::fromStdString(type));
+    Field("Edit11")->setText(QString::fromStdString(interval));
+  }
+  std::string Text(const char* name) { return Field(name)->text().toStdString(); }
+  Settings Reloaded() const {
+    Settings reloaded;
+    MakeStore()->loadsettings(reloaded);
+    return reloaded;
+  }
+  std::string LogPath() const { return dir_.path() + "/Vaultwick.log"; }
+
+  TempDir dir_;
+  std::string target_;
+  Settings settings_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Tf_settings> window_;
+  std::vector<BrowseCall> browseCalls_;
+  QString browseAnswer_;
+  std::vector<QString> openedFolders_;
+  bool openAnswer_ = true;
+};
+
+std::vector<ShownBox> Boxes() {
+  return BoxSeam::TakeShown();
+}
+
+TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
+  settings_.showactions = true;
+  settings_.backupList = {"a||b||Manual||0:0:0||x||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  settings_ = Settings{};
+
+  Tf_settings& window = Open();
+  EXPECT_EQ(window.windowTitle(), "Settings");
+  EXPECT_TRUE(window.IsShowing());
+  EXPECT_TRUE(Find<TLumo_checkbox>("Checkbox6")->checked());    // loaded
+  EXPECT_TRUE(Find<TLumo_checkbox>("checkbox3")->checked());    // synchronize default on
+  EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox10")->checked());  // dontcreatedir default off
+  EXPECT_EQ(Text("Edit11"), "168:00:00");
+  EXPECT_EQ(Text("Lumo_edit1"), "1024");
+  EXPECT_EQ(Text("Edit1"), "30");
+  EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Defined Interval");
+  ASSERT_EQ(Items()->count(), 1);
+  EXPECT_EQ(Items()->item(0)->text(), "a||b||Manual||0:0:0||x||");
+  EXPECT_EQ(Find<TLumo_listbox>("Lumo_listbox3")->count(), 3);  // the default masks
+  window.hide();
+  EXPECT_FALSE(window.IsShowing());
+}
+
+struct AddCase {
+  const char* type;
+  const char* interval;
+  bool targetExists;
+  std::vector<bool> answers;
+  bool added;
+  std::vector<std::pair<BoxKind, std::string>> boxes;
+};
+
+TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
+  const std::vector<AddCase> cases = {
+      {"Defined Interval", "168:00:00", true, {}, true, {}},
+      {"Time of the Day", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Time of the Day", "42:00:00", true, {}, true, {}},
+      {"Manual", "0:0:0", true, {}, true, {}},
+      {"Manual", "24", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Manual",
+       "1:00:00",
+       false,
+       {false},
+       false,
+       {{BoxKind::Confirmation, kTargetMissingQuestion}}},
+      {"Manual", "1:00:00", false, {true}, true, {{BoxKind::Confirmation, kTargetMissingQuestion}}},
+  };
+  Open();
+  std::size_t rows = 0;
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.interval);
+    const std::string target = c.targetExists ? target_ : dir_.path() + "/missing";
+    SetFields("/src", target, c.type, c.interval);
+    for (bool answer : c.answers) BoxSeam::PushAnswer(answer);
+    Click("Lumo_grbutton20");
+    std::vector<std::pair<BoxKind, std::string>> shown;
+    for (const ShownBox& box : Boxes()) shown.emplace_back(box.kind, box.text.toStdString());
+    EXPECT_EQ(shown, c.boxes);
+    if (c.added) ++rows;
+    ASSERT_EQ(settings_.backupList.size(), rows);
+    ASSERT_EQ(Items()->count(), static_cast<int>(rows));
+    if (c.added) {
+      const std::string& row = settings_.backupList.back();
+      EXPECT_EQ(row.rfind("/src||" + target + "||" + c.type + "||" + c.interval + "||", 0), 0u)
+          << row;
+      EXPECT_EQ(CountColumns(settings_.backupList, static_cast<int>(rows - 1)), 5);
+      EXPECT_FALSE(
+          GetColValue(settings_.backupList, static_cast<int>(rows - 1), kColLastBackup).empty());
+      EXPECT_EQ(SelectedItem(), static_cast<int>(rows - 1));
+    }
+  }
+  // An empty Source field adds nothing and shows nothing.
+  SetFields("", target_, "Manual", "0:0:0");
+  Click("Lumo_grbutton20");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(settings_.backupList.size(), rows);
+}
+
+TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
+  settings_.backupList = {"/a||/ta||Defined Interval||168:00:00||01.02.2020 10:00:00||",
+                          "/b||/tb||Odd Type||48:00:00||stamp||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Open();
+  Items()->setCurrentRow(1);  // as a click does
+  EXPECT_EQ(Text("Edit_SourceFolder"), "/b");
+  EXPECT_EQ(Text("Edit_TargetFolder"), "/tb");
+  EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Odd Type");
+  EXPECT_EQ(Text("Edit11"), "48:00:00");
+
+  // Modify checks only that the interval parses: 18 hours is fine for any type.
+  SetFields("/b2", "/nowhere", "Time of the Day", "18:00:00");
+  Click("Lumo_grbutton21");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+  EXPECT_EQ(Items()->item(1)->text().toStdString(), settings_.backupList[1]);
+  EXPECT_EQ(SelectedItem(), 1);
+
+  Field("Edit11")->setText("24");
+  Click("Lumo_grbutton21");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(boxes[0].text, kInvalidInterval);
+  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+
+  // Nothing selected: Modify changes nothing.
+  Items()->clearSelection();
+  Field("Edit11")->setText("1:00:00");
+  Click("Lumo_grbutton21");
+  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+}
+
+TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
+  settings_.backupList = {"A||", "B||", "C||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Open();
+  Click("Lumo_grbutton2");  // nothing selected: no change
+  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"A||", "B||", "C||"}));
+  Items()->setCurrentRow(0);
+  Click("Lumo_grbutton1");  // up from the top: no change
+  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"A||", "B||", "C||"}));
+  Click("Lumo_grbutton2");
+  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "A||", "C||"}));
+  EXPECT_EQ(SelectedItem(), 1);
+  Click("Lumo_grbutton2");
+  Click("Lumo_grbutton2");  // down from the bottom: no change
+  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "C||", "A||"}));
+  EXPECT_EQ(SelectedItem(), 2);
+  Click("Lumo_grbutton1");
+  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "A||", "C||"}));
+  EXPECT_EQ(SelectedItem(), 1);
+  QStringList shown = Items()->rows();
+  EXPECT_EQ(shown, (QStringList{"B||", "A||", "C||"}));
+}
+
+TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) {
+  settings_.backupList = {"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Open();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass == 0)
+      Items()->setCurrentRow(0);  // fills the fields from row 0
+    else
+      SetFields("/typed", "/t", "Manual", "5:00:00");
+    Click("Lumo_grbutton22");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(settings_.backupList.size(), 1u);  // the second pass had nothing selected
+    EXPECT_EQ(settings_.backupList[0], "/b||/tb||Manual||2:00:00||y||");
+    EXPECT_EQ(Text("Edit_SourceFolder"), "");
+    EXPECT_EQ(Text("Edit_TargetFolder"), "");
+    EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Defined Interval");
+    EXPECT_EQ(Text("Edit11"), "168:00:00");
+    EXPECT_EQ(Items()->count(), 1);
+  }
+}
+
+TEST_F(SettingsWindowTest, MaskListAddRemoveAndSelect) {
+  Open();
+  auto* masks = Find<TLumo_listbox>("Lumo_listbox3");
+  Click("Lumo_grbutton27");  // empty field: nothing
+  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp"}));
+  Field("Edit9")->setText("*.bak");  // duplicates are allowed
+  Click("Lumo_grbutton27");
+  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp", "*.bak"}));
+  EXPECT_EQ(Text("Edit9"), "");
+  EXPECT_EQ(masks->count(), 4);
+  masks->setCurrentRow(1);
+  EXPECT_EQ(Text("Edit9"), "*.~*");
+  Click("Lumo_grbutton28");
+  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.tmp", "*.bak"}));
+  EXPECT_EQ(Text("Edit9"), "");
+  Field("Edit9")->setText("typed");
+  Click("Lumo_grbutton28");  // nothing selected: only the field is emptied
+  EXPECT_EQ(settings_.maskList.size(), 3u);
+  EXPECT_EQ(Text("Edit9"), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
+  const std::string warning = kDontCreateDirWarning;
+  for (int items : {0, 1, 2, 3}) {
+    SCOPED_TRACE(items);
+    settings_ = Settings{};
+    for (int n = 0; n < items; ++n) settings_.backupList.push_back("/s" + std::to_string(n) + "||");
+    Tf_settings& window =
+        *(window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, false));
+    window.show();
+    Click("Checkbox10");
+    EXPECT_TRUE(settings_.dontcreatedir);
+    std::vector<ShownBox> boxes = Boxes();
+    if (items > 1) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].kind, BoxKind::Warning);
+      EXPECT_EQ(boxes[0].text.toStdString(), warning);
+      EXPECT_TRUE(Find<TLumo_checkbox>("Checkbox10")->checked());  // stays on
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    Click("Checkbox10");  // switching off never warns
+    EXPECT_FALSE(settings_.dontcreatedir);
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
+  Tf_settings& window = Open();
+  Click("Checkbox6");  // showactions on
+  Click("checkbox3");  // synchronize off
+  Field("Lumo_edit3")->setText("250");
+  Field("Edit1")->setText("7");
+  SetFields("/src", target_, "Manual", "1:00:00");
+  Click("Lumo_grbutton20");
+  EXPECT_TRUE(settings_.showactions);  // in force before Apply
+  EXPECT_FALSE(settings_.synchronize);
+  EXPECT_EQ(settings_.spacelimit, "250");
+  EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
+
+  Click("Lumo_grbutton4");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  Settings stored = Reloaded();
+  EXPECT_TRUE(stored.showactions);
+  EXPECT_FALSE(stored.synchronize);
+  EXPECT_EQ(stored.spacelimit, "250");
+  EXPECT_EQ(stored.remove_older_than, "7");
+  EXPECT_EQ(stored.backupList, settings_.backupList);
+}
+
+TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
+  Tf_settings& window = Open();
+  // A folder where the settings file should be: the file cannot be replaced.
+  std::filesystem::create_directory(store_->SettingsFilePath());
+  Click("Checkbox6");
+  Click("Lumo_grbutton4");
+  std::vector<ShownBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(boxes[0].text.toStdString(), "Unable to write to " + store_->SettingsFilePath());
+  EXPECT_TRUE(window.isVisible());
+  std::filesystem::remove(store_->SettingsFilePath());
+}
+
+TEST_F(SettingsWindowTest, CancelWritesNothingAndKeepsTheEditsInForce) {
+  Tf_settings& window = Open();
+  Click("Checkbox13");  // showchanged on
+  Click("Lumo_grbutton3");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  EXPECT_TRUE(settings_.showchanged);
+  EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
+  RunOnWinStartupDelete(kStartupEntryName);
+  Tf_settings& window = Open();
+  auto* box = Find<TLumo_checkbox>("Checkbox5");
+  EXPECT_FALSE(box->checked());
+  Click("Checkbox5");
+  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(settings_.startWithSystem);
+  Click("Lumo_grbutton3");  // Cancel
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
+
+  window.show();
+  EXPECT_TRUE(box->checked());
+  Click("Checkbox5");
+  EXPECT_FALSE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_FALSE(box->checked());
+}
+
+TEST_F(SettingsWindowTest, AutostartBoxShowsAnEntryThatCouldNotBeWrittenAsOff) {
+  // The autostart folder cannot be made: a file stands where it should be.
+  const std::string config = dir_.WriteFile("config-is-a-file", "");
+  const std::string saved = getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  Open();
+  Click("Checkbox5");
+  EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox5")->checked());
+  EXPECT_FALSE(settings_.startWithSystem);
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
+  const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
+  Tf_settings& window = Open();
+  auto* view = Find<QPlainTextEdit>("Memo1");
+  QAction* clearLog = Find<QAction>("ClearLog1");
+
+  window.LoadLogView();  // as on becoming active
+  EXPECT_EQ(view->toPlainText(), failed);
+
+  // Clear Log File without a file: warning, the view shows the failed line.
+  Click("Lumo_grbutton29");
+  std::vector<ShownBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Warning);
+  EXPECT_EQ(boxes[0].text, "Log file does not exist.");
+  EXPECT_EQ(view->toPlainText(), failed);
+
+  // Clear Log without a file.
+  clearLog->trigger();
+  EXPECT_EQ(view->toPlainText(), "Log book empty.");
+  EXPECT_TRUE(Boxes().empty());
+
+  // With a file: loaded into the view; Clear Log File deletes it for good.
+  dir_.WriteFile("Vaultwick.log", "one\ntwo");
+  window.LoadLogView();
+  EXPECT_EQ(view->toPlainText(), "one\ntwo");
+  Click("Lumo_grbutton29");
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Information);
+  EXPECT_EQ(boxes[0].text, "Log file deleted.");
+  EXPECT_FALSE(FileExists(LogPath()));
+  EXPECT_EQ(view->toPlainText(), failed);
+
+  // Clear Log moves the file to the Trash and leaves the view's text.
+  dir_.WriteFile("Vaultwick.log", "three");
+  window.LoadLogView();
+  clearLog->trigger();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(FileExists(LogPath()));
+  EXPECT_TRUE(FileExists(std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/Vaultwick.log") ||
+              !std::filesystem::is_empty(std::string(getenv("XDG_DATA_HOME")) + "/Trash/files"));
+  EXPECT_EQ(view->toPlainText(), "three");
+  window.LoadLogView();
+  EXPECT_EQ(view->toPlainText(), failed);
+}
+
+TEST_F(SettingsWindowTest, BrowseStartsAtTheFieldOrTheDataFolder) {
+  Open();
+  const QString dataFolder = QString::fromStdString(store_->DataFolder());
+  browseAnswer_ = "";  // cancelled
+  Click("Lumo_grbutton19");
+  EXPECT_EQ(Text("Edit_SourceFolder"), "");
+  browseAnswer_ = "/picked/source";
+  Click("Lumo_grbutton19");
+  EXPECT_EQ(Text("Edit_SourceFolder"), "/picked/source");
+  Field("Edit_TargetFolder")->setText("/typed/target");
+  browseAnswer_ = "/picked/target";
+  Click("Lumo_grbutton5");
+  EXPECT_EQ(Text("Edit_TargetFolder"), "/picked/target");
+  browseAnswer_ = "/archives";
+  Click("Lumo_grbutton9");
+  EXPECT_EQ(settings_.autoarchivefolder, "/archives");
+
+  ASSERT_EQ(browseCalls_.size(), 4u);
+  EXPECT_EQ(browseCalls_[0].title, "Select Source Folder..");
+  EXPECT_EQ(browseCalls_[0].start, dataFolder);
+  EXPECT_EQ(browseCalls_[1].start, dataFolder);
+  EXPECT_EQ(browseCalls_[2].title, "Select Target Folder..");
+  EXPECT_EQ(browseCalls_[2].start, "/typed/target");
+  EXPECT_EQ(browseCalls_[3].title, "Select Archive Target Folder");
+  EXPECT_EQ(browseCalls_[3].start, dataFolder);
+}
+
+TEST_F(SettingsWindowTest, DataFolderOpensTheFolderOrSaysItFailed) {
+  Open();
+  Click("Lumo_grbutton18");
+  EXPECT_TRUE(Boxes().empty());
+  openAnswer_ = false;
+  Click("Lumo_grbutton18");
+  std::vector<ShownBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(boxes[0].text, "Failed to open datafolder.");
+  ASSERT_EQ(openedFolders_.size(), 2u);
+  EXPECT_EQ(openedFolders_[0], QString::fromStdString(store_->DataFolder()));
+}
+
+TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
+  const QSize screen = QApplication::primaryScreen()->geometry().size();
+  struct Case {
+    int left, top, expectLeft, expectTop;
+  };
+  const int w = 700, h = 420;
+  for (const Case& c : {Case{-50, -10, 0, 0}, Case{40, 30, 40, 30},
+                        Case{screen.width() - 100, screen.height() - 50, screen.width() - w,
+                             screen.height() - h}}) {
+    SCOPED_TRACE(c.left);
+    ASSERT_EQ(store_->WriteSettingsWindowGeometry({{c.left, c.top, w, h}, {90, 80, 70, 60, 50}}),
+              "");
+    window_ = std::make_unique<Tf_settings>(settings_, *store_);
+    EXPECT_EQ(window_->x(), c.expectLeft);
+    EXPECT_EQ(window_->y(), c.expectTop);
+    EXPECT_EQ(window_->width(), w);
+    EXPECT_EQ(window_->height(), h);
+    auto* header = Find<QHeaderView>("HeaderControl1");
+    EXPECT_EQ(header->sectionSize(0), 90);
+    EXPECT_EQ(header->sectionSize(4), 50);
+    EXPECT_EQ(Items()->columnWidths(), (std::vector<int>{90, 80, 70, 60, 50}));
+    header->resizeSection(1, 200);  // resizing a section resizes its column
+    EXPECT_EQ(Items()->columnWidths()[1], 200);
+    window_.reset();  // writes the geometry
+    const SettingsWindowGeometry written = store_->ReadSettingsWindowGeometry({});
+    EXPECT_EQ(written.rect, (WindowRect{c.expectLeft, c.expectTop, w, h}));
+    EXPECT_EQ(written.headerWidths, (std::array<int, 5>{90, 200, 70, 60, 50}));
+  }
+  // The minimum size still applies.
+  ASSERT_EQ(store_->WriteSettingsWindowGeometry({{0, 0, 100, 100}, {170, 170, 125, 75, 125}}), "");
+  window_ = std::make_unique<Tf_settings>(settings_, *store_);
+  EXPECT_EQ(window_->width(), 600);
+  EXPECT_EQ(window_->height(), 400);
+}
+
+TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
+  settings_.backupList = {"/a||/t||Manual||1:00:00||old||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Tf_settings& window = Open();
+  Items()->setCurrentRow(0);
+  window.hide();
+  SetColValue(settings_.backupList, 0, kColLastBackup, "new");
+  window.show();
+  EXPECT_EQ(Items()->item(0)->text(), "/a||/t||Manual||1:00:00||new||");
+  EXPECT_EQ(SelectedItem(), 0);
+}
+
+}  // namespace
+}  // namespace vw::app
