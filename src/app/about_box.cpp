@@ -1,0 +1,117 @@
+#include "app/about_box.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include "app/message_boxes.h"
+#include "app/update_window.h"
+#include "lumo_grbutton.h"
+#include "lumo_label.h"
+#include "update/update_settings.h"
+#include "vaultwick/version.h"
+
+namespace vw::app {
+namespace {
+
+QFont PixelFont(const QFont& base, int pixels) {
+  QFont font = base;
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The logo drawn into `size`, keeping its proportions; null when there is none.
+QPixmap LogoPicture(const QSize& size) {
+  if (!QFile::exists(QString::fromUtf8(kLogoResource))) return {};
+  QSvgRenderer renderer(QString::fromUtf8(kLogoResource));
+  if (!renderer.isValid()) return {};
+  QSizeF picture = renderer.defaultSize();
+  if (picture.isEmpty()) picture = size;
+  picture.scale(size, Qt::KeepAspectRatio);
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  const QPointF corner((size.width() - picture.width()) / 2,
+                       (size.height() - picture.height()) / 2);
+  renderer.render(&painter, QRectF(corner, picture));
+  return pixmap;
+}
+
+TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                           const QRect& geometry) {
+  auto* button = new TLumo_grbutton(parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setCaption(QString::fromUtf8(caption));
+  button->setElliptic(true);
+  button->setCornerRadius(5);
+  button->setBorderWidth(2);
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
+    : QDialog(owner), updateWindow_(updateWindow) {
+  setObjectName(QStringLiteral("Tfabout"));
+  setWindowTitle(QString::fromUtf8(kAboutCaption));
+  setFixedSize(380, 135);
+  setFont(PixelFont(font(), 13));
+  setAutoFillBackground(true);
+  QPalette look = palette();
+  look.setColor(QPalette::Window, Qt::white);
+  setPalette(look);
+
+  logo_ = new QLabel(this);
+  logo_->setObjectName(QStringLiteral("Image1"));
+  logo_->setGeometry(8, 4, 364, 63);
+  logo_->setAlignment(Qt::AlignCenter);
+  logo_->setAttribute(Qt::WA_TranslucentBackground);
+  const QPixmap picture = LogoPicture(logo_->size());
+  if (picture.isNull()) {
+    logo_->setText(QStringLiteral("Vaultwick"));
+    logo_->setFont(PixelFont(font(), 32));
+  } else {
+    logo_->setPixmap(picture);
+  }
+
+  revision_ = new TLumo_label(this);
+  revision_->setObjectName(QStringLiteral("Lumo_label1"));
+  revision_->setCaption(QStringLiteral("Revision info"));
+  revision_->setGeometry(8, 68, 364, 16);
+
+  link_ = new TLumo_label(this);
+  link_->setObjectName(QStringLiteral("Lumo_label2"));
+  link_->setFont(PixelFont(font(), 16));
+  link_->setCaption(QString::fromUtf8(build::kProductUrl));
+  link_->setGeometry(8, 84, 364, 20);
+  link_->setCursor(Qt::PointingHandCursor);
+  connect(link_, &TLumo_label::clicked, this, &Tfabout::OpenProductPage);
+
+  close_ = MakeButton(this, "Lumo_grbutton1", "Close", QRect(8, 106, 85, 24));
+  connect(close_, &TLumo_grbutton::clicked, this, &QDialog::accept);
+  checkForUpdate_ =
+      MakeButton(this, "Lumo_grbutton2", "Check for Update", QRect(233, 106, 139, 24));
+  connect(checkForUpdate_, &TLumo_grbutton::clicked, this, &Tfabout::CheckForUpdate);
+}
+
+void Tfabout::showEvent(QShowEvent* event) {
+  VersionRecord version;
+  GetFileVersion(version);
+  revision_->setCaption(QString::fromStdString(RevisionText(version)));
+  QDialog::showEvent(event);
+}
+
+void Tfabout::OpenProductPage() {
+  const bool opened =
+      desktop_.openUrl && desktop_.openUrl(QUrl(QString::fromUtf8(build::kProductUrl)));
+  if (!opened) ShowBox(this, BoxKind::Error, QString::fromUtf8(kFailedToOpenBrowser));
+}
+
+void Tfabout::CheckForUpdate() {
+  if (updateWindow_ != nullptr) updateWindow_->ShowModal();
+}
+
+}  // namespace vw::app

@@ -1,0 +1,228 @@
+#include "app/update_window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/update_gui_thread_host.h"
+#include "lumo_grbutton.h"
+#include "lumo_memo.h"
+#include "lumo_progressbar.h"
+#include "vaultwick/version.h"
+
+namespace vw::app {
+namespace {
+
+QFont PixelFont(const QFont& base, int pixels, bool bold = false) {
+  QFont font = base;
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+std::string TF_Update::DefaultPublicKey() {
+  return build::kUpdatePublicKey;
+}
+
+TF_Update::TF_Update(const std::string& dataFolder, QWidget* owner, std::string publicKey)
+    : QDialog(owner) {
+  setObjectName(QStringLiteral("TF_Update"));
+  VersionRecord version;
+  GetFileVersion(version);
+  if (owner != nullptr) {
+    owner->setWindowTitle(QString::fromStdString(
+        CaptionWithVersion(owner->windowTitle().toStdString(), VersionText(version))));
+  }
+  setWindowTitle(QString::fromUtf8(kUpdateWindowCaption));
+  BuildControls();
+
+  workerHost_ = std::make_unique<UpdateGuiThreadHost>(*this, static_cast<UpdateHost&>(*this));
+  workflow_ = std::make_unique<UpdateWorkflow>(
+      *workerHost_, LoadUpdateSettings(dataFolder, version), std::move(publicKey));
+}
+
+TF_Update::~TF_Update() {
+  closing_ = true;
+  // The check's posted calls run here until it has ended; its boxes answer without opening.
+  while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TF_Update::BuildControls() {
+  setFixedSize(574, 181);
+  setFont(PixelFont(font(), 11));
+  setAutoFillBackground(true);
+  QPalette look = palette();
+  look.setColor(QPalette::Window, Qt::white);
+  setPalette(look);
+
+  progress_ = new TLumo_progressbar(this);
+  progress_->setObjectName(QStringLiteral("Lumo_progressbar1"));
+  progress_->setFixedHeight(25);
+  progress_->setMax(100);
+  progress_->setPosition(50);
+  progress_->setCaption(QStringLiteral("testing"));
+  progress_->setColorBack(Qt::black);
+  progress_->setColorStart(ClLime());
+  progress_->setColorEnd(ClRed());
+  progress_->setSteps(40);
+  progress_->setBorderWidth(1);
+  progress_->setColorBorder(ClGray());
+  progress_->setFont(PixelFont(font(), 16, true));
+  progress_->setFontColor(Qt::white);
+  progress_->setAlignment(Qt::AlignHCenter);
+  progress_->setValueAsText(false);
+
+  log_ = new TLumo_memo(this);
+  log_->setObjectName(QStringLiteral("Lumo_memo1"));
+  log_->setMaxLines(0);
+  log_->setFrameShape(QFrame::NoFrame);
+  log_->setReadOnly(true);
+  log_->setFont(PixelFont(font(), 11));
+  log_->setMouseOverColor(log_->color());
+
+  close_ = new TLumo_grbutton(this);
+  close_->setObjectName(QStringLiteral("Lumo_grbutton1"));
+  close_->setCaption(QStringLiteral("Close"));
+  close_->setFixedWidth(46);
+  close_->setElliptic(false);
+  close_->setCornerRadius(15);
+  connect(close_, &TLumo_grbutton::clicked, this, &QDialog::reject);
+
+  auto* below = new QHBoxLayout;
+  below->setContentsMargins(0, 0, 0, 0);
+  below->setSpacing(0);
+  below->addWidget(log_, 1);
+  below->addWidget(close_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(progress_);
+  layout->addLayout(below, 1);
+}
+
+bool TF_Update::UpdateAvailable(std::string* escapedError) {
+  if (escapedError) escapedError->clear();
+  if (running_) return false;
+  QEventLoop loop;
+  connect(this, &TF_Update::checkFinished, &loop, &QEventLoop::quit);
+  StartCheck(Mode::CheckOnly);
+  if (running_) loop.exec();
+  // Still running: the program is ending and left the loop early.
+  if (running_) return false;
+  if (escapedError) *escapedError = lastError_;
+  return lastAvailable_;
+}
+
+void TF_Update::StartCheck(Mode mode) {
+  if (worker_.joinable()) worker_.join();  // an ended check whose notice is still queued
+  running_ = true;
+  lastAvailable_ = false;
+  lastError_.clear();
+  worker_ = std::thread([this, mode] {
+    bool available = false;
+    std::string error;
+    if (mode == Mode::CheckOnly)
+      available = workflow_->UpdateAvailable(&error);
+    else
+      workflow_->WindowActivated();
+    // Queued after every line and box of the check, so it is handled last.
+    QMetaObject::invokeMethod(
+        this,
+        [this, available, error] {
+          lastAvailable_ = available;
+          lastError_ = error;
+          CheckEnded();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TF_Update::CheckEnded() {
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  emit checkFinished();
+}
+
+bool TF_Update::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    if (gate_.Activated(running_)) StartCheck(Mode::Full);
+  } else if (e->type() == QEvent::WindowDeactivate) {
+    gate_.Deactivated();
+  }
+  return QDialog::event(e);
+}
+
+void TF_Update::hideEvent(QHideEvent* e) {
+  gate_.Hidden();
+  QDialog::hideEvent(e);
+}
+
+void TF_Update::ClearUpdateLog() {
+  log_->clear();
+}
+
+void TF_Update::AppendUpdateLogLine(const std::string& line) {
+  log_->appendPlainText(QString::fromStdString(line));
+}
+
+void TF_Update::ScrollUpdateLogToBottom() {
+  log_->ScrollToBottom();
+}
+
+void TF_Update::SetProgressMaximum(std::int64_t maximum) {
+  progress_->setMax(static_cast<double>(maximum));
+}
+
+void TF_Update::SetProgressPosition(std::int64_t position) {
+  progress_->setPosition(static_cast<double>(position));
+}
+
+void TF_Update::SetProgressCaption(const std::string& caption) {
+  progress_->setCaption(QString::fromStdString(caption));
+}
+
+bool TF_Update::Box(BoxKind kind, const std::string& text) {
+  if (closing_) return false;
+  // The change notes come with CR LF line ends; a box breaks its lines at CR alone.
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  const bool opens = !BoxSeam::Enabled();
+  if (opens) gate_.BoxOpening(isVisible());
+  const bool answer = ShowBox(this, kind, shown);
+  if (opens) gate_.BoxClosed();
+  return answer;
+}
+
+bool TF_Update::Confirm(const std::string& text) {
+  return Box(BoxKind::Confirmation, text);
+}
+
+void TF_Update::ShowError(const std::string& text) {
+  Box(BoxKind::Error, text);
+}
+
+void TF_Update::ShowInformation(const std::string& text) {
+  Box(BoxKind::Information, text);
+}
+
+bool TF_Update::OpenFile(const std::string& file, const std::string& /*workingFolder*/) {
+  // The desktop's handler chooses the working folder of what it starts.
+  if (closing_ || !desktop_.openUrl) return false;
+  return desktop_.openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
+bool TF_Update::OpenFolder(const std::string& folder) {
+  if (closing_ || !desktop_.openUrl) return false;
+  return desktop_.openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+}
+
+void TF_Update::TerminateApplication() {
+  if (desktop_.endApplication) desktop_.endApplication();
+}
+
+}  // namespace vw::app
