@@ -451,6 +451,11 @@ void Tf_settings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+void Tf_settings::ShowEditedList(int selected) {
+  itemList_->SetRows(settings_.backupList, selected);
+  emit backupListEdited();
+}
+
 void Tf_settings::Lumo_listbox1Click(int row) {
   if (row < 0) return;
   const BackupItemFields fields = FieldsOfRow(settings_.backupList, row);
@@ -477,7 +482,7 @@ void Tf_settings::Lumo_grbutton20Click() {
       },
       Now());
   if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
-  if (edit.changed) itemList_->SetRows(settings_.backupList, selected);
+  if (edit.changed) ShowEditedList(selected);
 }
 
 void Tf_settings::Lumo_grbutton21Click() {
@@ -486,13 +491,13 @@ void Tf_settings::Lumo_grbutton21Click() {
       ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
                        settings_.backupList, selected);
   if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
-  if (edit.changed) itemList_->SetRows(settings_.backupList, selected);
+  if (edit.changed) ShowEditedList(selected);
 }
 
 void Tf_settings::Lumo_grbutton22Click() {
   int selected = itemList_->SelectedRow();
   const BackupItemFields reset = RemoveBackupItem(settings_.backupList, selected);
-  itemList_->SetRows(settings_.backupList, selected);
+  ShowEditedList(selected);
   sourceField_->setText(Q(reset.source));
   targetField_->setText(Q(reset.target));
   typeBox_->setCurrentIndex(0);
@@ -503,15 +508,13 @@ void Tf_settings::Lumo_grbutton22Click() {
 void Tf_settings::Lumo_grbutton1Click() {
   const int row = itemList_->SelectedRow();
   int selected = row;
-  if (MoveItemUp(settings_.backupList, row, selected))
-    itemList_->SetRows(settings_.backupList, selected);
+  if (MoveItemUp(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
 void Tf_settings::Lumo_grbutton2Click() {
   const int row = itemList_->SelectedRow();
   int selected = row;
-  if (MoveItemDown(settings_.backupList, row, selected))
-    itemList_->SetRows(settings_.backupList, selected);
+  if (MoveItemDown(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
 void Tf_settings::Lumo_grbutton27Click() {

@@ -70,6 +70,10 @@ class Tf_settings : public QDialog {
   void LoadLogView();
   std::string LogFilePath() const;
 
+ signals:
+  // Add, Modify, Remove or a move changed the live backup list.
+  void backupListEdited();
+
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -86,6 +90,7 @@ class Tf_settings : public QDialog {
   QLineEdit* BindText(QLineEdit* field, std::string Settings::*member);
   void RestoreGeometry();
   void ShowLists(int selectedItem, int selectedMask);
+  void ShowEditedList(int selected);
 
   // Handlers.
   void Lumo_listbox1Click(int row);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -128,6 +130,16 @@ TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
   ASSERT_EQ(Items()->count(), 1);
   EXPECT_EQ(Items()->item(0)->text(), "a||b||Manual||0:0:0||x||");
   EXPECT_EQ(Find<TLumo_listbox>("Lumo_listbox3")->count(), 3);  // the default masks
+  // Every tab paints, and the first one shows first.
+  auto* pages = Find<QTabWidget>("PageControl1");
+  ASSERT_EQ(pages->count(), 5);
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(pages->tabText(4), "Miscellaneous Settings");
+  for (int n = 0; n < pages->count(); ++n) {
+    pages->setCurrentIndex(n);
+    EXPECT_FALSE(window.grab().toImage().isNull());
+  }
+  pages->setCurrentIndex(0);
   window.hide();
   EXPECT_FALSE(window.IsShowing());
 }
@@ -225,6 +237,7 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   settings_.backupList = {"A||", "B||", "C||"};
   ASSERT_EQ(store_->savesettings(settings_), "");
   Open();
+  QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   Click("Lumo_grbutton2");  // nothing selected: no change
   EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"A||", "B||", "C||"}));
   Items()->setCurrentRow(0);
@@ -242,6 +255,7 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   EXPECT_EQ(SelectedItem(), 1);
   QStringList shown = Items()->rows();
   EXPECT_EQ(shown, (QStringList{"B||", "A||", "C||"}));
+  EXPECT_EQ(edited.count(), 3);  // one for each move that happened
 }
 
 TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) {
@@ -436,11 +450,18 @@ TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   clearLog->trigger();
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(FileExists(LogPath()));
-  EXPECT_TRUE(FileExists(std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/Vaultwick.log") ||
-              !std::filesystem::is_empty(std::string(getenv("XDG_DATA_HOME")) + "/Trash/files"));
+  EXPECT_FALSE(std::filesystem::is_empty(std::string(getenv("XDG_DATA_HOME")) + "/Trash/files"));
   EXPECT_EQ(view->toPlainText(), "three");
   window.LoadLogView();
   EXPECT_EQ(view->toPlainText(), failed);
+}
+
+TEST_F(SettingsWindowTest, BecomingActiveLoadsTheLogView) {
+  dir_.WriteFile("Vaultwick.log", "first\nlast");
+  Tf_settings& window = Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "first\nlast");
 }
 
 TEST_F(SettingsWindowTest, BrowseStartsAtTheFieldOrTheDataFolder) {
