@@ -10,8 +10,8 @@
 
 #include "engine/fast_copy.h"
 #include "engine/long_path.h"
+#include "engine/mask_filter.h"
 #include "engine/unique_fd.h"
-#include "util/wildcard.h"
 
 namespace vw {
 namespace {
@@ -23,7 +23,8 @@ struct Name {
 
 class Lister {
  public:
-  Lister(FileInventory& list, const InventoryOptions& options) : list_(list), options_(options) {}
+  Lister(FileInventory& list, const InventoryOptions& options)
+      : list_(list), options_(options), masks_(options.masks) {}
 
   void EnterRoot(const struct stat& st) { onPath_.emplace_back(st.st_dev, st.st_ino); }
 
@@ -78,11 +79,14 @@ class Lister {
       unlinkat(folder, name.c_str(), 0);
       return;
     }
-    if (options_.masks && !options_.masks->empty() && IsMaskedOut(name, *options_.masks)) return;
+    if (!masks_.Empty() && masks_.IsMaskedOut(name)) return;
     std::int64_t ms =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     path_.assign(relative).append(name);
-    list_.Add(path_, ms, static_cast<std::int64_t>(st.st_size), st.st_mode);
+    // A path the inventory cannot hold counts as a folder that could not be listed, so its
+    // backup is kept rather than deleted.
+    if (!list_.Add(path_, ms, static_cast<std::int64_t>(st.st_size), st.st_mode))
+      list_.AddFailedFolder(relative);
   }
 
   void Descend(int folder, const std::string& relative, const std::string& name,
@@ -102,6 +106,7 @@ class Lister {
 
   FileInventory& list_;
   const InventoryOptions& options_;
+  MaskFilter masks_;
   std::vector<std::pair<dev_t, ino_t>> onPath_;
   std::string path_;
 };

@@ -87,13 +87,10 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   bool result = true;
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
-  std::string knownFolder;  // the last target folder seen to exist
-  auto folderExists = [&](const std::string& dir) {
-    if (!knownFolder.empty() && dir == knownFolder) return true;
-    if (!IsDirectoryLong(dir)) return false;
-    knownFolder = dir;
-    return true;
-  };
+  // The folder (relative to the roots) of the last record whose target folder was seen to
+  // exist: the files of one folder stand together, so that takes one look per folder.
+  std::string knownFolder;
+  bool knownValid = false;
   CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
                                            std::int64_t total, std::int64_t done,
                                            const std::string& error, bool& stop) {
@@ -112,15 +109,29 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       return false;
     }
     const long t = mapping.FindMirror(i);
+    std::string scratch;
+    const std::string_view relative = mapping.Relative(i, scratch);
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view relativeFolder =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
+    const bool unchanged = !RecordsDiffer(sourceList, i, targetList, t);
+    // An unchanged file in a folder known to exist needs no look at the disk.
+    if (unchanged && knownValid && relativeFolder == knownFolder) continue;
     const std::string dst = LongPathName(mapping.MirrorPath(i));
     const std::string dir = ExtractFilePath(dst);
-    // An unchanged file in a folder that exists needs no look at the disk.
-    if (!RecordsDiffer(sourceList, i, targetList, t) && folderExists(dir)) continue;
+    auto folderExists = [&] {
+      if (knownValid && relativeFolder == knownFolder) return true;
+      if (!IsDirectoryLong(dir)) return false;
+      knownFolder.assign(relativeFolder);
+      knownValid = true;
+      return true;
+    };
+    if (unchanged && folderExists()) continue;
 
     const std::string src = LongPathName(sourceList.Path(i));
     const std::int64_t sSize = sourceList.Size(i);
     if (!SourceStillThere(src)) continue;
-    if (!folderExists(dir)) {
+    if (!folderExists()) {
       if (ForceDirectoriesAnyLength(dir)) {
         context.LogAction("..directory " + dir + " created");
       } else {

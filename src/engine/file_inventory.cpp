@@ -27,16 +27,19 @@ std::string FileInventory::RecordText(std::size_t i) const {
   return FormatRecord(Path(i), Time(i), Size(i), Attributes(i));
 }
 
-void FileInventory::Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
+bool FileInventory::Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
                         std::uint32_t attributes) {
+  if (relativePath.size() > 0xFFFF || paths_.size() + relativePath.size() > 0xFFFFFFFFu)
+    return false;
   Entry e{};
   e.pathOffset = paths_.size();
   e.pathLength = relativePath.size();
   e.timeMs = timeMs;
   e.size = size;
-  e.attributes = attributes;
+  e.attributes = attributes & 0xFFFF;  // st_mode: file type and permission bits
   paths_.append(relativePath);
   entries_.push_back(e);
+  return true;
 }
 
 void FileInventory::AddRecordText(std::string_view record) {
@@ -52,8 +55,9 @@ void FileInventory::AddRecordText(std::string_view record) {
 }
 
 void FileInventory::BuildIndex() const {
+  // At most three quarters full: short probe runs at 4 to 8 bytes a file.
   std::size_t capacity = 16;
-  while (capacity < entries_.size() * 2) capacity *= 2;
+  while (capacity * 3 < entries_.size() * 4) capacity *= 2;
   slots_.assign(capacity, 0);
   const std::size_t mask = capacity - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {

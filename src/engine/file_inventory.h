@@ -36,7 +36,8 @@ class FileInventory {
   // The record as text: "path|time|size|attributes|".
   std::string RecordText(std::size_t i) const;
 
-  void Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
+  // False (nothing added) for a path longer than 65535 bytes or beyond 4 GiB of paths.
+  bool Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
            std::uint32_t attributes);
   // Adds a record given as text; its path must begin with Root().
   void AddRecordText(std::string_view record);
@@ -56,13 +57,16 @@ class FileInventory {
   void BuildIndex() const;
 
  private:
+  // 24 bytes a file: the path's place in the shared buffer, its length and the mode bits
+  // share one word.
   struct Entry {
-    std::uint64_t pathOffset : 40;
-    std::uint64_t pathLength : 24;
+    std::uint64_t pathOffset : 32;
+    std::uint64_t pathLength : 16;
+    std::uint64_t attributes : 16;
     std::int64_t timeMs;
     std::int64_t size;
-    std::uint32_t attributes;
   };
+  static_assert(sizeof(Entry) == 24);
 
   std::string root_;
   std::string paths_;

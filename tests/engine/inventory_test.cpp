@@ -15,7 +15,9 @@
 #include "engine/fast_copy.h"
 #include "engine/file_record.h"
 #include "engine/long_path.h"
+#include "engine/mask_filter.h"
 #include "engine_fixture.h"
+#include "util/wildcard.h"
 
 namespace vw {
 namespace {
@@ -160,6 +162,21 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   EXPECT_EQ(target.Count(), 1u);
   EXPECT_GE(target.Find("keep.txt"), 0);
   EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
+}
+
+TEST(MaskFilterTest, AgreesWithIsMaskedOut) {
+  const std::vector<std::vector<std::string>> maskLists = {
+      {"*.bak", "*.~*", "*.tmp"}, {"?a*", "data.*"}, {"*Käse*"}, {"a*b*c", "*"}, {}};
+  const std::vector<std::string> names = {
+      "report.BAK",    "report.bak.txt", "x.~1",     "x~.1", "ab.TMP", "a.tm",
+      "file00001.dat", "data.",          "DATA.csv", "ba",   "Xab",    "KÄSE.txt",
+      "käse",          "kase",           "a*b",      "??",   "*",      "abc",
+      "acb",           "a-b-c.x",        ".profile", "tmp"};
+  for (const auto& masks : maskLists) {
+    MaskFilter filter(&masks);
+    for (const std::string& name : names)
+      EXPECT_EQ(filter.IsMaskedOut(name), IsMaskedOut(name, masks)) << name;
+  }
 }
 
 TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
