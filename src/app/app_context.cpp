@@ -1,0 +1,129 @@
+#include "app/app_context.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "schedule/old_archives.h"
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+
+// The resources are compiled into the static window library; nothing refers to them, so
+// the linker would drop them unless they are registered by name.
+static void InitAppResources() {
+  Q_INIT_RESOURCE(vaultwick);
+}
+
+namespace vw::app {
+namespace {
+
+constexpr const char* kIconResource = ":/vaultwick/vaultwick-icon.svg";
+constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.svg";
+
+QPixmap RenderSvg(const char* resource, const QSize& size) {
+  InitAppResources();
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer{QString::fromLatin1(resource)};
+  if (!renderer.isValid()) return pixmap;
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(RenderSvg(kIconResource, QSize(side, side)));
+  return icon;
+}
+
+QPixmap LogoPixmap(const QSize& size) {
+  return RenderSvg(kLogoResource, size);
+}
+
+AppContext::AppContext(const std::string& folder)
+    : dataFolder(folder),
+      store(folder),
+      log(settings, folder),
+      host(this),
+      archiver_(settings, log, host, state),
+      engine_(settings, store, log, host, state),
+      worker_(this) {
+  InitAppResources();
+  log.SetSink([this](const std::string& line) { host.AddLogLine(line); });
+  engine_.SetAfterBackupActions(
+      {[this](const std::vector<std::string>& folders) { return archiver_.CreateArchive(folders); },
+       [this] { RemoveOldArchives(settings, log, Now()); }});
+  host.SetChangesHandler([this](const std::vector<std::string>& lines) {
+    return hooks.showChanges ? hooks.showChanges(lines) : ChangesAnswer::Continue;
+  });
+  // Called on whichever thread saved the list, which is then its only writer.
+  store.SetBackupTimesSavedHook([this] {
+    TakeSnapshot();
+    QMetaObject::invokeMethod(
+        this, [this] { emit backupTimesSaved(); }, Qt::QueuedConnection);
+  });
+  connect(&worker_, &RunWorker::finished, this, [this] {
+    stopAfterItem_ = false;
+    TakeSnapshot();
+    host.Flush();
+    emit runFinished();
+  });
+}
+
+AppContext::~AppContext() {
+  if (worker_.Busy()) {
+    state.AbortButtonClick();
+    worker_.WaitUntilIdle();
+  }
+  log.SetSink(nullptr);
+  store.SetBackupTimesSavedHook(nullptr);
+}
+
+bool AppContext::StartJob(std::function<void()> job, RunOrigin origin, const std::string& name) {
+  if (worker_.Busy() || state.running) return false;
+  stopAfterItem_ = false;
+  if (!worker_.Start(std::move(job))) return false;
+  emit runStarted(origin, QString::fromStdString(name));
+  return true;
+}
+
+bool AppContext::StartBackup(const std::string& backupname, const std::string& source,
+                             const std::string& target, RunOrigin origin) {
+  return StartJob(
+      [this, backupname, source, target] { engine_.Backup(backupname, source, target); }, origin,
+      backupname);
+}
+
+bool AppContext::StartBackupAll() {
+  return StartJob(
+      [this] {
+        // The number of rows is taken once; the rows themselves only change by the stamps.
+        const int count = static_cast<int>(settings.backupList.size());
+        for (int row = 0; row < count && !stopAfterItem_; ++row) {
+          const std::string source = GetColValue(settings.backupList, row, kColSource);
+          const std::string target = GetColValue(settings.backupList, row, kColTarget);
+          engine_.Backup(source, source, target);
+        }
+      },
+      RunOrigin::BackupButton, "");
+}
+
+std::vector<std::string> AppContext::BackupListSnapshot() const {
+  std::lock_guard lock(snapshotMutex_);
+  return snapshot_;
+}
+
+void AppContext::RefreshBackupListSnapshot() {
+  if (!worker_.Busy()) TakeSnapshot();
+}
+
+void AppContext::TakeSnapshot() {
+  std::lock_guard lock(snapshotMutex_);
+  snapshot_ = settings.backupList;
+}
+
+}  // namespace vw::app

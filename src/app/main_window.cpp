@@ -1,0 +1,523 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+#include "app/message_boxes.h"
+#include "app/tray_icon.h"
+#include "controls/lumo_gradient.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_memo.h"
+#include "controls/lumo_progressbar.h"
+#include "engine/fast_copy.h"
+#include "vaultwick/version.h"
+
+namespace vw::app {
+namespace {
+
+// The window's definition: a client area of 628 x 261 at first; with its frame the window is
+// at least 640 x 200, which leaves this much client area.
+constexpr int kClientWidth = 628;
+constexpr int kClientHeight = 261;
+constexpr int kMinClientWidth = 628;
+constexpr int kMinClientHeight = 166;
+constexpr int kHeaderHeight = 93;
+constexpr int kBarLeft = 8;
+constexpr int kBarWidth = 539;
+constexpr int kBarHeight = 22;
+constexpr int kButtonWidth = 67;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonRightMargin = 8;
+constexpr int kStatusHeight = 16;
+constexpr int kTimerMs = 1000;
+// The log pane holds the book's lines: 2500 kept, then the new one.
+constexpr int kLogPaneLines = static_cast<int>(kLogBookKeepLines) + 1;
+
+TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new TLumo_grbutton(parent);
+  button->setObjectName(name);
+  button->setCaption(caption);
+  button->setColor(ClBtnFace());
+  button->setColorBorder(ClBtnShadow());
+  button->resize(kButtonWidth, kButtonHeight);
+  return button;
+}
+
+TLumo_progressbar* MakeBar(QWidget* parent, const char* name) {
+  auto* bar = new TLumo_progressbar(parent);
+  bar->setObjectName(name);
+  bar->setMin(0);
+  bar->setMax(100);
+  bar->resize(kBarWidth, kBarHeight);
+  bar->hide();
+  return bar;
+}
+
+QAction* AddAction(QMenu* menu, const char* name, const char* text) {
+  QAction* action = menu->addAction(QString::fromUtf8(text));
+  action->setObjectName(name);
+  return action;
+}
+
+}  // namespace
+
+QString WelcomeText() {
+  const QStringList lines = {
+      "Wellcome to Vaultwick!",
+      "",
+      "First thing to do on setting up this tool",
+      "to backup the folders you want to have backed",
+      "up periodically, open setting window by clicking",
+      "on the \"settings\" button on top of the main window.",
+      "",
+      "Next, open tab for locations to define the folders",
+      "you want to backup and where. After done, just check",
+      "that all the checks are what you want",
+      "and you're ready to allow VWK to do it's job.",
+      "",
+      "To test backup settings, you may click on \"backup\"",
+      "button on the top. For any additional questions you may have,",
+      QString("visit web site at ") + QString::fromUtf8(build::kProductUrl),
+  };
+  return lines.join(QChar('\r'));
+}
+
+TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName("TfVaultwick");
+  setWindowIcon(AppIcon());
+  setAutoFillBackground(true);
+  QPalette look = palette();
+  look.setColor(QPalette::Window, Qt::white);
+  setPalette(look);
+  resize(kClientWidth, kClientHeight);
+  setMinimumSize(kMinClientWidth, kMinClientHeight);
+
+  BuildControls();
+  BuildMenus();
+
+  // The decimal comma is the core's own (its number texts never use the locale); the data
+  // folder and the settings file are the context's.
+  firstStartup_ = context_.store.FirstStart();
+  RestoreGeometry();
+
+  context_.host.SetView(this);
+  context_.host.SetCaption(kAppTitle);
+  context_.host.SetApplicationTitle(kAppTitle);
+  context_.RefreshBackupListSnapshot();
+
+  tick_ = std::make_unique<MainWindowTick>(
+      tickRows_, context_.host, context_.state, *this,
+      [this](const std::string& name, const std::string& source, const std::string& target) {
+        return context_.StartBackup(name, source, target, RunOrigin::Scheduler);
+      });
+  connect(&context_, &AppContext::runStarted, this, &TfVaultwick::OnRunStarted);
+  connect(&context_, &AppContext::runFinished, this, &TfVaultwick::OnRunFinished);
+  if (!context_.windows.main) context_.windows.main = this;
+}
+
+TfVaultwick::~TfVaultwick() {
+  disconnect(&context_, nullptr, this, nullptr);
+  timer_->stop();
+  if (context_.RunActive()) {
+    context_.state.AbortButtonClick();
+    context_.WaitForRunEnd();
+  }
+  WriteGeometry();
+  context_.host.SetView(nullptr);
+  if (context_.windows.main == this) context_.windows.main = nullptr;
+}
+
+void TfVaultwick::BuildControls() {
+  header_ = new TLumo_gradient(this);
+  header_->setObjectName("Lumo_gradient1");
+  header_->setColorStart(ClActiveCaption());
+  header_->setColorEnd(ClWindow());
+  header_->setGradientStyle(gsVertical);
+
+  logo_ = new QLabel(header_);
+  logo_->setObjectName("Image1");
+  logo_->setPixmap(LogoPixmap(QSize(280, 70)));
+  logo_->setGeometry(kBarLeft, (kHeaderHeight - 70) / 2, 280, 70);
+
+  overallBar_ = MakeBar(header_, "Lumo_progressbar1");
+  fileBar_ = MakeBar(header_, "Lumo_progressbar2");
+
+  aboutButton_ = MakeButton(header_, "AboutButton", "About");
+  backupButton_ = MakeButton(header_, "BackupButton", "Backup");
+  settingsButton_ = MakeButton(header_, "SettingsButton", "Settings");
+  abortButton_ = MakeButton(header_, "AbortButton", "Abort");
+  abortButton_->hide();  // the Settings button holds the place outside a run
+  pauseButton_ = MakeButton(header_, "PauseButton", "Pause");
+
+  connect(aboutButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AboutButtonClick);
+  connect(backupButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::Button3Click);
+  connect(settingsButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::SettingsButtonClick);
+  connect(abortButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AbortButtonClick);
+  connect(pauseButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::PauseButtonClick);
+
+  logPane_ = new TLumo_memo(this);
+  logPane_->setObjectName("Lumo_memo1");
+  logPane_->setReadOnly(true);
+  logPane_->setMaxLines(kLogPaneLines);
+
+  status_ = new QLabel("---", this);
+  status_->setObjectName("Label2");
+  status_->setAlignment(Qt::AlignCenter);
+  status_->hide();
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer1");
+  timer_->setInterval(kTimerMs);
+  connect(timer_, &QTimer::timeout, this, &TfVaultwick::Timer1Timer);
+
+  LayOut();
+}
+
+void TfVaultwick::BuildMenus() {
+  logMenu_ = new QMenu(this);
+  logMenu_->setObjectName("PopupMenu2");
+  connect(AddAction(logMenu_, "ClearVisibleLog1", "Clear Visible Log"), &QAction::triggered, this,
+          &TfVaultwick::ClearVisibleLog1Click);
+  connect(AddAction(logMenu_, "SelectBackuptoStart1", "Select Backup to Start"),
+          &QAction::triggered, this, &TfVaultwick::SelectBackuptoStart1Click);
+  AddAction(logMenu_, "Cancel1", "Cancel");  // closes the menu
+
+  logPane_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(logPane_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowLogPaneMenu(logPane_->viewport(), at); });
+  backupButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(backupButton_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowLogPaneMenu(backupButton_, at); });
+
+  trayMenu_ = new QMenu(this);
+  trayMenu_->setObjectName("PopupMenu1");
+  AddAction(trayMenu_, "Vaultwick1", "Vaultwick")->setEnabled(false);  // the menu's title
+  trayMenu_->addSeparator()->setObjectName("N1");
+  connect(AddAction(trayMenu_, "Restore1", "Restore"), &QAction::triggered, this,
+          &TfVaultwick::RestoreWindow);
+  AddAction(trayMenu_, "Cancel2", "Cancel");
+  trayMenu_->addSeparator()->setObjectName("N2");
+  connect(AddAction(trayMenu_, "Exit1", "Exit"), &QAction::triggered, this,
+          &TfVaultwick::Exit1Click);
+
+  tray_ = new TLumo_trayicon(this);
+  tray_->setIcon(AppIcon());
+  tray_->setHint(kAppTitle);
+  tray_->setPopupMenu(trayMenu_);
+  connect(tray_, &TLumo_trayicon::clicked, this, &TfVaultwick::RestoreWindow);
+}
+
+void TfVaultwick::ShowLogPaneMenu(QWidget* from, const QPoint& at) {
+  logMenu_->popup(from->mapToGlobal(at));
+}
+
+void TfVaultwick::LayOut() {
+  const int w = width();
+  const int h = height();
+  header_->setGeometry(0, 0, w, kHeaderHeight);
+  overallBar_->move(kBarLeft, 20);
+  fileBar_->move(kBarLeft, 20 + kBarHeight + 6);
+  const int x = w - kButtonWidth - kButtonRightMargin;
+  aboutButton_->move(x, 1);
+  backupButton_->move(x, 1 + kButtonHeight + 1);
+  settingsButton_->move(x, 1 + 2 * (kButtonHeight + 1));
+  abortButton_->move(x, 1 + 2 * (kButtonHeight + 1));
+  pauseButton_->move(x, kHeaderHeight - kButtonHeight);
+  const int statusHeight = status_->isVisibleTo(this) ? kStatusHeight : 0;
+  logPane_->setGeometry(0, kHeaderHeight, w, std::max(0, h - kHeaderHeight - statusHeight));
+  status_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+}
+
+void TfVaultwick::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TfVaultwick::RestoreGeometry() {
+  WindowRect rect{x(), y(), width(), height()};
+  if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) return;
+  move(rect.left, rect.top);
+  resize(std::max(rect.width, kMinClientWidth), std::max(rect.height, kMinClientHeight));
+}
+
+void TfVaultwick::WriteGeometry() {
+  std::optional<WindowRect> rect;
+  if (!isMaximized()) rect = WindowRect{x(), y(), width(), height()};
+  context_.store.WriteMainWindowGeometry(rect,
+                                         context_.store.LastBackupTimeToWrite(lastBackupTime_));
+}
+
+bool TfVaultwick::Ask(const char* text) {
+  return ShowBox(this, BoxKind::Confirmation, QString::fromUtf8(text));
+}
+
+// ---- Activation -------------------------------------------------------------------------
+
+bool TfVaultwick::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    QTimer::singleShot(0, this, &TfVaultwick::FormActivate);
+  }
+  return QWidget::event(event);
+}
+
+void TfVaultwick::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A desktop may refuse the focus to a program started at log-on; the start-up steps must
+  // not wait for an activation that never comes.
+  if (firsttime_) QTimer::singleShot(0, this, &TfVaultwick::FormActivate);
+}
+
+void TfVaultwick::FormActivate() {
+  if (activating_) return;  // a box below re-activates the window
+  activating_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{activating_};
+
+  if (firstStartup_ && !welcomeShown_) {
+    welcomeShown_ = true;
+    ShowBox(this, BoxKind::Information, WelcomeText());
+  }
+  if (!firsttime_) return;
+  firsttime_ = false;
+
+  context_.log.addtolog("Vaultwick Started.");
+  if (!EnablePrivilege("SeSecurityPrivilege"))
+    context_.log.addtolog("- Failed to set security privileges.");
+  if (!EnablePrivilege("SeBackupPrivilege"))
+    context_.log.addtolog("- Failed to set backup privileges.");
+
+  if (!context_.settings.disableupdatecheck && context_.hooks.updateAvailable) {
+    std::string error;
+    const bool available = context_.hooks.updateAvailable(&error);
+    if (!error.empty()) {
+      ShowBox(this, BoxKind::Error, QString::fromStdString(error));
+    } else if (available && Ask(kUpdateQuestion) && context_.hooks.showUpdate) {
+      context_.hooks.showUpdate();
+    }
+  }
+
+  if (context_.settings.startWithSystem) setWindowState(windowState() | Qt::WindowMinimized);
+  timer_->start();
+}
+
+// ---- Closing ------------------------------------------------------------------------------
+
+bool TfVaultwick::FormCloseQuery() {
+  if (shuttingdown_) {
+    AbortButtonClick();
+    context_.state.abort = true;
+    return true;
+  }
+  if (!Ask(kCloseQuestion)) {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    return false;
+  }
+  if (!context_.settings.ignoreclosebackup) AbortButtonClick();
+  return true;
+}
+
+void TfVaultwick::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    if (!FormCloseQuery()) {
+      event->ignore();
+      return;
+    }
+    if (context_.RunActive()) {
+      // The run goes on (stopped by the abort when one was given); the program ends when it
+      // has ended, without asking again.
+      closeWhenRunEnds_ = true;
+      context_.StopAfterCurrentItem();
+      event->ignore();
+      return;
+    }
+  }
+  closing_ = true;
+  closedForGood_ = true;
+  timer_->stop();
+  event->accept();
+  emit closedForGood();
+}
+
+void TfVaultwick::Exit1Click() {
+  close();
+}
+
+void TfVaultwick::SessionEnding() {
+  shuttingdown_ = true;
+  close();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void TfVaultwick::Button3Click() {
+  if (context_.state.running || context_.RunActive()) {
+    context_.log.addtolog(kBackupActiveLine);
+    return;
+  }
+  context_.state.abort = false;
+  context_.StartBackupAll();
+}
+
+void TfVaultwick::PauseButtonClick() {
+  context_.state.paused = !context_.state.paused;
+}
+
+void TfVaultwick::AbortButtonClick() {
+  context_.state.AbortButtonClick();
+}
+
+void TfVaultwick::SettingsButtonClick() {
+  // The button hides during a run; a click that slips in then opens nothing, since the
+  // settings window edits what the run reads.
+  if (context_.RunActive() || !context_.hooks.showSettings) return;
+  context_.hooks.showSettings();
+  context_.RefreshBackupListSnapshot();
+}
+
+void TfVaultwick::AboutButtonClick() {
+  if (context_.hooks.showAbout) context_.hooks.showAbout();
+}
+
+void TfVaultwick::SelectBackuptoStart1Click() {
+  if (context_.hooks.showSelectBackup) context_.hooks.showSelectBackup();
+}
+
+void TfVaultwick::ClearVisibleLog1Click() {
+  context_.log.Clear();
+  logPane_->clear();
+}
+
+void TfVaultwick::RestoreWindow() {
+  tray_->Restore();
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TfVaultwick::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange)
+    context_.host.NoteCaption(windowTitle().toStdString());
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
+  if (isMinimized() && !wasMinimized) {
+    // Hidden to the tray once the minimizing is done.
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized()) tray_->Minimize();
+    });
+  } else if (!isMinimized() && wasMinimized) {
+    tray_->Restore();
+  }
+}
+
+// ---- The tick -----------------------------------------------------------------------------
+
+void TfVaultwick::Timer1Timer() {
+  // Between the items of a Backup-button run, and before the worker has set `running`, the
+  // run is active all the same: the display stays as it is and nothing starts.
+  if (context_.RunActive() && !context_.state.running) return;
+  if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
+  tick_->Tick();
+}
+
+bool TfVaultwick::SettingsWindowShowing() const {
+  if (context_.hooks.settingsShowing) return context_.hooks.settingsShowing();
+  return context_.windows.settings && context_.windows.settings->isVisible();
+}
+
+int TfVaultwick::OverallPosition() const {
+  return context_.host.OverallPosition();
+}
+
+void TfVaultwick::ShowRunButtons(bool running) {
+  abortButton_->setVisible(running);
+  settingsButton_->setVisible(!running);
+  logo_->setVisible(!running);
+}
+
+void TfVaultwick::SetPauseButtonVisible(bool visible) {
+  pauseButton_->setVisible(visible);
+}
+
+void TfVaultwick::SetPauseButtonColour(TickColour c) {
+  pauseButton_->setGradientEnd(QColor(c.r, c.g, c.b));
+}
+
+void TfVaultwick::SetAbortButtonColour(TickColour c) {
+  abortButton_->setGradientEnd(QColor(c.r, c.g, c.b));
+}
+
+void TfVaultwick::SetStatusColour(TickColour c) {
+  QPalette look = status_->palette();
+  look.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));
+  status_->setPalette(look);
+}
+
+void TfVaultwick::SetTrayHint(const std::string& hint) {
+  tray_->setHint(QString::fromStdString(hint));
+}
+
+// ---- What the run reports -----------------------------------------------------------------
+
+void TfVaultwick::ShowBar(ProgressBar which, const BarState& state) {
+  TLumo_progressbar* bar = which == ProgressBar::Overall ? overallBar_ : fileBar_;
+  bar->setPosition(state.position);
+  bar->setCaption(QString::fromStdString(state.caption));
+  bar->setVisible(state.visible);
+}
+
+void TfVaultwick::ShowCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void TfVaultwick::ShowApplicationTitle(const std::string& title) {
+  // The window's title is the desktop's task entry already; the title is kept for the tray.
+  applicationTitle_ = QString::fromStdString(title);
+}
+
+void TfVaultwick::ShowStatusText(const std::string& text) {
+  status_->setText(QString::fromStdString(text));
+}
+
+void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
+  QStringList text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) {
+    if (scheduledRun_) failureWatch_.See(line);
+    text.push_back(QString::fromStdString(line));
+  }
+  logPane_->appendPlainText(text.join(QChar('\n')));
+  logPane_->ScrollToBottom();
+}
+
+void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
+  scheduledRun_ = origin == RunOrigin::Scheduler;
+  if (scheduledRun_) failureWatch_.Begin(backupname.toStdString());
+}
+
+void TfVaultwick::OnRunFinished() {
+  if (scheduledRun_) {
+    scheduledRun_ = false;
+    const std::optional<std::string> notice = failureWatch_.Notice();
+    if (notice && (isMinimized() || isHidden()))
+      tray_->ShowNotice(kAppTitle, QString::fromStdString(*notice));
+  }
+  if (closeWhenRunEnds_) {
+    closeWhenRunEnds_ = false;
+    closing_ = true;
+    close();
+  }
+}
+
+}  // namespace vw::app

@@ -1,0 +1,148 @@
+#pragma once
+// TfVaultwick: the main window. A header band with the logo, the two progress bars and the
+// About, Backup, Settings/Abort and Pause buttons; the log pane below; the hidden status
+// line; the scheduler's Timer1; the tray icon and the two menus. Backups run on a worker
+// thread (AppContext); the window only shows what they report and answers their boxes.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/gui_host.h"
+#include "app/main_window_tick.h"
+#include "app/tray_failure_notice.h"
+#include "util/datetime.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace vw {
+class TLumo_gradient;
+class TLumo_grbutton;
+class TLumo_memo;
+class TLumo_progressbar;
+}  // namespace vw
+
+namespace vw::app {
+
+class TLumo_trayicon;
+
+inline constexpr const char* kAppTitle = "Vaultwick";
+inline constexpr const char* kCloseQuestion = "Are you sure to close Vaultwick?";
+inline constexpr const char* kBackupActiveLine = "Cannot start backup while backup is active.";
+inline constexpr const char* kUpdateQuestion = "Update available. Download it now?";
+// The welcome box on a first start (lines joined by "\r").
+QString WelcomeText();
+
+class TfVaultwick : public QWidget, public GuiHostView, public TickView {
+  Q_OBJECT
+
+ public:
+  // FormCreate: data folder and settings file are the context's; geometry is restored here.
+  explicit TfVaultwick(AppContext& context, QWidget* parent = nullptr);
+  // FormDestroy: writes the geometry (unless maximized) and lastbackuptime.
+  ~TfVaultwick() override;
+
+  // Handlers, public for the tray, the menus and tests.
+  void FormActivate();
+  bool FormCloseQuery();  // CanClose
+  void Button3Click();    // Backup
+  void PauseButtonClick();
+  void AbortButtonClick();
+  void SettingsButtonClick();
+  void AboutButtonClick();
+  void SelectBackuptoStart1Click();
+  void ClearVisibleLog1Click();
+  void Exit1Click();
+  void Timer1Timer();
+  // The session is ending (log-off or shut-down): sets shuttingdown and asks to close.
+  void SessionEnding();
+
+  bool FirstStartup() const { return firstStartup_; }
+  bool ShuttingDown() const { return shuttingdown_; }
+  // The close request was granted and no run holds the program: it may end now.
+  bool ClosedForGood() const { return closedForGood_; }
+  QString ApplicationTitle() const { return applicationTitle_; }
+  TLumo_trayicon& TrayIcon() { return *tray_; }
+  MainWindowTick& Tick() { return *tick_; }
+
+  // GuiHostView
+  QWidget* BoxParent() override { return this; }
+  void RestoreWindow() override;
+  void ShowBar(ProgressBar bar, const BarState& state) override;
+  void ShowCaption(const std::string& caption) override;
+  void ShowApplicationTitle(const std::string& title) override;
+  void ShowStatusText(const std::string& text) override;
+  void AppendLogLines(const std::vector<std::string>& lines) override;
+
+  // TickView
+  bool SettingsWindowShowing() const override;
+  int OverallPosition() const override;
+  void ShowRunButtons(bool running) override;
+  void SetPauseButtonVisible(bool visible) override;
+  void SetPauseButtonColour(TickColour endColour) override;
+  void SetAbortButtonColour(TickColour endColour) override;
+  void SetStatusColour(TickColour colour) override;
+  void SetTrayHint(const std::string& hint) override;
+
+ signals:
+  // The program may end (main() quits the event loop).
+  void closedForGood();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void LayOut();
+  void RestoreGeometry();
+  void WriteGeometry();
+  bool Ask(const char* text);
+  void OnRunStarted(RunOrigin origin, const QString& backupname);
+  void OnRunFinished();
+  void ShowLogPaneMenu(QWidget* from, const QPoint& at);
+
+  AppContext& context_;
+  Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
+  std::unique_ptr<MainWindowTick> tick_;
+
+  bool firsttime_ = true;
+  bool firstStartup_ = false;
+  bool welcomeShown_ = false;
+  bool shuttingdown_ = false;
+  bool closeWhenRunEnds_ = false;
+  bool closedForGood_ = false;
+  bool closing_ = false;  // the granted close is being carried out
+  bool activating_ = false;
+  DayNumber lastBackupTime_ = 0;
+  QString applicationTitle_;
+  FailureWatch failureWatch_;
+  bool scheduledRun_ = false;
+
+  TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
+  QLabel* logo_ = nullptr;            // Image1
+  TLumo_progressbar* overallBar_ = nullptr;
+  TLumo_progressbar* fileBar_ = nullptr;
+  TLumo_grbutton* aboutButton_ = nullptr;
+  TLumo_grbutton* backupButton_ = nullptr;
+  TLumo_grbutton* settingsButton_ = nullptr;
+  TLumo_grbutton* abortButton_ = nullptr;
+  TLumo_grbutton* pauseButton_ = nullptr;
+  TLumo_memo* logPane_ = nullptr;  // Lumo_memo1
+  QLabel* status_ = nullptr;       // Label2
+  QTimer* timer_ = nullptr;        // Timer1
+  QMenu* trayMenu_ = nullptr;      // PopupMenu1
+  QMenu* logMenu_ = nullptr;       // PopupMenu2
+  TLumo_trayicon* tray_ = nullptr;
+};
+
+}  // namespace vw::app

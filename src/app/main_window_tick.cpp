@@ -1,0 +1,52 @@
+#include "app/main_window_tick.h"
+
+#include "schedule/scheduler.h"
+
+namespace vw::app {
+namespace {
+
+TickColour Colour(Rgb rgb) {
+  return {rgb.r, rgb.g, rgb.b};
+}
+
+// The scheduler's view of the window, forwarded without the scheduler's colour type.
+class ViewAdapter : public SchedulerView {
+ public:
+  explicit ViewAdapter(TickView& view) : view_(view) {}
+  bool SettingsWindowShowing() const override { return view_.SettingsWindowShowing(); }
+  int OverallPosition() const override { return view_.OverallPosition(); }
+  void ShowRunButtons(bool running) override { view_.ShowRunButtons(running); }
+  void SetPauseButtonVisible(bool visible) override { view_.SetPauseButtonVisible(visible); }
+  void SetPauseButtonColour(Rgb colour) override { view_.SetPauseButtonColour(Colour(colour)); }
+  void SetAbortButtonColour(Rgb colour) override { view_.SetAbortButtonColour(Colour(colour)); }
+  void SetStatusColour(Rgb colour) override { view_.SetStatusColour(Colour(colour)); }
+  void SetTrayHint(const std::string& hint) override { view_.SetTrayHint(hint); }
+
+ private:
+  TickView& view_;
+};
+
+}  // namespace
+
+struct MainWindowTick::Impl {
+  Impl(const Settings& rows, Host& host, RunState& state, TickView& view, StartItemFunction start)
+      : adapter(view), scheduler(rows, host, state, adapter, std::move(start)) {}
+  ViewAdapter adapter;
+  Scheduler scheduler;
+};
+
+MainWindowTick::MainWindowTick(const Settings& rows, Host& host, RunState& state, TickView& view,
+                               StartItemFunction startItem)
+    : impl_(std::make_unique<Impl>(rows, host, state, view, std::move(startItem))) {}
+
+MainWindowTick::~MainWindowTick() = default;
+
+bool MainWindowTick::Tick() {
+  return impl_->scheduler.Timer1Timer().started;
+}
+
+void MainWindowTick::SetClock(std::function<DayNumber()> clock) {
+  impl_->scheduler.SetClock(std::move(clock));
+}
+
+}  // namespace vw::app

@@ -1,0 +1,107 @@
+#include "app/tray_icon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace vw::app {
+
+TLumo_trayicon::TLumo_trayicon(QWidget* owner) : QObject(owner), owner_(owner) {
+  setObjectName("Lumo_trayicon1");
+  available_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  wasAvailable_ = Available();
+  connect(&checkTimer_, &QTimer::timeout, this, [this] {
+    const bool available = Available();
+    if (available == wasAvailable_) return;
+    wasAvailable_ = available;
+    Changed();
+  });
+  checkTimer_.start(kTrayCheckMs);
+  Changed();
+}
+
+TLumo_trayicon::~TLumo_trayicon() {
+  checkTimer_.stop();
+  if (icon_) icon_->hide();
+}
+
+void TLumo_trayicon::SetAvailability(std::function<bool()> available) {
+  available_ = std::move(available);
+  wasAvailable_ = Available();
+  Changed();
+}
+
+bool TLumo_trayicon::Available() const {
+  return available_ && available_();
+}
+
+QSystemTrayIcon* TLumo_trayicon::EnsureIcon() {
+  if (icon_) return icon_;
+  icon_ = new QSystemTrayIcon(this);
+  icon_->setObjectName("Lumo_trayicon1Icon");
+  icon_->setIcon(iconImage_);
+  icon_->setToolTip(hint_);
+  if (menu_) icon_->setContextMenu(menu_);
+  connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger) emit clicked();
+  });
+  return icon_;
+}
+
+void TLumo_trayicon::setIcon(const QIcon& icon) {
+  iconImage_ = icon;
+  if (icon_) icon_->setIcon(icon);
+}
+
+void TLumo_trayicon::setHint(const QString& hint) {
+  // Characters, not UTF-16 units: a pair is never split.
+  const auto codePoints = hint.toUcs4();
+  hint_ = codePoints.size() > kHintMaxChars
+              ? QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
+                                  kHintMaxChars)
+              : hint;
+  if (icon_) icon_->setToolTip(hint_);
+}
+
+void TLumo_trayicon::setPopupMenu(QMenu* menu) {
+  menu_ = menu;
+  if (icon_) icon_->setContextMenu(menu);
+}
+
+void TLumo_trayicon::setVisible(bool visible) {
+  visible_ = visible;
+  Changed();
+}
+
+void TLumo_trayicon::Changed() {
+  const bool show = visible_ && Available();
+  if (show) {
+    EnsureIcon()->show();
+  } else if (icon_) {
+    icon_->hide();
+  }
+}
+
+void TLumo_trayicon::Minimize() {
+  visible_ = true;  // AutoShowIcon
+  Changed();
+  if (!Available() || hidden_) return;
+  hidden_ = true;
+  owner_->hide();
+}
+
+void TLumo_trayicon::Restore() {
+  if (hidden_) {
+    hidden_ = false;
+    owner_->show();
+  }
+  visible_ = false;  // AutoHideIcon
+  Changed();
+}
+
+void TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {
+  if (!icon_ || !icon_->isVisible() || !QSystemTrayIcon::supportsMessages()) return;
+  icon_->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
+}  // namespace vw::app

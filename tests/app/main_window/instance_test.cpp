@@ -1,0 +1,94 @@
+// One copy per user: a second start of the real program ends at once, before any window,
+// log line or file, and leaves the first copy running.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "desktop/process_limit.h"
+
+namespace vw::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef VW_PROGRAM
+
+class SecondInstanceTest : public ::testing::Test {
+ protected:
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", QString::fromStdString(home_));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(data_));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config_));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_));
+    return env;
+  }
+
+  void Start(QProcess& process) const {
+    process.setProcessEnvironment(Environment());
+    process.start(VW_PROGRAM, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+  }
+
+  static bool IsEmpty(const std::string& folder) { return fs::is_empty(folder); }
+
+  vw::testing::TempDir temp_;
+  std::string home_ = temp_.MakeDir("home");
+  std::string data_ = temp_.MakeDir("data");
+  std::string config_ = temp_.MakeDir("config");
+  std::string runtime_ = temp_.MakeDir("runtime");
+};
+
+TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
+  QProcess first;
+  Start(first);
+  // The first copy holds the instance lock once it runs.
+  const std::string previous = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  const bool firstHoldsLock = QTest::qWaitFor(
+      [] {
+        TLumo_processlimit probe("VaultwickInstance");
+        return probe.Check();
+      },
+      20000);
+  // Its data folder exists by now; nothing else may appear from here on.
+  ASSERT_TRUE(firstHoldsLock);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(data_ + "/vaultwick"); }, 20000));
+  const auto before = fs::last_write_time(data_ + "/vaultwick");
+
+  QProcess second;
+  Start(second);
+  EXPECT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_EQ(fs::last_write_time(data_ + "/vaultwick"), before);
+
+  first.kill();
+  first.waitForFinished(10000);
+  setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+}
+
+TEST_F(SecondInstanceTest, SecondStartWritesNothing) {
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  TLumo_processlimit holder("VaultwickInstance");
+  ASSERT_FALSE(holder.Check());  // this test holds the lock as the "first copy"
+
+  QProcess second;
+  Start(second);
+  EXPECT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(IsEmpty(data_));
+  EXPECT_TRUE(IsEmpty(config_));
+  EXPECT_TRUE(IsEmpty(home_));
+}
+
+#endif
+
+}  // namespace
+}  // namespace vw::app

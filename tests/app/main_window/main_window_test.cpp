@@ -1,0 +1,418 @@
+// The main window with real runs on the worker thread: the Backup button, Abort, Pause,
+// the nested moments (Backup and close during a run), the close question and the welcome
+// box. Controls are found by their object names; boxes are answered through the box seam.
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/tray_icon.h"
+#include "common/temp_dir.h"
+#include "controls/lumo_grbutton.h"
+#include "controls/lumo_memo.h"
+#include "settings/backup_items.h"
+
+namespace vw::app {
+namespace {
+
+namespace fs = std::filesystem;
+using vw::testing::TempDir;
+
+constexpr int kWaitMs = 30000;
+
+// The message of a stamped log line: what follows the first "> ".
+std::string MessageOf(const std::string& line) {
+  const std::size_t mark = line.find("> ");
+  return mark == std::string::npos ? line : line.substr(mark + 2);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoxSeam::Enable();
+    dataFolder_ = temp_.MakeDir("data") + "/";
+  }
+
+  void TearDown() override {
+    window_.reset();
+    context_.reset();
+    BoxSeam::Disable();
+  }
+
+  // A settings file makes the start an ordinary one (no welcome box).
+  void NotFirstStart() { temp_.WriteFile("data/Vaultwick.ini", "[settings]\n"); }
+
+  TfVaultwick& Open() {
+    context_ = std::make_unique<AppContext>(dataFolder_);
+    window_ = std::make_unique<TfVaultwick>(*context_);
+    return *window_;
+  }
+
+  // A source folder with `files` files and an empty target folder; the row is appended.
+  std::string AddItem(const std::string& name, int files, const std::string& type = kTypeManual,
+                      const std::string& interval = kDefaultInterval,
+                      const std::string& lastBackup = "") {
+    const std::string source = temp_.MakeDir("src/" + name);
+    for (int i = 0; i < files; ++i)
+      temp_.WriteFile("src/" + name + "/f" + std::to_string(i) + ".txt", "content " + name);
+    const std::string target = temp_.MakeDir("dst/" + name);
+    context_->settings.backupList.push_back(
+        MakeBackupRow({source, target, type, interval}, lastBackup));
+    return source;
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  void Click(const char* button) {
+    if (auto* found = Find<TLumo_grbutton>(button)) emit found->clicked();
+  }
+
+  bool WaitForRunEnd() {
+    return QTest::qWaitFor([this] { return !context_->RunActive(); }, kWaitMs);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : context_->log.Lines()) messages.push_back(MessageOf(line));
+    return messages;
+  }
+
+  int Count(const std::string& message) const {
+    const auto messages = Messages();
+    return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+  }
+
+  std::ptrdiff_t IndexOf(const std::string& message) const {
+    const auto messages = Messages();
+    auto at = std::find(messages.begin(), messages.end(), message);
+    return at == messages.end() ? -1 : at - messages.begin();
+  }
+
+  static std::string Header(const std::string& source) {
+    return "--- [" + source + "] BACKUP STARTED ---";
+  }
+
+  static bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+  }
+
+  bool HasMessageStartingWith(const std::string& prefix) const {
+    const auto messages = Messages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return StartsWith(m, prefix); });
+  }
+
+  // The working target folder of an item: the target plus the source's letters and digits.
+  static std::string Mirrored(const std::string& source, const std::string& file) {
+    std::string sub;
+    for (char c : source)
+      if (std::isalnum(static_cast<unsigned char>(c))) sub += c;
+    const std::string name = fs::path(source).filename().string();
+    return fs::path(source).parent_path().parent_path().string() + "/dst/" + name + "/" + sub +
+           "/" + file;
+  }
+
+  TempDir temp_;
+  std::string dataFolder_;
+  std::unique_ptr<AppContext> context_;
+  std::unique_ptr<TfVaultwick> window_;
+};
+
+TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  EXPECT_EQ(window.objectName(), "TfVaultwick");
+  EXPECT_EQ(window.windowTitle(), "Vaultwick");
+  for (const char* name :
+       {"BackupButton", "PauseButton", "AbortButton", "SettingsButton", "AboutButton"}) {
+    auto* button = Find<TLumo_grbutton>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), QSize(67, 22)) << name;
+  }
+  for (const char* name : {"Lumo_progressbar1", "Lumo_progressbar2", "Lumo_memo1", "Label2",
+                           "Image1", "Lumo_gradient1", "Timer1", "PopupMenu1", "PopupMenu2",
+                           "ClearVisibleLog1", "SelectBackuptoStart1", "Restore1", "Exit1"})
+    EXPECT_NE(window.findChild<QObject*>(name), nullptr) << name;
+  EXPECT_FALSE(Find<QWidget>("Lumo_progressbar1")->isVisibleTo(&window));
+  EXPECT_FALSE(Find<QWidget>("Label2")->isVisibleTo(&window));
+  EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());  // on at the first activation
+}
+
+TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
+  NotFirstStart();
+  Open();
+  const std::string first = AddItem("one", 3);
+  const std::string second = AddItem("two", 2);
+  Click("BackupButton");
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+
+  const auto one = IndexOf(Header(first));
+  const auto two = IndexOf(Header(second));
+  ASSERT_GE(one, 0);
+  ASSERT_GE(two, 0);
+  EXPECT_LT(one, two);
+  EXPECT_EQ(Count("..3/3 files copied"), 1);
+  EXPECT_EQ(Count("..2/2 files copied"), 1);
+  EXPECT_TRUE(fs::exists(Mirrored(first, "f2.txt")));
+  EXPECT_TRUE(fs::exists(Mirrored(second, "f1.txt")));
+  // The pane shows the book's lines, in the same order, once the run has ended.
+  const QString pane = Find<TLumo_memo>("Lumo_memo1")->toPlainText();
+  EXPECT_EQ(pane.split('\n').size(), static_cast<qsizetype>(context_->log.Lines().size()));
+  EXPECT_LT(pane.indexOf(QString::fromStdString(Header(first))),
+            pane.indexOf(QString::fromStdString(Header(second))));
+  // The bars hide and the caption comes back at the end.
+  EXPECT_FALSE(Find<QWidget>("Lumo_progressbar1")->isVisibleTo(window_.get()));
+  EXPECT_EQ(window_->windowTitle(), "Vaultwick");
+}
+
+TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
+  NotFirstStart();
+  Open();
+  context_->settings.showchanged = true;
+  const std::string first = AddItem("one", 3);
+  const std::string second = AddItem("two", 1);
+  bool abortShown = false, settingsShown = true;
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    // Inside the run: a tick only refreshes the display.
+    window_->Timer1Timer();
+    abortShown = Find<QWidget>("AbortButton")->isVisibleTo(window_.get());
+    settingsShown = Find<QWidget>("SettingsButton")->isVisibleTo(window_.get());
+    Click("AbortButton");
+    return ChangesAnswer::Continue;
+  };
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+
+  EXPECT_TRUE(abortShown);
+  EXPECT_FALSE(settingsShown);
+  EXPECT_TRUE(context_->state.abort);
+  EXPECT_GE(IndexOf(Header(first)), 0);
+  EXPECT_EQ(IndexOf(Header(second)), -1);  // not started after the abort
+  EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
+  EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
+  // The next idle tick clears the abort again.
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->state.abort);
+}
+
+TEST_F(MainWindowTest, BackupDuringARunOnlyLogs) {
+  NotFirstStart();
+  Open();
+  context_->settings.showchanged = true;
+  const std::string first = AddItem("one", 1);
+  const std::string second = AddItem("two", 1);
+  bool stillOneRun = false;
+  int reviews = 0;
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    if (++reviews == 1) {
+      Click("BackupButton");
+      stillOneRun = context_->RunActive();
+    }
+    return ChangesAnswer::Continue;
+  };
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+
+  EXPECT_TRUE(stillOneRun);
+  EXPECT_EQ(Count("Cannot start backup while backup is active."), 1);
+  EXPECT_EQ(Count(Header(first)), 1);
+  EXPECT_EQ(Count(Header(second)), 1);
+  EXPECT_EQ(reviews, 2);
+  EXPECT_FALSE(context_->state.abort);
+}
+
+TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
+  NotFirstStart();
+  Open();
+  // Due at once: an interval of a second, never backed up.
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  Click("PauseButton");
+  EXPECT_TRUE(context_->state.paused);
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->RunActive());
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Backing up  PAUSED");
+  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rBacking up  PAUSED");
+  EXPECT_EQ(Find<TLumo_grbutton>("PauseButton")->gradientEnd(), QColor(255, 128, 128));
+
+  Click("PauseButton");
+  EXPECT_FALSE(context_->state.paused);
+  window_->Timer1Timer();
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
+}
+
+TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QTimer>("Timer1")->isActive(); }, kWaitMs));
+  BoxSeam::TakeShown();
+  BoxSeam::PushAnswer(false);
+  EXPECT_FALSE(window.close());
+  const auto shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Confirmation);
+  EXPECT_EQ(shown[0].text, "Are you sure to close Vaultwick?");
+  EXPECT_TRUE(window.isMinimized());
+  EXPECT_FALSE(window.ClosedForGood());
+
+  // Restored from the tray's menu, and closed with Yes.
+  window.RestoreWindow();
+  EXPECT_FALSE(window.isMinimized());
+  BoxSeam::PushAnswer(true);
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(window.ClosedForGood());
+}
+
+TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  context_->settings.showchanged = true;
+  context_->settings.ignoreclosebackup = false;
+  const std::string first = AddItem("one", 2);
+  const std::string second = AddItem("two", 1);
+  bool closedAtOnce = true, closedInside = true;
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    BoxSeam::PushAnswer(true);
+    closedAtOnce = window.close();
+    closedInside = window.ClosedForGood();
+    return ChangesAnswer::Continue;
+  };
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ClosedForGood(); }, kWaitMs));
+
+  EXPECT_FALSE(closedAtOnce);  // the run holds the program until it has ended
+  EXPECT_FALSE(closedInside);
+  EXPECT_TRUE(context_->state.abort);
+  EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
+  EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
+  EXPECT_EQ(IndexOf(Header(second)), -1);
+}
+
+TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  context_->settings.showchanged = true;
+  context_->settings.ignoreclosebackup = true;
+  const std::string first = AddItem("one", 2);
+  const std::string second = AddItem("two", 1);
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    BoxSeam::PushAnswer(true);
+    window.close();
+    return ChangesAnswer::Continue;
+  };
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ClosedForGood(); }, kWaitMs));
+
+  EXPECT_FALSE(context_->state.abort);
+  EXPECT_TRUE(fs::exists(Mirrored(first, "f1.txt")));
+  EXPECT_EQ(IndexOf(Header(second)), -1);  // the program ends after the item in progress
+}
+
+TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  context_->settings.showchanged = true;
+  const std::string first = AddItem("one", 2);
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    window.SessionEnding();
+    return ChangesAnswer::Continue;
+  };
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ClosedForGood(); }, kWaitMs));
+  EXPECT_TRUE(window.ShuttingDown());
+  EXPECT_TRUE(context_->state.abort);
+  for (const ShownBox& box : BoxSeam::TakeShown())
+    EXPECT_NE(box.text, "Are you sure to close Vaultwick?");
+}
+
+TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
+  TfVaultwick& window = Open();
+  EXPECT_TRUE(window.FirstStartup());
+  window.FormActivate();
+  window.FormActivate();  // once per run of the program
+  auto shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Information);
+  const QStringList lines = shown[0].text.split('\r');
+  ASSERT_EQ(lines.size(), 15);
+  EXPECT_EQ(lines[0], "Wellcome to Vaultwick!");
+  EXPECT_EQ(lines[5], "on the \"settings\" button on top of the main window.");
+  EXPECT_EQ(lines[12], "To test backup settings, you may click on \"backup\"");
+  EXPECT_TRUE(lines[14].startsWith("visit web site at "));
+  EXPECT_EQ(Count("Vaultwick Started."), 1);
+  EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
+
+  // The window writes the settings file at exit; the next start is an ordinary one.
+  window_.reset();
+  context_.reset();
+  TfVaultwick& again = Open();
+  EXPECT_FALSE(again.FirstStartup());
+  again.FormActivate();
+  EXPECT_TRUE(BoxSeam::TakeShown().empty());
+  EXPECT_EQ(Count("Vaultwick Started."), 1);
+}
+
+TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
+  NotFirstStart();
+  for (bool disabled : {false, true}) {
+    TfVaultwick& window = Open();
+    context_->settings.disableupdatecheck = disabled;
+    int asked = 0, shown = 0;
+    context_->hooks.updateAvailable = [&](std::string*) { return ++asked, true; };
+    context_->hooks.showUpdate = [&] { ++shown; };
+    BoxSeam::PushAnswer(true);
+    window.FormActivate();
+    const auto boxes = BoxSeam::TakeShown();
+    if (disabled) {
+      EXPECT_EQ(asked, 0);
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      EXPECT_EQ(asked, 1);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Update available. Download it now?");
+      EXPECT_EQ(shown, 1);
+    }
+    BoxSeam::Disable();
+    BoxSeam::Enable();
+    window_.reset();
+    context_.reset();
+  }
+}
+
+TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  window.resize(700, 300);
+  window_.reset();
+  context_.reset();
+  const std::string ini = vw::testing::ReadFile(dataFolder_ + "Vaultwick.ini");
+  EXPECT_NE(ini.find("width=700"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("height=300"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("lastbackuptime="), std::string::npos) << ini;
+
+  TfVaultwick& restored = Open();
+  EXPECT_EQ(restored.size(), QSize(700, 300));
+}
+
+}  // namespace
+}  // namespace vw::app

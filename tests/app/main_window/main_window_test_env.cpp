@@ -1,0 +1,51 @@
+#include "main_window_test_env.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+
+namespace vw::app::testing {
+namespace {
+
+std::unique_ptr<vw::testing::TempDir>& Folders() {
+  static std::unique_ptr<vw::testing::TempDir> folders;
+  return folders;
+}
+
+class MainWindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Folders() = std::make_unique<vw::testing::TempDir>();
+    const std::string base = Folders()->path();
+    setenv("XDG_DATA_HOME", Folders()->MakeDir("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Folders()->MakeDir("config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Folders()->MakeDir("runtime").c_str(), 1);
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override {
+    app_.reset();
+    Folders().reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[20] = "main_window_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+
+}  // namespace
+
+const std::string& UserFolders() {
+  return Folders()->path();
+}
+
+}  // namespace vw::app::testing
