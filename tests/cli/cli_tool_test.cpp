@@ -121,6 +121,18 @@ class CliToolTest : public ::testing::Test {
     }
     closedir(dir);
   }
+  static std::size_t CountFiles(const std::string& folder) {
+    std::size_t count = 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      count += e->d_type == DT_DIR ? CountFiles(folder + "/" + name) : 1;
+    }
+    closedir(dir);
+    return count;
+  }
   static std::map<std::string, std::string> Tree(const std::string& root) {
     std::map<std::string, std::string> files;
     Collect(root, "", files);
@@ -222,7 +234,7 @@ class CliInterruptTest : public CliToolTest {
   Outcome InterruptWith(int signal) {
     pid_t child = Start({"run", "0"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Tree(Mirror()).size() < 20 && std::chrono::steady_clock::now() < deadline)
+    while (CountFiles(Mirror()) < 20 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(child, signal);
     return Wait(child);
