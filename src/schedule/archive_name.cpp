@@ -19,15 +19,19 @@ std::string ArchiveFileName(const Settings& settings, const std::string& folder,
   std::string base = RemoveBackslash(AddBackslash(settings.autoarchivefolder) +
                                      ArchiveSubfolderName(settings, folder));
   if (settings.adddtmtoarchive) {
-    DateTimeParts parts = DecodeDateTime(now);
-    if (settings.dateformatting) {
-      base += "_" + IntToStrPad(4, parts.year) + IntToStrPad(2, parts.month) +
-              IntToStrPad(2, parts.day);
-    } else {
-      base += "_" + IntToStrPad(2, parts.day) + IntToStrPad(2, parts.month) +
-              IntToStrPad(4, parts.year);
+    // Appended piece by piece: "_" + a + b + c trips a false -Wrestrict in GCC 12 at -O2.
+    const DateTimeParts parts = DecodeDateTime(now);
+    const std::string year = IntToStrPad(4, parts.year);
+    const std::string month = IntToStrPad(2, parts.month);
+    const std::string day = IntToStrPad(2, parts.day);
+    base += '_';
+    base += settings.dateformatting ? year : day;
+    base += month;
+    base += settings.dateformatting ? day : year;
+    if (settings.addtimestamp) {
+      base += '_';
+      base += TimeDigits(now);
     }
-    if (settings.addtimestamp) base += "_" + TimeDigits(now);
   }
   return LongPathName(base + ".zip");
 }
