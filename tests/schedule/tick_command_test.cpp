@@ -20,6 +20,7 @@ class ScheduleTickCommand : public ::testing::Test {
         settings, host, state,
         [this](const std::string& name, const std::string& source, const std::string& target) {
           started.push_back(name + "|" + source + "|" + target);
+          if (interruptRun) state.abort = true;
           return backupResult;
         },
         out, [] { return kNow; });
@@ -35,6 +36,7 @@ class ScheduleTickCommand : public ::testing::Test {
   std::ostringstream out;
   std::vector<std::string> started;
   bool backupResult = true;
+  bool interruptRun = false;
 };
 
 TEST_F(ScheduleTickCommand, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
@@ -48,6 +50,12 @@ TEST_F(ScheduleTickCommand, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
   backupResult = false;
   EXPECT_EQ(Tick(), 1);
   EXPECT_EQ(started.size(), 2u);
+
+  // Interrupted: the run reports itself done, the command does not.
+  backupResult = true;
+  interruptRun = true;
+  EXPECT_EQ(Tick(), 1);
+  EXPECT_EQ(started.size(), 3u);
 }
 
 TEST_F(ScheduleTickCommand, PrintsTheStatusWhenNothingIsDue) {
