@@ -25,6 +25,7 @@ BackupListView::BackupListView(QWidget* parent)
   header_->setSectionsClickable(false);
   header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header_->setMinimumSectionSize(0);
+  header_->setFixedHeight(header_->fontMetrics().height() + 8);
   header_->installEventFilter(this);
 
   list_->setObjectName("Lumo_listbox1");
