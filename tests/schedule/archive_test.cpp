@@ -331,13 +331,26 @@ TEST_F(ScheduleArchiveFault, AFileThatCannotBeReadFailsTheArchive) {
   EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
 }
 
-TEST_F(ScheduleArchiveFault, AnUnreadableFileFailsTheArchive) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+TEST_F(ScheduleArchiveFault, AnUnreadableFileFailsTheArchiveAsAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   MakeTree();
   chmod((mirror + "/text05.txt").c_str(), 0);
-  EXPECT_FALSE(Create());
-  EXPECT_EQ(Lines().back(), "..error: Can't open file: Permission denied (text05.txt)");
-  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+  EXPECT_TRUE(AsNobody({temp.path(), temp / "mirror", mirror, settings.autoarchivefolder}, [&] {
+    return !Create() &&
+           SameText(Lines().back(), "..error: Can't open file: Permission denied (text05.txt)") &&
+           fs::is_empty(settings.autoarchivefolder);
+  }));
+}
+
+TEST_F(ScheduleArchiveFault, AnUnwritableArchiveFolderFailsTheArchiveAsAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  MakeTree();
+  EXPECT_TRUE(AsNobody({temp.path(), temp / "mirror", mirror}, [&] {
+    return !Create() &&
+           SameText(Lines().back(),
+                    "..error: Failure to create temporary file: Permission denied") &&
+           fs::is_empty(settings.autoarchivefolder);
+  }));
 }
 
 TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {

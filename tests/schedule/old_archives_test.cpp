@@ -107,17 +107,37 @@ TEST_F(ScheduleOldArchives, ALimitThatIsNoNumberRemovesNothing) {
 }
 
 TEST_F(ScheduleOldArchives, FailedDeletionsAreCountedAndTheRestGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  Put("a.zip", 40);
-  Put("b.zip", 40);
-  Put("c.zip", 40);
-  chmod(settings.autoarchivefolder.c_str(), 0555);
-  ASSERT_TRUE(RemoveOldArchives(settings, log, now));
-  EXPECT_EQ(Lines().back(), "..no files removed.");
-  EXPECT_EQ(std::count_if(
-                Lines().begin(), Lines().end(),
-                [](const std::string& line) { return line.rfind("..failed to delete ", 0) == 0; }),
-            3);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  // In a sticky folder the user nobody may delete its own archives only.
+  const std::string own1 = Put("a.zip", 40), own2 = Put("b.zip", 40), roots = Put("c.zip", 40);
+  for (const std::string& path : {own1, own2}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  chmod(temp.path().c_str(), 0777);
+  chmod(settings.autoarchivefolder.c_str(), 01777);
+  EXPECT_TRUE(AsNobody({}, [&] {
+    if (!RemoveOldArchives(settings, log, now)) return false;
+    const std::vector<std::string> lines = Lines();
+    return SameText(lines.back(), "..2 of 3 files was removed") &&
+           std::count(lines.begin(), lines.end(), "..failed to delete " + roots) == 1;
+  }));
+  EXPECT_FALSE(fs::exists(own1));
+  EXPECT_FALSE(fs::exists(own2));
+  EXPECT_TRUE(fs::exists(roots));
+}
+
+TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  const std::string a = Put("a.zip", 40), b = Put("b.zip", 40);
+  chmod(temp.path().c_str(), 0777);
+  chmod(settings.autoarchivefolder.c_str(), 0755);
+  EXPECT_TRUE(AsNobody({}, [&] {
+    if (!RemoveOldArchives(settings, log, now)) return false;
+    const std::vector<std::string> lines = Lines();
+    return SameText(lines.back(), "..no files removed.") &&
+           std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+             return line.rfind("..failed to delete ", 0) == 0;
+           }) == 2;
+  }));
+  EXPECT_TRUE(fs::exists(a) && fs::exists(b));
 }
 
 TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,28 @@ inline CommandResult RunCommand(const std::string& command) {
 
 inline std::string Quoted(const std::string& path) {
   return "'" + path + "'";
+}
+
+// Runs `check` in a child process as the user "nobody", for whom permission bits count (they
+// do not stop root); true when it answered true. The `openUp` folders are opened to all first.
+inline bool AsNobody(const std::vector<std::string>& openUp, const std::function<bool()>& check) {
+  for (const std::string& folder : openUp) chmod(folder.c_str(), 0777);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In a child process: compares, and prints both texts when they differ.
+inline bool SameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return true;
+  std::fprintf(stderr, "actual:   %s\nexpected: %s\n", actual.c_str(), expected.c_str());
+  return false;
 }
 
 }  // namespace vw::testing
