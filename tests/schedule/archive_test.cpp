@@ -1,9 +1,11 @@
 // The archive after a run: names, contents as the ZIP tools see them, updates, failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -351,6 +353,22 @@ TEST_F(ScheduleArchiveFault, AnUnwritableArchiveFolderFailsTheArchiveAsAnOrdinar
                     "..error: Failure to create temporary file: Permission denied") &&
            fs::is_empty(settings.autoarchivefolder);
   }));
+}
+
+TEST_F(ScheduleArchiveFault, AFullDiskFailsTheUpdateAndKeepsTheEarlierArchive) {
+  MakeTree();
+  ASSERT_TRUE(Create());
+  const std::string bytes = ReadFile(Archive());
+  Put("more.txt", RandomBytes(64 << 10, 3));
+  // A file-size limit below the archive's size stands in for a full disk: writes fail.
+  EXPECT_TRUE(InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 << 10, 16 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return !Create() && SameText(Lines().back(), "..error: Write error: File too large");
+  }));
+  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}), 1);
 }
 
 TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {

@@ -51,6 +51,16 @@ inline std::string Quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
+// Runs `check` in a child process; true when it answered true.
+inline bool InChild(const std::function<bool()>& check) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) _exit(check() ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs `check` in a child process as the user "nobody", for whom permission bits count (they
 // do not stop root); true when it answered true. The `openUp` folders are opened to all first.
 inline bool AsNobody(const std::vector<std::string>& openUp, const std::function<bool()>& check) {
