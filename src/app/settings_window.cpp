@@ -496,8 +496,9 @@ void Tf_settings::Lumo_grbutton21Click() {
 
 void Tf_settings::Lumo_grbutton22Click() {
   int selected = itemList_->SelectedRow();
+  const std::size_t rowsBefore = settings_.backupList.size();
   const BackupItemFields reset = RemoveBackupItem(settings_.backupList, selected);
-  ShowEditedList(selected);
+  if (settings_.backupList.size() != rowsBefore) ShowEditedList(selected);
   sourceField_->setText(Q(reset.source));
   targetField_->setText(Q(reset.target));
   typeBox_->setCurrentIndex(0);

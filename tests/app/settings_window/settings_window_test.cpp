@@ -262,6 +262,7 @@ TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) 
   settings_.backupList = {"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"};
   ASSERT_EQ(store_->savesettings(settings_), "");
   Open();
+  QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     if (pass == 0)
@@ -277,6 +278,7 @@ TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) 
     EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Defined Interval");
     EXPECT_EQ(Text("Edit11"), "168:00:00");
     EXPECT_EQ(Items()->count(), 1);
+    EXPECT_EQ(edited.count(), 1);  // only the removal that happened
   }
 }
 
