@@ -373,10 +373,18 @@ TEST_F(ScheduleArchiveFault, AFullDiskFailsTheUpdateAndKeepsTheEarlierArchive) {
 
 TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   MakeTree();
-  host.onPump = [this] { state.AbortButtonClick(); };
-  EXPECT_FALSE(Create());
-  EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
-  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+  // 41 files: the first two refreshes come while deflating, the third while writing.
+  for (int abortAt : {1, 3}) {
+    state.abort = false;
+    host.pumps = 0;
+    host.onPump = [this, abortAt] {
+      if (host.pumps == abortAt) state.AbortButtonClick();
+    };
+    EXPECT_FALSE(Create()) << abortAt;
+    EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << abortAt;
+    EXPECT_EQ(host.pumps, abortAt);
+    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << abortAt;
+  }
 }
 
 TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
