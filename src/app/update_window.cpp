@@ -157,9 +157,9 @@ bool TF_Update::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-void TF_Update::hideEvent(QHideEvent* e) {
-  gate_.Hidden();
-  QDialog::hideEvent(e);
+void TF_Update::showEvent(QShowEvent* e) {
+  gate_.Shown();
+  QDialog::showEvent(e);
 }
 
 void TF_Update::ClearUpdateLog() {
@@ -191,10 +191,9 @@ bool TF_Update::Box(BoxKind kind, const std::string& text) {
   // The change notes come with CR LF line ends; a box breaks its lines at CR alone.
   QString shown = QString::fromStdString(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-  const bool opens = !BoxSeam::Enabled();
-  if (opens) gate_.BoxOpening(isVisible());
+  gate_.BoxOpening();
   const bool answer = ShowBox(this, kind, shown);
-  if (opens) gate_.BoxClosed();
+  gate_.BoxClosed();
   return answer;
 }
 

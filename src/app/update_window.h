@@ -61,7 +61,7 @@ class TF_Update : public QDialog, private UpdateHost {
 
  protected:
   bool event(QEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   enum class Mode { Full, CheckOnly };

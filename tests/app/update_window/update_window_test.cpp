@@ -2,9 +2,13 @@
 // real minisign tool, boxes answered through the seam, the desktop's handler replaced.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -347,6 +351,38 @@ TEST_F(UpdateWindowTest, WindowAnswersDuringANetworkWaitAndStartsNoSecondCheck) 
   QCoreApplication::sendEvent(window.get(), &back);
   ASSERT_TRUE(finished.wait(60000));
   EXPECT_EQ(silent.connections(), 2);
+}
+
+// With real boxes: the window getting the activation back from the check's own boxes, also
+// after the check has ended, starts no new check (and so no second question).
+TEST_F(UpdateWindowTest, ClosingTheChecksOwnBoxesStartsNoNewCheck) {
+  BoxSeam::Disable();
+  Publish(ownBuild + 1);
+  auto window = Window();
+  Strings answered;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    answered.push_back(box->text().toStdString());
+    QAbstractButton* button = box->button(QMessageBox::No);
+    if (button == nullptr) button = box->button(QMessageBox::Ok);
+    ASSERT_NE(button, nullptr);
+    button->click();
+  });
+  answerer.start(20);
+  QSignalSpy finished(window.get(), &TF_Update::checkFinished);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(finished.wait(60000));
+  // The desktop hands the activation back when it likes, here after the check has ended.
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::qWait(300);
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_FALSE(window->CheckingUpdates());
+  EXPECT_EQ(answered, (Strings{"Run setup.run now?", "Update saved to\n" + data}));
+  EXPECT_EQ(LogTexts(*window).back(), "Update saved to " + data);
 }
 
 }  // namespace
