@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/changes_dialog.h"
 #include "app/main_window.h"
+#include "app/message_boxes.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
 #include "desktop/process_limit.h"
@@ -39,10 +40,13 @@ int Main(int argc, char** argv) {
   // The about box and the update window join here, in this order, when they are built.
   auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
   auto changes = std::make_unique<Tf_changes>(context.store, mainWindow.get());
-  auto selectBackup = std::make_unique<Tf_select_backup>(
+  std::unique_ptr<Tf_select_backup> selectBackup;
+  selectBackup = std::make_unique<Tf_select_backup>(
       context.settings, context.state,
-      [&context](const std::string& name, const std::string& source, const std::string& target) {
-        context.StartBackup(name, source, target, RunOrigin::SelectBackup);
+      [&](const std::string& name, const std::string& source, const std::string& target) {
+        // Also refused in the moments a run is active before or between its items.
+        if (!context.StartBackup(name, source, target, RunOrigin::SelectBackup))
+          ShowBox(selectBackup.get(), BoxKind::Warning, kAlreadyRunning);
       },
       nullptr, mainWindow.get());
   context.RefreshBackupListSnapshot();  // the settings window has loaded the list

@@ -26,7 +26,7 @@ void FailureWatch::See(const std::string& line) {
   if (!watching_) return;
   const std::string text = MessageOf(line);
   if (StartsWith(text, "Backup failed (")) failed_ = true;
-  if (StartsWith(text, "..error(s) ")) passError_ = true;
+  if (StartsWith(text, "..error(s) while copying, ")) passError_ = true;
   // The run names its item in its header; a run started by name keeps that name.
   const std::string header = "--- [";
   if (name_.empty() && StartsWith(text, "--- [")) {

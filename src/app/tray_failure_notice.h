@@ -1,7 +1,8 @@
 #pragma once
 // The tray's notice about a scheduled run that failed while nobody watched: it reads the
-// run's log lines and names the item when the run ended with "Backup failed (" or a pass
-// reported its failure line ("..error(s) ...").
+// run's log lines and names the item when the run ended with "Backup failed (" or the
+// deletion or copy pass reported its failure line ("..error(s) while copying, ..."). The
+// review's line is left out: it also follows the user's own "Cancel Backup".
 
 #include <optional>
 #include <string>

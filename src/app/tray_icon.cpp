@@ -100,6 +100,7 @@ void TLumo_trayicon::Restore() {
 }
 
 void TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {
+  lastNotice_ = text;
   if (!icon_ || !icon_->isVisible() || !QSystemTrayIcon::supportsMessages()) return;
   icon_->showMessage(title, text, QSystemTrayIcon::Warning);
 }

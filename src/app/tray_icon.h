@@ -48,6 +48,7 @@ class TLumo_trayicon : public QObject {
 
   // A short message from the icon, where the desktop shows such messages.
   void ShowNotice(const QString& title, const QString& text);
+  QString LastNotice() const { return lastNotice_; }  // the last text given, shown or not
 
  signals:
   void clicked();  // left click on the icon (OnClick)
@@ -61,6 +62,7 @@ class TLumo_trayicon : public QObject {
   QIcon iconImage_;
   QMenu* menu_ = nullptr;
   QString hint_;
+  QString lastNotice_;
   bool visible_ = true;  // the main window's value: shown from the start
   bool hidden_ = false;
   bool wasAvailable_ = false;

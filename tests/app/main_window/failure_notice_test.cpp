@@ -30,17 +30,17 @@ TEST_P(FailureNoticeTest, EndLineDecidesTheNotice) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndLines, FailureNoticeTest,
-    ::testing::Values(NoticeCase{"RunFailed", "Backup failed (1,00 s).",
-                                 "Backup of /home/u/docs failed."},
-                      NoticeCase{"CopyPassFailed", "..error(s) while copying, 3/4 files copied",
-                                 "Backup of /home/u/docs ended with errors."},
-                      NoticeCase{"DeletePassFailed", "..error(s) while copying, 0 files deleted.",
-                                 "Backup of /home/u/docs ended with errors."},
-                      NoticeCase{"ReviewFailed", "..error(s) on checking changed files.",
-                                 "Backup of /home/u/docs ended with errors."},
-                      NoticeCase{"RunReady", "Backup ready (1,00 s).", nullptr},
-                      // A file whose name holds the words is no failure line.
-                      NoticeCase{"FileNameOnly", "..copying x/Backup failed (.txt", nullptr}),
+    ::testing::Values(
+        NoticeCase{"RunFailed", "Backup failed (1,00 s).", "Backup of /home/u/docs failed."},
+        NoticeCase{"CopyPassFailed", "..error(s) while copying, 3/4 files copied",
+                   "Backup of /home/u/docs ended with errors."},
+        NoticeCase{"DeletePassFailed", "..error(s) while copying, 0 files deleted.",
+                   "Backup of /home/u/docs ended with errors."},
+        // Also after the user's own "Cancel Backup": no alarm.
+        NoticeCase{"ReviewCancelled", "..error(s) on checking changed files.", nullptr},
+        NoticeCase{"RunReady", "Backup ready (1,00 s).", nullptr},
+        // A file whose name holds the words is no failure line.
+        NoticeCase{"FileNameOnly", "..copying x/Backup failed (.txt", nullptr}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 TEST(FailureNotice, NoRunWatchedNoNotice) {

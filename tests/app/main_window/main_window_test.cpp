@@ -257,6 +257,67 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
+TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QTimer>("Timer1")->isActive(); }, kWaitMs));
+  bool trayAvailable = false;
+  window.TrayIcon().SetAvailability([&] { return trayAvailable; });
+
+  // No notification area: an ordinary minimize, so the window can be found again.
+  window.setWindowState(Qt::WindowMinimized);
+  QTest::qWait(50);
+  EXPECT_TRUE(window.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.TrayIcon().IsHidden());
+  window.RestoreWindow();
+
+  trayAvailable = true;
+  window.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrayIcon().IsHidden(); }, kWaitMs));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.TrayIcon().visible());
+
+  // The icon's click (or "Restore" in its menu) brings the window back; the icon goes.
+  emit window.TrayIcon().clicked();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(window.TrayIcon().IsHidden());
+  EXPECT_FALSE(window.TrayIcon().visible());
+}
+
+TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
+  NotFirstStart();
+  Open();
+  // Due at once; a file stands where the copy must make a folder, so the copy pass fails.
+  context_->settings.synchronize = false;  // the deletion pass would remove the file
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  temp_.WriteFile("src/due/sub/g.txt", "x");
+  const std::string blocker = Mirrored(source, "sub");
+  fs::create_directories(fs::path(blocker).parent_path());
+  temp_.WriteFile(blocker.substr(temp_.path().size() + 1), "not a folder");
+
+  // Started by the Backup button: no notice, whatever the outcome.
+  window_->setWindowState(Qt::WindowMinimized);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(HasMessageStartingWith("..error(s) while copying, "))
+      << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(window_->TrayIcon().LastNotice().isEmpty());
+
+  // Started by the scheduler while minimized: the notice names the item.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        window_->Timer1Timer();
+        return context_->RunActive();
+      },
+      kWaitMs));
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(window_->TrayIcon().LastNotice().toStdString(),
+            "Backup of " + source + " ended with errors.");
+}
+
 TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
   NotFirstStart();
   TfVaultwick& window = Open();
