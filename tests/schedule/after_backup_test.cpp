@@ -9,6 +9,7 @@
 #include "common/temp_dir.h"
 #include "engine/backup_engine.h"
 #include "schedule/after_backup.h"
+#include "schedule/scheduler.h"
 #include "schedule_test_support.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
@@ -88,6 +89,26 @@ TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {
                 "..exception: Internal error:\rname.zip\ris not valid floating point value.",
                 "Backup failed (2,37 min)."}));
   EXPECT_TRUE(fs::exists(Archive()));
+}
+
+TEST_F(ScheduleAfterBackup, ATickStartsADueItemThroughTheRun) {
+  settings.backupList = {MakeBackupRow({source, target, "Defined Interval", "24:00:00"}, "")};
+  SchedulerView view;
+  Scheduler scheduler(settings, host, state, view,
+                      [this](const std::string& name, const std::string& from,
+                             const std::string& to) { return engine.Backup(name, from, to); });
+  TickOutcome first = scheduler.Timer1Timer();
+  EXPECT_TRUE(first.started);
+  EXPECT_TRUE(first.backupOk);
+  EXPECT_TRUE(fs::exists(Archive()));
+  EXPECT_NE(RunCommand("unzip -l " + Quoted(Archive())).output.find("a.txt"), std::string::npos);
+
+  // The run stamped its row: the next tick waits a day.
+  TickOutcome second = scheduler.Timer1Timer();
+  EXPECT_FALSE(second.started);
+  EXPECT_NE(second.status.find(" to backup of " + source + "."), std::string::npos)
+      << second.status;
+  EXPECT_EQ(second.status.rfind("23:59:", 0), 0u) << second.status;
 }
 
 }  // namespace
