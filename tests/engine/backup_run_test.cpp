@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/copy_pass.h"
 #include "engine_fixture.h"
 #include "util/paths.h"
 
@@ -22,6 +23,35 @@ TEST(ElapsedTextTest, UnitsAndThresholds) {
   } cases[] = {{0, "0,00 s)."},     {100, "100,00 s)."}, {101, "1,68 min)."}, {142, "2,37 min)."},
                {500, "8,33 min)."}, {501, "0,14 h)."},   {-142, "2,37 min)."}};
   for (const Case& c : cases) EXPECT_EQ(ElapsedText(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(BackupRunTest, TargetSubfolderNames) {
+  EngineContext context{settings, log, host, state};
+  EXPECT_EQ(TargetSubfolderName(context, "C:\\"), "C");
+  EXPECT_EQ(TargetSubfolderName(context, "D:\\Fotos 2013\\K\xc3\xa4se"), "DFotos2013Kse");
+  EXPECT_EQ(TargetSubfolderName(context, "/home/a b/x-y"), "homeabxy");
+  const std::string longName(300, 'a');
+  EXPECT_EQ(TargetSubfolderName(context, "/" + longName), longName);
+  EXPECT_TRUE(Lines().empty());  // the note is a "show all actions" line
+  settings.showactions = true;
+  TargetSubfolderName(context, "/" + longName);
+  EXPECT_THAT(Lines(), ElementsAre("Note: Very long name " + longName + " (300/260)"));
+  settings.dontcreatedir = true;
+  EXPECT_EQ(TargetSubfolderName(context, "/data"), "");
+}
+
+TEST_F(BackupRunTest, WithoutSubfolderFilesGoStraightIntoTheTarget) {
+  settings.dontcreatedir = true;
+  settings.synchronize = false;
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_TRUE(RunBackup());
+  EXPECT_THAT(Lines(), ElementsAre("", "--- [" + source + "] BACKUP STARTED ---",
+                                   "--- skip exceptions", "--- skip directory creation",
+                                   "Generating source file list [" + source + "]..",
+                                   "Generating backup file list [" + target + "/]..",
+                                   "Checking for new and changed files..", "..1/1 files copied",
+                                   "Backup ready (2,37 min)."));
+  EXPECT_EQ(ReadFile(target + "/a.txt"), "a");
 }
 
 TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
