@@ -353,6 +353,19 @@ TEST_F(UpdateWindowTest, WindowAnswersDuringANetworkWaitAndStartsNoSecondCheck) 
   EXPECT_EQ(silent.connections(), 2);
 }
 
+TEST_F(UpdateWindowTest, WindowDestroyedDuringACheckWaitsForItToEnd) {
+  testing::FakeServer silent({testing::FakeReply("YES\r\n", "", 3000ms)});
+  PointAt(silent.port());
+  auto window = Window();
+  window->Workflow().Client().SetReadTimeout(500ms);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return window->CheckingUpdates(); }, 5000));
+  window.reset();  // returns once the check has given up on the silent server
+  EXPECT_EQ(silent.connections(), 1);
+  EXPECT_TRUE(ShownBoxes().empty());
+}
+
 // With real boxes: the window getting the activation back from the check's own boxes, also
 // after the check has ended, starts no new check (and so no second question).
 TEST_F(UpdateWindowTest, ClosingTheChecksOwnBoxesStartsNoNewCheck) {
