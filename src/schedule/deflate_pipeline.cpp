@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace vw {
@@ -130,7 +131,13 @@ void DeflatePipeline::Work() {
       if (stop_ || next_ >= jobs_.size()) return;
       index = next_++;
     }
-    Process(jobs_[index]);
+    try {
+      Process(jobs_[index]);
+    } catch (const std::exception&) {
+      // Out of memory for a file's buffers: that file fails, the worker lives on.
+      jobs_[index].failure = DeflateJob::Failure::Read;
+      jobs_[index].errorNumber = ENOMEM;
+    }
     {
       std::lock_guard lock(mutex_);
       done_[index] = 1;

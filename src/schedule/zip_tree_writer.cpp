@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -129,6 +130,9 @@ class ZipRun {
   }
   const std::string& Failure() const { return failure_; }
 
+  // An exception may not unwind through libzip: a callback keeps it here, fails, and the
+  // writer raises it again once libzip has returned.
+  std::exception_ptr escaped;
   std::vector<DeflateJob> jobs;
   std::vector<std::string> names;  // entry name of each job
   std::vector<char> decided;       // the job's result has been taken over by this thread
@@ -242,9 +246,8 @@ zip_int64_t SourceRead(JobSource& source, void* data, zip_uint64_t length) {
   return static_cast<zip_int64_t>(count);
 }
 
-zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
-                           zip_source_cmd_t command) {
-  auto* source = static_cast<JobSource*>(userdata);
+zip_int64_t SourceCommand(JobSource* source, void* data, zip_uint64_t length,
+                          zip_source_cmd_t command) {
   switch (command) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
@@ -271,8 +274,26 @@ zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
   }
 }
 
+zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
+                           zip_source_cmd_t command) {
+  auto* source = static_cast<JobSource*>(userdata);
+  try {
+    return SourceCommand(source, data, length, command);
+  } catch (...) {
+    if (!source->run->escaped) source->run->escaped = std::current_exception();
+    zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
+    return -1;
+  }
+}
+
 int CancelCallback(zip_t*, void* userdata) {
-  return static_cast<ZipRun*>(userdata)->Cancelled() ? 1 : 0;
+  auto* run = static_cast<ZipRun*>(userdata);
+  try {
+    return run->Cancelled() ? 1 : 0;
+  } catch (...) {
+    if (!run->escaped) run->escaped = std::current_exception();
+    return 1;
+  }
 }
 
 unsigned WorkerCount(unsigned wanted) {
@@ -414,6 +435,7 @@ ZipTreeResult ZipFolderTree(const std::string& archivePath, const std::string& r
 
   zip_register_cancel_callback_with_state(za, CancelCallback, nullptr, &run);
   if (zip_close(za) != 0) {
+    if (run.escaped) std::rethrow_exception(run.escaped);
     std::string error = run.WasCancelled()      ? ErrorText(ZIP_ER_CANCELLED, 0)
                         : run.Failure().empty() ? ArchiverError(za)
                                                 : run.Failure();

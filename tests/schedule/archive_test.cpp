@@ -269,7 +269,7 @@ TEST_F(ScheduleArchive, UpdateWithNothingNewLeavesTheArchiveAlone) {
   struct stat after {};
   ASSERT_EQ(stat(Archive().c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
-  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_TRUE(ReadFile(Archive()) == bytes);
   EXPECT_EQ(Lines().back(), "..ready  (" + FormatSize(FileSizeOf(Archive())) + ").");
 }
 
@@ -290,7 +290,7 @@ TEST_F(ScheduleArchive, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
     temp.WriteFile("archive/" + fs::path(Archive()).filename().string(), c.content);
     EXPECT_FALSE(Create());
     EXPECT_EQ(Lines().back(), "..error: " + c.error);
-    EXPECT_EQ(ReadFile(Archive()), c.content);
+    EXPECT_TRUE(ReadFile(Archive()) == c.content);
   }
 }
 
@@ -310,6 +310,12 @@ class ScheduleArchiveFault : public ScheduleArchive {
   void MakeTree() {
     for (int i = 0; i < 40; ++i) Put("text" + IntToStrPad(2, i) + ".txt", Text(1000 + i));
     Put("zz.jpg", Text(4000));
+  }
+  // Every file newer than its copy in the archive.
+  void ChangeTree() {
+    for (int i = 0; i < 40; ++i)
+      Put("text" + IntToStrPad(2, i) + ".txt", Text(2000), kFileTime + 10);
+    Put("zz.jpg", Text(100), kFileTime + 10);
   }
 };
 
@@ -367,7 +373,7 @@ TEST_F(ScheduleArchiveFault, AFullDiskFailsTheUpdateAndKeepsTheEarlierArchive) {
     setrlimit(RLIMIT_FSIZE, &limit);
     return !Create() && SameText(Lines().back(), "..error: Write error: File too large");
   }));
-  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_TRUE(ReadFile(Archive()) == bytes);
   EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}), 1);
 }
 
@@ -387,23 +393,50 @@ TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   }
 }
 
+TEST_F(ScheduleArchiveFault, AnExceptionIsReportedAndLeavesNothingBehind) {
+  MakeTree();
+  for (bool existing : {false, true}) {
+    std::string before;
+    if (existing) {
+      host.onPump = nullptr;
+      ASSERT_TRUE(Create());
+      before = ReadFile(Archive());
+      ChangeTree();
+    }
+    // Thrown while deflating (first refresh) and from inside the archiver (third).
+    for (int throwAt : {1, 3}) {
+      host.pumps = 0;
+      host.onPump = [this, throwAt] {
+        if (host.pumps == throwAt) throw std::runtime_error("out of luck");
+      };
+      EXPECT_FALSE(Create()) << throwAt;
+      EXPECT_EQ(Lines().back(), "..error on creating archive file") << throwAt;
+      EXPECT_EQ(host.pumps, throwAt);
+      EXPECT_EQ(fs::exists(Archive()), existing) << throwAt;
+      EXPECT_TRUE(!existing || ReadFile(Archive()) == before) << throwAt;
+      EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}),
+                existing ? 1 : 0)
+          << throwAt;
+    }
+  }
+}
+
 TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   MakeTree();
   ASSERT_TRUE(Create());
   std::string bytes = ReadFile(Archive());
-  for (int i = 0; i < 40; ++i) Put("text" + IntToStrPad(2, i) + ".txt", Text(2000), kFileTime + 10);
-  Put("zz.jpg", Text(100), kFileTime + 10);
+  ChangeTree();
 
   host.onPump = [this] { state.AbortButtonClick(); };
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
-  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_TRUE(ReadFile(Archive()) == bytes);
 
   state.abort = false;
   host.onPump = [this] { fs::remove(mirror + "/zz.jpg"); };
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Can't open file: No such file or directory (zz.jpg)");
-  EXPECT_EQ(ReadFile(Archive()), bytes);
+  EXPECT_TRUE(ReadFile(Archive()) == bytes);
   EXPECT_EQ(fs::directory_iterator(settings.autoarchivefolder)->path(), Archive());
 }
 
