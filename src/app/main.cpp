@@ -6,12 +6,14 @@
 #include <clocale>
 #include <memory>
 
+#include "app/about_box.h"
 #include "app/app_context.h"
 #include "app/changes_dialog.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
+#include "app/update_window.h"
 #include "desktop/process_limit.h"
 #include "settings/settings_store.h"
 #include "util/paths.h"
@@ -37,8 +39,9 @@ int Main(int argc, char** argv) {
 
   AppContext context(ChooseDataFolder(ExecutablePath()));
   auto mainWindow = std::make_unique<TfVaultwick>(context);
-  // The about box and the update window join here, in this order, when they are built.
+  auto about = std::make_unique<Tfabout>(mainWindow.get());
   auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
+  auto update = std::make_unique<TF_Update>(context.dataFolder, mainWindow.get());
   auto changes = std::make_unique<Tf_changes>(context.store, mainWindow.get());
   std::unique_ptr<Tf_select_backup> selectBackup;
   selectBackup = std::make_unique<Tf_select_backup>(
@@ -49,13 +52,17 @@ int Main(int argc, char** argv) {
           ShowBox(selectBackup.get(), BoxKind::Warning, kAlreadyRunning);
       },
       nullptr, mainWindow.get());
+  about->SetUpdateWindow(update.get());
   context.RefreshBackupListSnapshot();  // the settings window has loaded the list
 
-  context.windows = {mainWindow.get(), nullptr,       settings.get(),
-                     nullptr,          changes.get(), selectBackup.get()};
+  context.windows = {mainWindow.get(), about.get(),   settings.get(),
+                     update.get(),     changes.get(), selectBackup.get()};
   AppContext::WindowHooks& hooks = context.hooks;
+  hooks.showAbout = [&] { about->ShowModal(); };
   hooks.showSettings = [&] { settings->ShowModal(); };
   hooks.settingsShowing = [&] { return settings->IsShowing(); };
+  hooks.updateAvailable = [&](std::string* error) { return update->UpdateAvailable(error); };
+  hooks.showUpdate = [&] { update->ShowModal(); };
   hooks.showSelectBackup = [&] { selectBackup->ShowDialog(); };
   hooks.showChanges = [&](const std::vector<std::string>& lines) {
     return changes->ShowChanges(lines);

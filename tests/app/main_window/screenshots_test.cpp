@@ -1,0 +1,106 @@
+// Renders the screenshots of the README: the main window idle and during a run, each tab of
+// the settings window, the update window and the about box. Runs only when
+// VW_SCREENSHOT_DIR names the folder for the images (scripts/screenshots.sh sets it).
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/about_box.h"
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/settings_window.h"
+#include "app/update_window.h"
+#include "common/temp_dir.h"
+#include "settings/backup_items.h"
+#include "util/datetime.h"
+
+namespace vw::app {
+namespace {
+
+void Save(QWidget& widget, const std::string& folder, const char* name) {
+  QApplication::processEvents();
+  const QString file = QString::fromStdString(folder + "/" + name + ".png");
+  EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
+TEST(Screenshots, RenderWindows) {
+  const char* folder = std::getenv("VW_SCREENSHOT_DIR");
+  if (!folder) GTEST_SKIP() << "set VW_SCREENSHOT_DIR to render the screenshots";
+  const std::string out = folder;
+  BoxSeam::Enable();
+
+  vw::testing::TempDir temp;
+  const std::string data = temp.MakeDir("data") + "/";
+  temp.WriteFile("data/Vaultwick.ini", "[settings]\n");
+  AppContext context(data);
+  context.settings.showchanged = true;
+  context.settings.showactions = true;
+  const char* items[] = {"Documents", "Photos", "Projects"};
+  for (const char* item : items) {
+    const std::string name = item;
+    const std::string source = temp.MakeDir("home/alex/" + name);
+    for (int i = 0; i < 40; ++i)
+      temp.WriteFile("home/alex/" + name + "/file" + std::to_string(i) + ".txt",
+                     std::string(1000 + 97 * i, 'x'));
+    const std::string target = temp.MakeDir("backup/" + name);
+    context.settings.backupList.push_back(MakeBackupRow(
+        {source, target, kTypeDefinedInterval, kDefaultInterval}, DateTimeToText(Now() - 2)));
+  }
+
+  TfVaultwick window(context);
+  window.resize(760, 420);
+  window.show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.findChild<QTimer*>("Timer1")->isActive(); }, 10000));
+  window.Timer1Timer();
+
+  // One run to fill the log, then the window during the next one, caught at its review.
+  int reviews = 0;
+  context.hooks.showChanges = [&](const std::vector<std::string>&) {
+    if (++reviews == 4) {
+      window.Timer1Timer();
+      Save(window, out, "main-window-run");
+    }
+    return ChangesAnswer::Continue;
+  };
+  window.Button3Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
+  temp.WriteFile("home/alex/Documents/new-report.txt", "new");
+  window.Button3Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
+  window.Timer1Timer();
+  Save(window, out, "main-window");
+
+  Tf_settings settings(context.settings, context.store, &window, false);
+  settings.ShowLiveSettings();
+  settings.show();
+  auto* pages = settings.findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  const char* tabs[] = {"settings-general", "settings-filtering", "settings-after-backup",
+                        "settings-logging", "settings-misc"};
+  for (int i = 0; i < pages->count() && i < 5; ++i) {
+    pages->setCurrentIndex(i);
+    Save(settings, out, tabs[i]);
+  }
+  settings.hide();
+
+  TF_Update update(data, &window);
+  update.show();
+  QTest::qWait(3000);  // the check against the configured server ends (or fails) by then
+  Save(update, out, "update-window");
+  update.hide();
+
+  Tfabout about(&window, &update);
+  about.show();
+  Save(about, out, "about-box");
+  about.hide();
+  BoxSeam::Disable();
+}
+
+}  // namespace
+}  // namespace vw::app
