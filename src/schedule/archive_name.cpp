@@ -6,7 +6,8 @@
 namespace vw {
 
 std::string ArchiveSubfolderName(const Settings& settings, const std::string& folder) {
-  // TODO(engine): use the engine's TargetSubfolderName once it is declared in src/engine.
+  // The engine's TargetSubfolderName applies the same rule but also logs a note on very long
+  // names, which belongs to the copy pass and not to the archive's log lines.
   if (settings.dontcreatedir) return {};
   std::string name;
   for (char c : folder) {
