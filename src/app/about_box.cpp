@@ -13,6 +13,12 @@
 #include "update/update_settings.h"
 #include "vaultwick/version.h"
 
+// The logo is compiled into the static window library; registering it by name keeps the
+// linker from dropping it (a second registration is a no-op).
+static void InitLogoResource() {
+  Q_INIT_RESOURCE(vaultwick);
+}
+
 namespace vw::app {
 namespace {
 
@@ -24,6 +30,7 @@ QFont PixelFont(const QFont& base, int pixels) {
 
 // The logo drawn into `size`, keeping its proportions; null when there is none.
 QPixmap LogoPicture(const QSize& size) {
+  InitLogoResource();
   if (!QFile::exists(QString::fromUtf8(kLogoResource))) return {};
   QSvgRenderer renderer(QString::fromUtf8(kLogoResource));
   if (!renderer.isValid()) return {};

@@ -20,7 +20,7 @@ class TF_Update;
 
 inline constexpr const char* kAboutCaption = "About VWK";
 inline constexpr const char* kFailedToOpenBrowser = "Failed to open browser.";
-inline constexpr const char* kLogoResource = ":/vaultwick/logo.svg";
+inline constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.svg";
 
 class Tfabout : public QDialog {
   Q_OBJECT

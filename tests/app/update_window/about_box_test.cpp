@@ -59,7 +59,9 @@ TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
     EXPECT_TRUE(button->elliptic());
     EXPECT_EQ(button->cornerRadius(), 5);
   }
-  EXPECT_TRUE(!logo->pixmap().isNull() || !logo->text().isEmpty());
+  ASSERT_FALSE(logo->pixmap().isNull());
+  EXPECT_EQ(logo->pixmap().size(), QSize(364, 63));
+  EXPECT_FALSE(about.grab().isNull());
 
   about.show();
   const std::string expected = "Rev. " + std::to_string(build::kVersionMajor) + "." +

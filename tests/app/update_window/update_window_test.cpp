@@ -190,6 +190,12 @@ TEST_F(UpdateWindowTest, LooksAsDesignedAndMarksTheOwnersCaptionOnce) {
   EXPECT_FALSE(close->elliptic());
   EXPECT_EQ(close->cornerRadius(), 15);
 
+  // Painted: half of the 40 steps filled from lime, the rest black.
+  const QImage painted = window.grab().toImage();
+  EXPECT_EQ(painted.pixelColor(553, 12), QColor(Qt::black));
+  EXPECT_GT(painted.pixelColor(7, 12).green(), 200);
+  EXPECT_LT(painted.pixelColor(7, 12).red(), 30);
+
   // Nothing served yet: the check on becoming active reports it; Close hides the window.
   ActivateAndWait(window);
   EXPECT_EQ(LogTexts(window), (Strings{Checking(), "File was not found on server",
