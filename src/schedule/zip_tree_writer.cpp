@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "schedule/deflate_pipeline.h"
@@ -302,6 +303,19 @@ unsigned WorkerCount(unsigned wanted) {
   return std::clamp(cores, 1u, 8u);
 }
 
+// The entries' names as stored, byte for byte. libzip's own lookup goes by names decoded
+// to UTF-8, where a stored name that is no UTF-8 (read as code page 437) never meets the
+// file name it came from.
+std::unordered_map<std::string, zip_int64_t> StoredNames(zip_t* archive) {
+  std::unordered_map<std::string, zip_int64_t> names;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+      names.emplace(name, i);
+  }
+  return names;
+}
+
 std::string ArchiverError(zip_t* archive) {
   return zip_error_strerror(zip_get_error(archive));
 }
@@ -373,10 +387,12 @@ ZipTreeResult ZipFolderTree(const std::string& archivePath, const std::string& r
   zip_t* za = archive.get();
 
   // Which entries to add: every missing folder, every file missing or newer than its copy.
+  const std::unordered_map<std::string, zip_int64_t> stored = StoredNames(za);
   std::vector<zip_int64_t> existing;
   std::vector<const TreeEntry*> files;
   for (const TreeEntry& entry : tree) {
-    zip_int64_t index = zip_name_locate(za, entry.name.c_str(), 0);
+    const auto found = stored.find(entry.name);
+    const zip_int64_t index = found == stored.end() ? -1 : found->second;
     if (entry.isFolder) {
       if (index >= 0) continue;
       std::string name = entry.name.substr(0, entry.name.size() - 1);

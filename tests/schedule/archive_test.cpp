@@ -238,10 +238,14 @@ TEST_F(ScheduleArchive, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
   Put("change.txt", "old change");
   Put("gone.txt", "gone");
   Put("older.txt", "first");
+  Put("latin-\xe5.txt", "not UTF-8");  // a file name whose bytes are no UTF-8
+  Put("utf8-\xc3\xa5.txt", "UTF-8");
   ASSERT_TRUE(Create());
 
   Put("change.txt", "new change", kFileTime + 60);
   Put("older.txt", "second", kFileTime - 3600);  // older than its copy: left alone
+  Put("latin-\xe5.txt", "still not UTF-8", kFileTime + 60);
+  Put("utf8-\xc3\xa5.txt", "still UTF-8", kFileTime + 60);
   Put("added/new.txt", "new file");
   fs::remove(mirror + "/gone.txt");
   ASSERT_TRUE(Create());
@@ -255,6 +259,8 @@ TEST_F(ScheduleArchive, UpdateAddsNewAndNewerFilesAndKeepsGoneOnes) {
   EXPECT_EQ(Extract("older.txt"), "first");
   EXPECT_EQ(Extract("gone.txt"), "gone");
   EXPECT_EQ(Extract("added/new.txt"), "new file");
+  EXPECT_EQ(Extract("utf8-\xc3\xa5.txt"), "still UTF-8");
+  EXPECT_EQ(entries.size(), 8u);  // each name once
 }
 
 TEST_F(ScheduleArchive, UpdateWithNothingNewLeavesTheArchiveAlone) {
