@@ -22,7 +22,7 @@
 #include "lumo_memo.h"
 #include "lumo_progressbar.h"
 #include "minisign_tool.h"
-#include "update_server.h"
+#include "server_process.h"
 #include "util/paths.h"
 #include "util/text.h"
 #include "vaultwick/version.h"
@@ -67,7 +67,7 @@ class UpdateWindowTest : public ::testing::Test {
   std::string root = dir.MakeDir("root");
   std::string data = dir.MakeDir("data") + "/";
   testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
-  std::unique_ptr<update_server::UpdateServer> server;
+  std::unique_ptr<testing::ServerProcess> server;
   std::string installerBody = std::string(70000, 'x') + "#!/bin/sh\n";
   const int ownBuild = build::kVersionBuild;
 
@@ -77,13 +77,9 @@ class UpdateWindowTest : public ::testing::Test {
 
   void SetUp() override {
     BoxSeam::Enable();
-    update_server::ServerOptions options;
-    options.root = root;
-    options.port = 0;
-    server = std::make_unique<update_server::UpdateServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(error)) << error;
-    PointAt(server->Port());
+    server = std::make_unique<testing::ServerProcess>(root);
+    ASSERT_NE(server->port(), 0) << server->error();
+    PointAt(server->port());
   }
   void TearDown() override { BoxSeam::Disable(); }
 
@@ -146,7 +142,7 @@ class UpdateWindowTest : public ::testing::Test {
     return texts;
   }
   std::string Checking() const {
-    return "Checking updates on 127.0.0.1:" + std::to_string(server->Port()) + "..";
+    return "Checking updates on 127.0.0.1:" + std::to_string(server->port()) + "..";
   }
   Strings DownloadedLines(int build) const {
     return {
