@@ -35,6 +35,8 @@ done
 
 read -r update_time _ < <("$bench" "$work/ours.zip" "$work/tree")
 unzip -tq "$work/ours.zip" >/dev/null
+# For the record: the same writer with one deflating worker.
+read -r single_time _ < <("$bench" "$work/single.zip" "$work/tree" 1)
 
 ratio() { echo "scale=3; $1 / $2" | bc; }
 time_ratio=$(ratio "$best_ours" "$best_zip")
@@ -44,4 +46,5 @@ verdict() { (( $(echo "$1 <= $2" | bc) )) && echo ok || echo MISSED; }
 echo "tree: ${megabytes} MB, $(nproc) cores, best of $rounds rounds"
 echo "time:   ours ${best_ours}s / zip ${best_zip}s = ${time_ratio}x  (target <= 1.0: $(verdict "$time_ratio" 1.0))"
 echo "size:   ours ${ours_size} / zip ${zip_size} = ${size_ratio}x  (target <= 1.02: $(verdict "$size_ratio" 1.02))"
+echo "        (one deflating worker: ${single_time}s = $(ratio "$single_time" "$best_zip")x zip)"
 echo "update: nothing changed ${update_time}s = ${update_ratio}x the first run  (target <= 0.1: $(verdict "$update_ratio" 0.1))"
