@@ -1,9 +1,14 @@
 // vaultwick: the desktop program. One copy per user; the windows are made in a fixed order
 // (main window, about box, settings window, update window, changes dialog, select-backup
 // dialog) and destroyed in the reverse order at exit. The program reads no command line.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <clocale>
+#include <functional>
 #include <memory>
 
 #include "app/about_box.h"
@@ -21,6 +26,48 @@
 namespace vw::app {
 namespace {
 
+int signalPipe[2] = {-1, -1};
+
+void OnSessionEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGHUP end the session: handled on the window's thread like a log-off.
+class SessionEndSignals {
+ public:
+  explicit SessionEndSignals(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+      char bytes[16];
+      while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      onEnd_();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSessionEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+  }
+  ~SessionEndSignals() {
+    if (!notifier_) return;
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    notifier_.reset();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+  }
+  SessionEndSignals(const SessionEndSignals&) = delete;
+  SessionEndSignals& operator=(const SessionEndSignals&) = delete;
+
+ private:
+  std::function<void()> onEnd_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 int Main(int argc, char** argv) {
   // A second copy ends before it shows a window, logs a line or writes a file.
   TLumo_processlimit instance("VaultwickInstance");
@@ -37,8 +84,15 @@ int Main(int argc, char** argv) {
   // Hidden to the tray, the program goes on; it ends when the main window grants its close.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // From here on a termination signal waits for the event loop, which ends the program as a
+  // log-off does.
+  std::unique_ptr<TfVaultwick> mainWindow;
+  SessionEndSignals sessionEnd([&] {
+    if (mainWindow) mainWindow->SessionEnding();
+  });
+
   AppContext context(ChooseDataFolder(ExecutablePath()));
-  auto mainWindow = std::make_unique<TfVaultwick>(context);
+  mainWindow = std::make_unique<TfVaultwick>(context);
   auto about = std::make_unique<Tfabout>(mainWindow.get());
   auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
   auto update = std::make_unique<TF_Update>(context.dataFolder, mainWindow.get());
@@ -67,19 +121,31 @@ int Main(int argc, char** argv) {
   hooks.showChanges = [&](const std::vector<std::string>& lines) {
     return changes->ShowChanges(lines);
   };
-  // The dialog's rows follow each stamp; the signal arrives on the window's thread.
-  QObject::connect(&context, &AppContext::backupTimesSaved, selectBackup.get(),
+  // The dialog's rows follow the stamps. During a run the worker may stamp the next item
+  // at any moment, so the rows are copied once the run has ended.
+  QObject::connect(&context, &AppContext::backupTimesSaved, selectBackup.get(), [&] {
+    if (!context.RunActive()) selectBackup->UpdateContents();
+  });
+  QObject::connect(&context, &AppContext::runFinished, selectBackup.get(),
                    &Tf_select_backup::UpdateContents);
 
   QObject::connect(mainWindow.get(), &TfVaultwick::closedForGood, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
-  // Log-off or shut-down: the close request aborts a run without asking.
+  // Log-off or shut-down: the close request aborts a run without asking. The session
+  // manager asks through Qt; a desktop without one sends SIGTERM (or SIGHUP).
   QObject::connect(&application, &QGuiApplication::commitDataRequest, mainWindow.get(),
                    [&](QSessionManager&) { mainWindow->SessionEnding(); });
 
   mainWindow->show();
   const int status = QApplication::exec();
   context.hooks = {};
+  // The windows go in the reverse order of their making, all before the context.
+  selectBackup.reset();
+  changes.reset();
+  update.reset();
+  settings.reset();
+  about.reset();
+  mainWindow.reset();
   return status;
 }
 

@@ -88,6 +88,27 @@ TEST_F(SecondInstanceTest, SecondStartWritesNothing) {
   EXPECT_TRUE(IsEmpty(home_));
 }
 
+// A desktop without a session manager ends the session with SIGTERM: the program closes as
+// at a log-off, without asking, and writes its settings file on the way out.
+TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {
+  QProcess program;
+  Start(program);
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        TLumo_processlimit probe("VaultwickInstance");
+        return probe.Check();
+      },
+      20000));
+  // The data folder is chosen once the signals are taken over.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(data_ + "/vaultwick"); }, 20000));
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(fs::exists(data_ + "/vaultwick/Vaultwick.ini"));
+}
+
 #endif
 
 }  // namespace
