@@ -101,6 +101,11 @@ void DeflatePipeline::Stop() {
   threads_.clear();
 }
 
+bool DeflatePipeline::WaitFor(std::size_t index, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return done_[index] != 0; });
+}
+
 void DeflatePipeline::Release(std::size_t index) {
   DeflateJob& job = jobs_[index];
   heldBytes_ -= static_cast<std::int64_t>(job.data.size());

@@ -51,16 +51,8 @@ class DeflatePipeline {
   void Start();
   void Stop();
 
-  // Waits for job `index`; returns false when `cancelled` turns true first.
-  template <typename Cancelled>
-  bool WaitFor(std::size_t index, Cancelled&& cancelled) {
-    std::unique_lock lock(mutex_);
-    while (!done_[index]) {
-      if (cancelled()) return false;
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    return true;
-  }
+  // Waits up to `timeout` for job `index` to finish; true when it has.
+  bool WaitFor(std::size_t index, std::chrono::milliseconds timeout);
   // The writer has copied job `index`: frees its bytes (its results stay readable).
   void Release(std::size_t index);
   // Reads `size` bytes of the spill file at `offset`; false on a read error (errno set).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr zip_uint16_t kExtendedTimestampId = 0x5455;
 constexpr zip_uint32_t kDosFolderAttribute = 0x10;
+// How long the writer waits for a file being deflated before it reports progress again.
+constexpr std::chrono::milliseconds kWaitStep{50};
 // Bytes handed to the archive between two progress events.
 constexpr std::int64_t kProgressStep = 256 << 10;
 
@@ -432,8 +435,11 @@ ZipTreeResult ZipFolderTree(const std::string& archivePath, const std::string& r
   // Each file's method is known once it is deflated; libzip needs it before writing.
   run.pipeline->Start();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!run.pipeline->WaitFor(i, [&run] { return run.Cancelled(); }))
-      return finish(ErrorText(ZIP_ER_CANCELLED, 0));
+    while (!run.pipeline->WaitFor(i, kWaitStep)) {
+      if (run.Cancelled()) return finish(ErrorText(ZIP_ER_CANCELLED, 0));
+      run.Progress(0, run.names[i]);  // a long file still counts as progress
+    }
+    if (run.Cancelled()) return finish(ErrorText(ZIP_ER_CANCELLED, 0));
     const DeflateJob& job = run.jobs[i];
     if (job.failure != DeflateJob::Failure::None) {
       int code = job.failure == DeflateJob::Failure::Open   ? ZIP_ER_OPEN

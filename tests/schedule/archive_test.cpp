@@ -383,19 +383,24 @@ TEST_F(ScheduleArchiveFault, AFullDiskFailsTheUpdateAndKeepsTheEarlierArchive) {
   EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}), 1);
 }
 
+// Runs `act` once, at the first refresh while deflating, or at the first refresh past half
+// way (deflating counts for the first half): then libzip is writing the archive.
+void ActOnce(RecordingHost& host, bool whileWriting, std::function<void()> act) {
+  host.onPump = [&host, whileWriting, act, done = false]() mutable {
+    if (done || (whileWriting && host.filePositions.back() < 50)) return;
+    done = true;
+    act();
+  };
+}
+
 TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   MakeTree();
-  // 41 files: the first two refreshes come while deflating, the third while writing.
-  for (int abortAt : {1, 3}) {
+  for (bool whileWriting : {false, true}) {
     state.abort = false;
-    host.pumps = 0;
-    host.onPump = [this, abortAt] {
-      if (host.pumps == abortAt) state.AbortButtonClick();
-    };
-    EXPECT_FALSE(Create()) << abortAt;
-    EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << abortAt;
-    EXPECT_EQ(host.pumps, abortAt);
-    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << abortAt;
+    ActOnce(host, whileWriting, [this] { state.AbortButtonClick(); });
+    EXPECT_FALSE(Create()) << whileWriting;
+    EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << whileWriting;
+    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << whileWriting;
   }
 }
 
@@ -409,20 +414,15 @@ TEST_F(ScheduleArchiveFault, AnExceptionIsReportedAndLeavesNothingBehind) {
       before = ReadFile(Archive());
       ChangeTree();
     }
-    // Thrown while deflating (first refresh) and from inside the archiver (third).
-    for (int throwAt : {1, 3}) {
-      host.pumps = 0;
-      host.onPump = [this, throwAt] {
-        if (host.pumps == throwAt) throw std::runtime_error("out of luck");
-      };
-      EXPECT_FALSE(Create()) << throwAt;
-      EXPECT_EQ(Lines().back(), "..error on creating archive file") << throwAt;
-      EXPECT_EQ(host.pumps, throwAt);
-      EXPECT_EQ(fs::exists(Archive()), existing) << throwAt;
-      EXPECT_TRUE(!existing || ReadFile(Archive()) == before) << throwAt;
+    for (bool whileWriting : {false, true}) {
+      ActOnce(host, whileWriting, [] { throw std::runtime_error("out of luck"); });
+      EXPECT_FALSE(Create()) << whileWriting;
+      EXPECT_EQ(Lines().back(), "..error on creating archive file") << whileWriting;
+      EXPECT_EQ(fs::exists(Archive()), existing) << whileWriting;
+      EXPECT_TRUE(!existing || ReadFile(Archive()) == before) << whileWriting;
       EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}),
                 existing ? 1 : 0)
-          << throwAt;
+          << whileWriting;
     }
   }
 }
