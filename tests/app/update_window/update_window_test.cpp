@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -366,6 +367,23 @@ TEST_F(UpdateWindowTest, WindowDestroyedDuringACheckWaitsForItToEnd) {
   window.reset();  // returns once the check has given up on the silent server
   EXPECT_EQ(silent.connections(), 1);
   EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// Ending the program after starting the installer leaves the event loop without the close
+// events a Qt 6 quit sends, so the main window asks nothing (and cannot refuse).
+TEST(UpdateDesktopActionsTest, EndingTheProgramSendsNoCloseEvents) {
+  struct RefusingWindow : QWidget {
+    int closeRequests = 0;
+    void closeEvent(QCloseEvent* event) override {
+      ++closeRequests;
+      event->ignore();
+    }
+  } mainWindow;
+  mainWindow.show();
+  QTimer::singleShot(0, [] { DesktopActions::Real().endApplication(); });
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });  // guard against a hang
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(mainWindow.closeRequests, 0);
 }
 
 // With real boxes: the window getting the activation back from the check's own boxes, also
