@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "schedule/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 

@@ -17,7 +17,7 @@
 #include "schedule/deflate_pipeline.h"
 #include "schedule/stored_suffixes.h"
 #include "schedule/tree_scan.h"
-#include "schedule/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
