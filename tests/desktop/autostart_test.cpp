@@ -9,26 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_env.h"
 #include "common/temp_dir.h"
 
 namespace vw {
 namespace {
 
 using testing::ReadFile;
+using testing::ScopedEnv;
 using testing::TempDir;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::string old_;
-};
 
 // Reads an Exec value back into its arguments the way a desktop reads it: first the string
 // escapes of the value, then the double-quote rules of the command line, then %% -> %.

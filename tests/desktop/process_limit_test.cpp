@@ -10,25 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/scoped_env.h"
 #include "common/temp_dir.h"
 
 namespace vw {
 namespace {
 
+using testing::ScopedEnv;
 using testing::TempDir;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::string old_;
-};
 
 // Runs the check in a child process; its exit status says whether it found another copy.
 bool ChildFindsAnotherCopy(const std::string& instance) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 
+#include "common/scoped_env.h"
 #include "common/scripted_host.h"
 #include "engine/run_state.h"
 #include "schedule/scheduler.h"
@@ -219,34 +220,13 @@ TEST(ScheduleTrayHint, IsCutAt127Characters) {
   EXPECT_EQ(hint, "Vaultwick\r" + Utf8Substr(status, 0, 117));
 }
 
-// Sets TZ for one test and puts the old value back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // Local day number half a second after `utc`, so the shown seconds do not hang on rounding.
 DayNumber LocalNow(time_t utc) {
   return FileTimeToDayNumber(timespec{utc, 500000000});
 }
 
 TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
-  TimeZone zone("Europe/Berlin");
+  testing::ScopedEnv zone("TZ", "Europe/Berlin");
   // 29 March 2026, 01:00 UTC: the clocks jump from 02:00 to 03:00; 02:30 never happens.
   const time_t jump = 1774746000;
   std::vector<std::string> rows = {

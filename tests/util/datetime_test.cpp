@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "scoped_env.h"
+#include "common/scoped_env.h"
 #include "util/date_formats.h"
 
 namespace vw {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "scoped_env.h"
+#include "common/scoped_env.h"
 #include "util/date_formats.h"
 #include "util/datetime.h"
 #include "util/text.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "common/temp_dir.h"
-#include "scoped_env.h"
+#include "common/scoped_env.h"
 #include "util/text.h"
 #include "util/trash.h"
 

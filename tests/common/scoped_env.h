@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vw::testing {
 
@@ -15,6 +16,9 @@ class ScopedEnv {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
     Apply(value);
   }
+  // A null value unsets the variable.
+  ScopedEnv(std::string name, const char* value)
+      : ScopedEnv(std::move(name), value ? std::optional<std::string>(value) : std::nullopt) {}
   ~ScopedEnv() { Apply(old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
