@@ -166,15 +166,15 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     ++started;
     context.LogAction("..copying " + src + " (" + FormatSize(sSize) + ")");
     struct stat existing;
-    if (StatLong(dst, existing, true) && S_ISREG(existing.st_mode))
+    if (t >= 0 && StatLong(dst, existing, true) && S_ISREG(existing.st_mode))
       ChmodLong(dst, (existing.st_mode & 07777) | S_IWUSR);
     context.state.stopCopy = false;
     context.state.SetLastCopyErrorMsg("");
-    if (FastCopyFile(src, dst, handler, io)) {
-      struct stat st;
-      if (!StatLong(src, st, false)) {
+    CopyAttributes attributes;
+    if (FastCopyFile(src, dst, handler, io, &attributes)) {
+      if (!attributes.read) {
         context.Log("..failed to get " + src + " attributes");
-      } else if (!ChmodLong(dst, st.st_mode & 07777)) {
+      } else if (!attributes.set) {
         context.Log("..failed to set " + dst + " attributes");
       }
       ++copied;

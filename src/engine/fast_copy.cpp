@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -28,19 +29,26 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The temporary file in the target's folder, removed unless committed.
+// The temporary file in the target's folder, removed unless committed. Short paths are used
+// whole; a path beyond the kernel's limit goes through a descriptor of its folder.
 class TemporaryTarget {
  public:
   bool Create(const std::string& target, std::string& error) {
-    parent_ = OpenParentLong(target, leaf_);
-    if (!parent_) {
-      error = std::strerror(errno ? errno : ENOENT);
-      return false;
+    std::string folder;
+    if (target.size() + 64 < PATH_MAX) {
+      const std::size_t slash = target.rfind('/');
+      folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+      leaf_ = target;
+    } else {
+      parent_ = OpenParentLong(target, leaf_);
+      if (!parent_) {
+        error = std::strerror(errno ? errno : ENOENT);
+        return false;
+      }
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-      name_ = std::string(kTemporaryPrefix) + RandomSuffix();
-      fd_.reset(
-          openat(parent_.get(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      name_ = folder + std::string(kTemporaryPrefix) + RandomSuffix();
+      fd_.reset(openat(dirfd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
       if (fd_) return true;
       if (errno != EEXIST) break;
     }
@@ -52,7 +60,7 @@ class TemporaryTarget {
   // Renames over the target; a link at the target's name is replaced, never followed.
   bool Commit(std::string& error) {
     if (close(fd_.release()) != 0 ||
-        renameat(parent_.get(), name_.c_str(), parent_.get(), leaf_.c_str()) != 0) {
+        renameat(dirfd(), name_.c_str(), dirfd(), leaf_.c_str()) != 0) {
       error = std::strerror(errno);
       return false;
     }
@@ -61,17 +69,19 @@ class TemporaryTarget {
   }
   ~TemporaryTarget() {
     fd_.reset();
-    if (!name_.empty()) unlinkat(parent_.get(), name_.c_str(), 0);
+    if (!name_.empty()) unlinkat(dirfd(), name_.c_str(), 0);
   }
 
  private:
+  int dirfd() const { return parent_ ? parent_.get() : AT_FDCWD; }
+
   UniqueFd parent_;
   UniqueFd fd_;
   std::string leaf_;
   std::string name_;
 };
 
-UniqueFd OpenSource(const std::string& source) {
+UniqueFd OpenSource(const std::string& source, struct stat& st) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd;
   if (source.size() < 4000) {
@@ -81,10 +91,8 @@ UniqueFd OpenSource(const std::string& source) {
     UniqueFd parent = OpenParentLong(source, leaf);
     if (parent) fd.reset(openat(parent.get(), leaf.c_str(), kFlags));
   }
-  struct stat st;
   // Only regular files: a FIFO put in a file's place must not block the run.
   if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
-  if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -109,20 +117,20 @@ bool IsCopyTemporaryName(std::string_view name) {
 }
 
 bool FastCopyFile(const std::string& source, const std::string& target,
-                  const CopyProgressHandler& handler, const CopyIo* io) {
+                  const CopyProgressHandler& handler, const CopyIo* io,
+                  CopyAttributes* attributes) {
   bool stop = false;
   auto report = [&](std::int64_t total, std::int64_t copied, const std::string& error) {
     if (handler) handler(source, target, total, copied, error, stop);
   };
 
   struct stat sourceStat;
-  const std::int64_t size =
-      StatLong(source, sourceStat, false) ? static_cast<std::int64_t>(sourceStat.st_size) : -1;
-  UniqueFd in = OpenSource(source);
+  UniqueFd in = OpenSource(source, sourceStat);
   if (!in) {
-    report(size, 0, "Failed to open source for reading");
+    report(-1, 0, "Failed to open source for reading");
     return false;
   }
+  const std::int64_t size = static_cast<std::int64_t>(sourceStat.st_size);
   TemporaryTarget out;
   std::string error;
   if (!out.Create(target, error)) {
@@ -180,11 +188,17 @@ bool FastCopyFile(const std::string& source, const std::string& target,
   }
 
   if (position != size) return false;
-  // Last-access and last-write times with their nanoseconds.
+  // Last-access and last-write times with their nanoseconds, and the mode bits when asked,
+  // set on the copy before it takes the target's name.
   struct stat now;
-  if (fstat(in.get(), &now) == 0) {
+  const bool known = fstat(in.get(), &now) == 0;
+  if (known) {
     const struct timespec times[2] = {now.st_atim, now.st_mtim};
     futimens(out.fd(), times);
+  }
+  if (attributes) {
+    attributes->read = known;
+    attributes->set = known && fchmod(out.fd(), now.st_mode & 07777) == 0;
   }
   if (!out.Commit(error)) {
     report(size, position, "Exception: Cannot create file " + target + ". " + error);

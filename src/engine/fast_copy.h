@@ -23,12 +23,20 @@ struct CopyIo {
   std::function<ssize_t(int fd, const void* data, std::size_t count)> write;
 };
 
+// Asked of FastCopyFile: carry the source's mode bits over to the copy (before it replaces
+// the target), and say whether they could be read and set.
+struct CopyAttributes {
+  bool read = false;
+  bool set = false;
+};
+
 // 4096-byte blocks, a third of the file, at least 20480 bytes once the file has 61440, at
 // most 8 MiB.
 std::size_t CopyChunkSize(std::int64_t sourceSize);
 
 bool FastCopyFile(const std::string& source, const std::string& target,
-                  const CopyProgressHandler& handler, const CopyIo* io = nullptr);
+                  const CopyProgressHandler& handler, const CopyIo* io = nullptr,
+                  CopyAttributes* attributes = nullptr);
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

@@ -82,10 +82,14 @@ TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
   EXPECT_TRUE(Leftovers(temp / "t").empty());
 
-  // 61440 bytes: three chunks of 20480.
+  // 61440 bytes: three chunks of 20480; the mode bits carried over when asked.
   reports.clear();
   temp.WriteFile("s/file2", std::string(61440, 'y'));
-  ASSERT_TRUE(FastCopyFile(temp / "s/file2", temp / "t/file2", Recorder(), Io()));
+  chmod((temp / "s/file2").c_str(), 0640);
+  CopyAttributes attributes;
+  ASSERT_TRUE(FastCopyFile(temp / "s/file2", temp / "t/file2", Recorder(), Io(), &attributes));
+  EXPECT_TRUE(attributes.read && attributes.set);
+  EXPECT_EQ(testing::StatOf(temp / "t/file2").st_mode & 07777, 0640u);
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[1].copied, 40960);
 }
@@ -180,7 +184,9 @@ TEST(EnablePrivilegeTest, SecurityAlwaysBackupWhenPermitted) {
   EXPECT_TRUE(EnablePrivilege("SeSecurityPrivilege"));
   EXPECT_FALSE(EnablePrivilege("SeNoSuchPrivilege"));
   // Root holds CAP_DAC_READ_SEARCH; an ordinary user normally does not.
-  if (geteuid() == 0) EXPECT_TRUE(EnablePrivilege("SeBackupPrivilege"));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(EnablePrivilege("SeBackupPrivilege"));
+  }
 }
 
 }  // namespace
