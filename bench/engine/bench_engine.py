@@ -86,15 +86,20 @@ class Vaultwick:
         return os.path.join(target, re.sub(r"[^A-Za-z0-9]", "", source))
 
 
-def median_runs(runs, prepare, cmd, env=None):
-    times, peaks = [], []
+def median_runs(runs, *tools):
+    """Runs each tool `runs` times, the tools taking turns so that a machine whose load
+    changes meanwhile weighs on all of them alike. A tool is (prepare or None, cmd, env).
+    Gives per tool the median seconds and the largest peak memory."""
+    times = [[] for _ in tools]
+    peaks = [[] for _ in tools]
     for _ in range(runs):
-        if prepare:
-            prepare()
-        seconds, peak = timed(cmd, env)
-        times.append(seconds)
-        peaks.append(peak)
-    return statistics.median(times), max(peaks)
+        for k, (prepare, cmd, env) in enumerate(tools):
+            if prepare:
+                prepare()
+            seconds, peak = timed(cmd, env)
+            times[k].append(seconds)
+            peaks[k].append(peak)
+    return [(statistics.median(t), max(p)) for t, p in zip(times, peaks)]
 
 
 def fresh(path):
@@ -130,8 +135,8 @@ def main():
             rsync_dst = os.path.join(work, name, "rsync")
             rsync = ["rsync", "-a", "--delete", src + "/", rsync_dst + "/"]
             subprocess.run(rsync, check=True)
-            t_vw, m_vw = median_runs(args.runs, None, cmd, vw.env)
-            t_rs, m_rs = median_runs(args.runs, None, rsync)
+            (t_vw, m_vw), (t_rs, m_rs) = median_runs(args.runs, (None, cmd, vw.env),
+                                                     (None, rsync, None))
             nochange[files] = (t_vw, m_vw, m_rs)
             results.append(("no change, %d files" % files, t_vw, t_rs, None,
                             "vw <= 0.5 x rsync" if files >= 100000 // scale else ""))
@@ -143,12 +148,11 @@ def main():
         make_small_tree(src, n // 100, 100, (1024, 65536), 3)
         vw_target = os.path.join(work, "full", "vw")
         cmd = vw.item("full", src, vw_target)
-        t_vw, _ = median_runs(args.runs, fresh(vw_target), cmd, vw.env)
         dst = os.path.join(work, "full", "dst")
-        t_rs, _ = median_runs(args.runs, fresh(dst),
-                              ["rsync", "-a", "--delete", src + "/", dst + "/"])
-        t_cp, _ = median_runs(args.runs, lambda: shutil.rmtree(dst, ignore_errors=True),
-                              ["cp", "-a", src, dst])
+        (t_vw, _), (t_rs, _), (t_cp, _) = median_runs(
+            args.runs, (fresh(vw_target), cmd, vw.env),
+            (fresh(dst), ["rsync", "-a", "--delete", src + "/", dst + "/"], None),
+            (lambda: shutil.rmtree(dst, ignore_errors=True), ["cp", "-a", src, dst], None))
         results.append(("full mirror, %d files 1-64 KB" % n, t_vw, t_rs, t_cp,
                         "vw <= 1.0 x rsync, <= 1.3 x cp -a"))
         shutil.rmtree(os.path.join(work, "full"))
@@ -160,11 +164,11 @@ def main():
         vw_target = os.path.join(work, "big", "vw")
         cmd = vw.item("big", src, vw_target)
         runs = max(3, args.runs // 2)
-        t_vw, _ = median_runs(runs, fresh(vw_target), cmd, vw.env)
         dst = os.path.join(work, "big", "dst")
-        t_rs, _ = median_runs(runs, fresh(dst), ["rsync", "-a", "--delete", src + "/", dst + "/"])
-        t_cp, _ = median_runs(runs, fresh(dst),
-                              ["cp", os.path.join(src, "big.bin"), os.path.join(dst, "big.bin")])
+        (t_vw, _), (t_rs, _), (t_cp, _) = median_runs(
+            runs, (fresh(vw_target), cmd, vw.env),
+            (fresh(dst), ["rsync", "-a", "--delete", src + "/", dst + "/"], None),
+            (fresh(dst), ["cp", os.path.join(src, "big.bin"), os.path.join(dst, "big.bin")], None))
         results.append(("one file of %d MiB" % (size >> 20), t_vw, t_rs, t_cp,
                         "vw <= 1.1 x cp"))
         shutil.rmtree(os.path.join(work, "big"))
@@ -184,7 +188,9 @@ def main():
                                             ratio(t_vw, t_rs), ratio(t_vw, t_cp) if t_cp else
                                             "%7s" % "-", target))
     big, small = sorted(nochange)[-1], sorted(nochange)[0]
-    print("\ngrowth: no-change time for %d files / %d files = %.2f (target <= 12)"
+    print("\nload average at the end: %s (other work on the machine skews the times)"
+          % " ".join("%.2f" % x for x in os.getloadavg()))
+    print("growth: no-change time for %d files / %d files = %.2f (target <= 12)"
           % (big, small, nochange[big][0] / nochange[small][0]))
     t_vw, m_vw, m_rs = nochange[big]
     print("peak memory, no-change run of %d files: vaultwick %d KiB (%.0f bytes/file), "
