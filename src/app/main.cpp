@@ -75,8 +75,10 @@ int Main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   // Qt takes the user's locale for every category; numbers keep the C form (the core writes
-  // its decimal comma itself), dates and times follow the user's formats.
+  // its decimal comma itself), dates and times follow the user's formats, and the character
+  // set stays the user's (keyboard compose tables need it).
   std::setlocale(LC_ALL, "C");
+  std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_TIME, "");
   QApplication::setApplicationName(kAppTitle);
   QApplication::setDesktopFileName("vaultwick");

@@ -1,4 +1,6 @@
 // The tray's notice after a scheduled run: which end lines make it, and its text.
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "app/tray_failure_notice.h"
@@ -11,6 +13,10 @@ struct NoticeCase {
   const char* lastLine;
   const char* notice;  // nullptr: none
 };
+
+void PrintTo(const NoticeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FailureNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
 

@@ -460,6 +460,19 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
   }
 }
 
+TEST_F(MainWindowTest, StartsMinimizedWhenTheAutostartEntryExists) {
+  NotFirstStart();
+  for (bool entry : {false, true}) {
+    TfVaultwick& window = Open();
+    context_->settings.startWithSystem = entry;
+    window.FormActivate();
+    EXPECT_EQ(window.isMinimized(), entry);
+    EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
+    window_.reset();
+    context_.reset();
+  }
+}
+
 TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
   NotFirstStart();
   TfVaultwick& window = Open();
@@ -473,6 +486,15 @@ TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
 
   TfVaultwick& restored = Open();
   EXPECT_EQ(restored.size(), QSize(700, 300));
+
+  // Maximized at exit: the stored position and size stay as they were.
+  restored.resize(900, 500);
+  restored.setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(restored.isMaximized());
+  window_.reset();
+  context_.reset();
+  TfVaultwick& again = Open();
+  EXPECT_EQ(again.size(), QSize(700, 300));
 }
 
 }  // namespace
