@@ -1,6 +1,6 @@
 #include "app/app_context.h"
 
-#include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -41,7 +41,11 @@ QIcon AppIcon() {
 }
 
 QPixmap LogoPixmap(const QSize& size) {
-  return RenderSvg(kLogoResource, size);
+  // Sharp on high-density screens: drawn at device pixels, shown at the logical size.
+  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  QPixmap pixmap = RenderSvg(kLogoResource, size * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
 }
 
 AppContext::AppContext(const std::string& folder)
