@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".~vaultwick-part-";
 constexpr std::size_t kTemporaryRandom = 8;
+// Bytes handed to one in-kernel copy call when the chunks are smaller.
+constexpr std::int64_t kKernelBatch = 1 << 20;
 
 std::string RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -151,15 +153,27 @@ bool FastCopyFile(const std::string& source, const std::string& target,
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::int64_t>(chunk, size - position));
     if (inKernel) {
-      ssize_t n = copy_file_range(in.get(), nullptr, out.fd(), nullptr, want, 0);
-      if (n > 0) {
-        position += n;
-        dataRead += n;
-        report(size, position, "");
-        continue;
+      // Small chunks are copied several at a time, and then reported one by one: the
+      // handler sees the same calls and a stop still ends the copy (whose temporary file is
+      // then discarded), at a fraction of the calls.
+      const std::int64_t batch =
+          std::min<std::int64_t>(size - position, std::max<std::int64_t>(chunk, kKernelBatch));
+      std::int64_t done = position;
+      while (done < position + batch) {
+        ssize_t n = copy_file_range(in.get(), nullptr, out.fd(), nullptr,
+                                    static_cast<std::size_t>(position + batch - done), 0);
+        if (n <= 0) break;
+        done += n;
       }
       // Not supported here, or an error or end of file to be told apart by plain calls.
-      inKernel = false;
+      if (done < position + batch) inKernel = false;
+      while (position < done && !stop) {
+        position = std::min<std::int64_t>(position + static_cast<std::int64_t>(chunk), done);
+        dataRead = position;
+        report(size, position, "");
+      }
+      if (stop || position != done) break;
+      continue;
     }
     if (!buffer) buffer.reset(new char[chunk]);
     ssize_t got = ReadSome(in.get(), buffer.get(), want);

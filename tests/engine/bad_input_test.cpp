@@ -79,16 +79,16 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   // A file that shrinks while it is copied fails with the copy's own text. (No deletion
   // pass, whose own event pumping would shrink it before the copy starts.)
   settings.synchronize = false;
-  std::string big = temp.WriteFile("src/shrinks", std::string(61439, 's'));
-  onPump = [big] { truncate(big.c_str(), 1000); };
-  state.progressCalls = 0;
+  std::string big = temp.WriteFile("src/shrinks", std::string(3 << 20, 's'));
+  onPump = [big] { truncate(big.c_str(), 1572864); };
+  state.progressCalls = 9;  // the first report of the copy lets events run
   ClearLog();
   EXPECT_TRUE(RunBackup());
-  EXPECT_TRUE(Has("..failed to copy " + big + " (60,00 KB): Nothing read at 40960"));
+  EXPECT_TRUE(Has("..failed to copy " + big + " (3,00 MB): Nothing read at 1572864"));
   EXPECT_NE(access((Mirror() + "/shrinks").c_str(), F_OK), 0);
   onPump = {};
   EXPECT_TRUE(RunBackup());
-  EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1000, 's'));
+  EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1572864, 's'));
 }
 
 TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {

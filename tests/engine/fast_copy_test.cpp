@@ -116,17 +116,19 @@ TEST_P(FastCopyTest, StopKeepsThePreviousCopy) {
 }
 
 TEST_P(FastCopyTest, ShrunkSourceEndsWithNothingRead) {
-  std::string src = temp.WriteFile("s/f", std::string(100000, 'n'));
+  // 3 MiB: chunks of 1 MiB, each its own call, so the file shrinks between two of them.
+  std::string src = temp.WriteFile("s/f", std::string(3 << 20, 'n'));
   std::string dst = temp / "t/f";
   temp.MakeDir("t");
   bool first = true;
   auto shrink = [&](bool&) {
-    if (first) truncate(src.c_str(), 50000);
+    if (first) truncate(src.c_str(), 1572864);
     first = false;
   };
   EXPECT_FALSE(FastCopyFile(src, dst, Recorder(shrink), Io()));
   ASSERT_GE(reports.size(), 2u);
-  EXPECT_EQ(reports.back().error, "Nothing read at 50000");
+  EXPECT_EQ(reports[0].copied, 1048576);
+  EXPECT_EQ(reports.back().error, "Nothing read at 1572864");
   EXPECT_NE(access(dst.c_str(), F_OK), 0);  // no partial file under the target's name
   EXPECT_TRUE(Leftovers(temp / "t").empty());
 }
