@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libzip-dev libsodium-dev libcap-dev
-  zlib1g-dev zip unzip minisign rsync time libglib2.0-bin
+  zlib1g-dev zip unzip minisign rsync time libglib2.0-bin xvfb xauth
 )
 if [ "${VAULTWICK_WITH_GUI:-1}" = 1 ]; then
   packages+=(qt6-base-dev qt6-svg-dev libgl-dev)

@@ -108,8 +108,14 @@ int Main(int argc, char** argv) {
           ShowBox(selectBackup.get(), BoxKind::Warning, kAlreadyRunning);
       },
       nullptr, mainWindow.get());
+  // The dialog reads the rows through the context's copy, never the live list a worker run
+  // may be stamping, and refuses a start while a run is active.
+  selectBackup->SetRowsSource([&] { return context.BackupListSnapshot(); });
+  selectBackup->SetRunActive([&] { return context.RunActive(); });
   about->SetUpdateWindow(update.get());
   context.RefreshBackupListSnapshot();  // the settings window has loaded the list
+  QObject::connect(settings.get(), &Tf_settings::backupListEdited, &context,
+                   [&] { context.RefreshBackupListSnapshot(); });
 
   context.windows = {mainWindow.get(), about.get(),   settings.get(),
                      update.get(),     changes.get(), selectBackup.get()};

@@ -15,6 +15,7 @@
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_memo.h"
 #include "controls/lumo_progressbar.h"
+#include "controls/lumo_style.h"
 #include "engine/fast_copy.h"
 #include "vaultwick/version.h"
 
@@ -54,6 +55,17 @@ TLumo_progressbar* MakeBar(QWidget* parent, const char* name) {
   bar->setObjectName(name);
   bar->setMin(0);
   bar->setMax(100);
+  // The run's bars: red to green without steps over the button-shadow colour, a window-frame
+  // border and a black 16-pixel caption.
+  bar->setSteps(0);
+  bar->setColorStart(RemoveColor());
+  bar->setColorEnd(ConfirmColor());
+  bar->setColorBack(ClBtnShadow());
+  bar->setColorBorder(ClWindowFrame());
+  QFont captionFont = bar->font();
+  captionFont.setPixelSize(16);
+  bar->setFont(captionFont);
+  bar->setFontColor(Qt::black);
   bar->resize(kBarWidth, kBarHeight);
   bar->hide();
   return bar;

@@ -5,7 +5,7 @@
 namespace vw::app {
 namespace {
 
-TickColour Colour(Rgb rgb) {
+TickColour Colour(StatusRgb rgb) {
   return {rgb.r, rgb.g, rgb.b};
 }
 
@@ -17,9 +17,9 @@ class ViewAdapter : public SchedulerView {
   int OverallPosition() const override { return view_.OverallPosition(); }
   void ShowRunButtons(bool running) override { view_.ShowRunButtons(running); }
   void SetPauseButtonVisible(bool visible) override { view_.SetPauseButtonVisible(visible); }
-  void SetPauseButtonColour(Rgb colour) override { view_.SetPauseButtonColour(Colour(colour)); }
-  void SetAbortButtonColour(Rgb colour) override { view_.SetAbortButtonColour(Colour(colour)); }
-  void SetStatusColour(Rgb colour) override { view_.SetStatusColour(Colour(colour)); }
+  void SetPauseButtonColour(StatusRgb colour) override { view_.SetPauseButtonColour(Colour(colour)); }
+  void SetAbortButtonColour(StatusRgb colour) override { view_.SetAbortButtonColour(Colour(colour)); }
+  void SetStatusColour(StatusRgb colour) override { view_.SetStatusColour(Colour(colour)); }
   void SetTrayHint(const std::string& hint) override { view_.SetTrayHint(hint); }
 
  private:
