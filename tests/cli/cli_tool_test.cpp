@@ -211,6 +211,19 @@ TEST_F(CliToolTest, BoxesAreAnsweredNoUnlessYes) {
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
 }
 
+TEST_F(CliToolTest, LogFileWhenSaveLogIsOn) {
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  SetOption("savelog", "1");
+  Outcome run = Tool({"run", "0"});
+  ASSERT_EQ(run.status, 0);
+  std::string file = ReadFile(data + "/Vaultwick.log");
+  std::string out = run.out;
+  for (std::size_t at = 0; (at = out.find('\n', at)) != std::string::npos; at += 2)
+    out.replace(at, 1, "\r\n");
+  EXPECT_EQ(file, out);  // the same lines, ended by CR LF
+}
+
 TEST_F(CliToolTest, SecondInstanceIsRefused) {
   int fd = open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
