@@ -1,5 +1,6 @@
 // vaultwick-cli: runs the backup items headless, for scripts, cron and benchmarks.
 //   vaultwick-cli [--data-dir DIR] [--yes] list | add SOURCE TARGET [TYPE [INTERVAL]] | run [N]
+//                 | tick | check-update | update
 // Exit status: 0 every run succeeded, 1 a run did not (or was interrupted), 2 usage error,
 // 3 another instance holds the instance lock.
 #include <pthread.h>
@@ -34,6 +35,9 @@ constexpr CommandEntry kCommands[] = {
     {"list", "list", ListCommand},
     {"add", "add SOURCE TARGET [TYPE [INTERVAL]]", AddCommand},
     {"run", "run [N]", RunCommand},
+    {"tick", "tick", CliTick},
+    {"check-update", "check-update", CliCheckUpdate},
+    {"update", "update", CliUpdate},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "cli/backup_session.h"
 #include "cli/commands.h"
-#include "engine/backup_engine.h"
 #include "settings/backup_items.h"
 #include "util/text.h"
 
@@ -10,7 +10,8 @@ namespace vw::cli {
 // "run N" runs row N; "run" runs every row in list order, as the Backup button does.
 int RunCommand(CliContext& context) {
   if (context.args.size() > 1) return UsageError("run takes at most one item number");
-  BackupEngine engine(context.settings, context.store, context.log, context.host, context.state);
+  BackupSession session(context);
+  BackupEngine& engine = session.engine();
   std::vector<std::string>& rows = context.settings.backupList;
   bool allOk = true;
   auto runRow = [&](int row) {

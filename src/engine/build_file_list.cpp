@@ -11,7 +11,7 @@
 #include "engine/fast_copy.h"
 #include "engine/long_path.h"
 #include "engine/mask_filter.h"
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

@@ -13,7 +13,7 @@
 #include <random>
 
 #include "engine/long_path.h"
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

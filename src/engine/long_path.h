@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 

@@ -176,6 +176,47 @@ TEST_F(CliToolTest, AddListAndRun) {
               Contains("Target folder [" + temp / "missing" + "] not available.. Skipping."));
 }
 
+// "tick" starts the first due item through the same run, archive included; an item backed up
+// just now is not due, so the next tick only prints how long it is until the next backup.
+TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
+  temp.WriteFile("src/a.txt", "alpha");
+  const std::string archives = temp.MakeDir("archives");
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  SetOption("autoarchive", "1");
+  SetOption("autoarchivefolder", archives);
+  SetOption("adddtmtoarchive", "0");
+  // Last backed up long ago: the item is due.
+  std::string ini = ReadFile(data + "/Vaultwick.ini");
+  const std::size_t stamp = ini.find("168:00:00||");
+  ASSERT_NE(stamp, std::string::npos);
+  ini.replace(stamp + 11, ini.find("||", stamp + 11) - (stamp + 11), "");
+  std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << ini;
+
+  Outcome tick = Tool({"tick"});
+  ASSERT_EQ(tick.status, 0) << tick.err;
+  EXPECT_THAT(tick.Lines(), Contains("--- [" + source + "] BACKUP STARTED ---"));
+  EXPECT_EQ(Tree(Mirror()), Tree(source));
+  std::string zipName;
+  for (char c : Mirror())
+    if (std::isalnum(static_cast<unsigned char>(c))) zipName += c;
+  EXPECT_THAT(tick.Lines(), Contains("Creating archive " + archives + "/" + zipName + ".zip.."));
+  EXPECT_EQ(CountFiles(archives), 1u);
+
+  Outcome idle = Tool({"tick"});
+  EXPECT_EQ(idle.status, 0);
+  EXPECT_THAT(idle.out, HasSubstr(" to backup of " + source + "."));
+  EXPECT_EQ(Tool({"tick", "extra"}).status, 2);
+}
+
+// The update commands are wired to the update check: with no server listening, the check fails.
+TEST_F(CliToolTest, UpdateCommandsReportAFailedCheck) {
+  std::ofstream(data + "/InternetUpdate.ini")
+      << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
+  EXPECT_EQ(Tool({"check-update"}).status, 1);
+  EXPECT_EQ(Tool({"update"}).status, 1);
+  EXPECT_EQ(Tool({"update", "extra"}).status, 2);
+}
+
 TEST_F(CliToolTest, UsageErrorsAndRefusedAdd) {
   EXPECT_EQ(Tool({}).status, 2);
   EXPECT_EQ(Tool({"frobnicate"}).status, 2);

@@ -1,0 +1,32 @@
+// The tool's tick, check-update and update subcommands, on the shared command context.
+#include <iostream>
+
+#include "cli/backup_session.h"
+#include "cli/commands.h"
+#include "cli/tick_command.h"
+#include "cli/update_command.h"
+
+namespace vw::cli {
+
+int CliTick(CliContext& context) {
+  if (!context.args.empty()) return UsageError("tick takes no arguments");
+  BackupSession session(context);
+  return TickCommand(
+      context.settings, context.host, context.state,
+      [&](const std::string& name, const std::string& source, const std::string& target) {
+        return session.engine().Backup(name, source, target);
+      },
+      std::cout);
+}
+
+int CliCheckUpdate(CliContext& context) {
+  if (!context.args.empty()) return UsageError("check-update takes no arguments");
+  return RunCheckUpdateCommand(context.dataFolder, context.yes, std::cout, std::cerr);
+}
+
+int CliUpdate(CliContext& context) {
+  if (!context.args.empty()) return UsageError("update takes no arguments");
+  return RunUpdateCommand(context.dataFolder, context.yes, std::cout, std::cerr);
+}
+
+}  // namespace vw::cli
