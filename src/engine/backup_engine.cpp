@@ -146,8 +146,9 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
   const std::string workingTarget =
       LongPathName(AddBackslash(target) + SilentSubfolderName(settings_, Asource));
   FileInventory sourceList, backupList;
-  InventoryOptions sourceOptions{&settings_.maskList, false};
-  InventoryOptions targetOptions{&settings_.maskList, true};
+  // An abort stops the listings too, so it ends a run over a large tree at once.
+  InventoryOptions sourceOptions{&settings_.maskList, false, &state_.abort};
+  InventoryOptions targetOptions{&settings_.maskList, true, &state_.abort};
   // The target tree is listed on a second thread while the source is listed here; its
   // lines are written when the run reaches them, so the log reads as if one came after the
   // other.

@@ -32,6 +32,10 @@ class Lister {
     std::vector<Name> names;
     if (!ReadNames(folder.get(), names)) list_.AddFailedFolder(relative);
     for (const Name& name : names) {
+      if (Aborted()) {
+        list_.AddFailedFolder(relative);
+        return;
+      }
       // A folder whose name begins with "." is skipped; no need to look at it further.
       if (name.type == DT_DIR && name.text[0] == '.') continue;
       struct stat st;
@@ -49,6 +53,10 @@ class Lister {
   }
 
  private:
+  bool Aborted() const {
+    return options_.abort && options_.abort->load(std::memory_order_relaxed);
+  }
+
   static bool ReadNames(int fd, std::vector<Name>& names) {
     int readable = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (readable < 0) return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <set>
 
@@ -110,6 +111,19 @@ TEST_F(InventoryTest, MissingOrEmptyRootGivesNothing) {
   BuildFileList(list, temp.MakeDir("empty"));
   EXPECT_TRUE(list.Empty());
   EXPECT_TRUE(list.FailedFolders().empty());
+}
+
+// An abort stops the listing; what was not listed counts as unreadable, so no pass could
+// take the missing records for deleted files.
+TEST_F(InventoryTest, AbortStopsTheListingAndProtectsTheRest) {
+  temp.WriteFile("r/a.txt", "a");
+  temp.WriteFile("r/sub/b.txt", "b");
+  std::atomic<bool> abort{true};
+  FileInventory list;
+  BuildFileList(list, temp / "r", {nullptr, false, &abort});
+  EXPECT_TRUE(list.Empty());
+  EXPECT_TRUE(list.BelowFailedFolder("a.txt"));
+  EXPECT_TRUE(list.BelowFailedFolder("sub/b.txt"));
 }
 
 TEST_F(InventoryTest, FullSizesAndMillisecondTimes) {
