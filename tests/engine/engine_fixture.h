@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/backup_engine.h"
@@ -35,22 +36,6 @@ inline struct stat StatOf(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
   return st;
-}
-
-// Runs `check` in a child process as the unprivileged user "nobody", where permission bits
-// count (they do not stop root); true when it answered true. `openUp` folders are made
-// reachable for that user first.
-inline bool AsNobody(const std::vector<std::string>& openUp, const std::function<bool()>& check) {
-  for (const std::string& dir : openUp) chmod(dir.c_str(), 0777);
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    _exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class EngineFixture {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
+
 namespace vw::testing {
 
 inline std::vector<std::string> Unstamped(const std::vector<std::string>& lines) {
@@ -56,21 +58,6 @@ inline bool InChild(const std::function<bool()>& check) {
   std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) _exit(check() ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Runs `check` in a child process as the user "nobody", for whom permission bits count (they
-// do not stop root); true when it answered true. The `openUp` folders are opened to all first.
-inline bool AsNobody(const std::vector<std::string>& openUp, const std::function<bool()>& check) {
-  for (const std::string& folder : openUp) chmod(folder.c_str(), 0777);
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    _exit(check() ? 0 : 1);
-  }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
