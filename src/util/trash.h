@@ -14,7 +14,7 @@ std::string HomeTrashFolder();
 // is moved (copied, then deleted); a folder then fails and stays where it is.
 bool MoveToTrash(const std::string& path, const std::string& trash);
 
-// The Path= value: an absolute path percent-encoded as the trash specification asks.
+// The Path= value: an absolute path, percent-encoded as the freedesktop.org Trash format asks.
 std::string TrashInfoPath(const std::string& absolutePath);
 
 }  // namespace vw
