@@ -12,7 +12,7 @@
 namespace vw {
 namespace {
 
-constexpr const char* kFileSpecification = "*.*";
+constexpr const char* kAddFilePattern = "*.*";
 constexpr int kDeflateLevel = 6;
 constexpr int kEventsPerRefresh = 20;
 
@@ -40,7 +40,7 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
     log_.addtolog("Creating archive " + archive + "..");
     if (settings_.showactions) {
       log_.addtolog("..root: " + root);
-      log_.addtolog("..spec: " + Trim(kFileSpecification));
+      log_.addtolog("..spec: " + Trim(kAddFilePattern));
     }
 
     ZipTreeOptions options;
