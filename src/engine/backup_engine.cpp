@@ -42,14 +42,6 @@ class RunEnd {
   std::string caption_;
 };
 
-std::string SilentSubfolderName(const Settings& settings, const std::string& source) {
-  if (settings.dontcreatedir) return "";
-  std::string name;
-  for (char c : source)
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
-  return name;
-}
-
 }  // namespace
 
 std::string ElapsedText(double seconds) {
@@ -144,7 +136,7 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
   }
 
   const std::string workingTarget =
-      LongPathName(AddBackslash(target) + SilentSubfolderName(settings_, Asource));
+      LongPathName(AddBackslash(target) + MirrorSubfolderName(settings_, Asource));
   FileInventory sourceList, backupList;
   // An abort stops the listings too, so it ends a run over a large tree at once.
   InventoryOptions sourceOptions{&settings_.maskList, false, &state_.abort};

@@ -23,11 +23,16 @@ bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInvento
   return diff > kChangeToleranceMs;
 }
 
-std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
-  if (context.settings.dontcreatedir) return "";
+std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
+  if (settings.dontcreatedir) return "";
   std::string name;
   for (char c : source)
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
+  return name;
+}
+
+std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
+  std::string name = MirrorSubfolderName(context.settings, source);
   if (name.size() > 260)
     context.LogAction("Note: Very long name " + name + " (" + std::to_string(name.size()) + "/" +
                       std::to_string(260) + ")");

@@ -18,7 +18,10 @@ inline constexpr std::int64_t kChangeToleranceMs = 2000;
 bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target, long t);
 
 // The subfolder of the target folder that mirrors `source`: its ASCII letters and digits,
-// or "" when "Don't create directory from source folder name" is on.
+// or "" when "Don't create directory from source folder name" is on. The archive names its
+// file after the same rule.
+std::string MirrorSubfolderName(const Settings& settings, const std::string& source);
+// The same, with the copy pass's note on a very long name (show all actions).
 std::string TargetSubfolderName(EngineContext& context, const std::string& source);
 
 bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,

@@ -1,24 +1,14 @@
 #include "schedule/archive_name.h"
 
+#include "engine/copy_pass.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace vw {
 
-std::string ArchiveSubfolderName(const Settings& settings, const std::string& folder) {
-  // The engine's TargetSubfolderName applies the same rule but also logs a note on very long
-  // names, which belongs to the copy pass and not to the archive's log lines.
-  if (settings.dontcreatedir) return {};
-  std::string name;
-  for (char c : folder) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
-  }
-  return name;
-}
-
 std::string ArchiveFileName(const Settings& settings, const std::string& folder, DayNumber now) {
   std::string base = RemoveBackslash(AddBackslash(settings.autoarchivefolder) +
-                                     ArchiveSubfolderName(settings, folder));
+                                     MirrorSubfolderName(settings, folder));
   if (settings.adddtmtoarchive) {
     // Appended piece by piece: "_" + a + b + c trips a false -Wrestrict in GCC 12 at -O2.
     const DateTimeParts parts = DecodeDateTime(now);
