@@ -129,18 +129,8 @@ TEST_F(BadInputTest, ReadOnlyBackupCopyIsReplaced) {
 }
 
 TEST_F(BadInputTest, TreeDeeperThanThePathLimitIsBackedUp) {
-  int fd = open(source.c_str(), O_PATH | O_DIRECTORY);
-  std::string name(200, 'd');
-  for (std::size_t depth = 0; depth * 201 < PATH_MAX + 600; ++depth) {
-    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
-    int next = openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
-    close(fd);
-    fd = next;
-  }
-  int file = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
-  ASSERT_EQ(write(file, "deep", 4), 4);
-  close(file);
-  close(fd);
+  const std::string name = testing::MakeDeepTree(source, PATH_MAX + 600);
+  ASSERT_FALSE(name.empty());
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(Has("..1/1 files copied"));
   FileInventory mirror;

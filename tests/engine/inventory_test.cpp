@@ -220,19 +220,8 @@ TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
 
 TEST_F(InventoryTest, TreeDeeperThanThePathLimit) {
   std::string root = temp.MakeDir("r");
-  int fd = open(root.c_str(), O_PATH | O_DIRECTORY);
-  std::string name(200, 'd');
-  std::size_t depth = 0;
-  for (; depth * 201 < PATH_MAX + 1000; ++depth) {
-    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
-    int next = openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
-    close(fd);
-    fd = next;
-  }
-  int file = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
-  ASSERT_EQ(write(file, "deep", 4), 4);
-  close(file);
-  close(fd);
+  const std::string name = testing::MakeDeepTree(root, PATH_MAX + 1000);
+  ASSERT_FALSE(name.empty());
   FileInventory list;
   BuildFileList(list, root);
   ASSERT_EQ(list.Count(), 1u);
