@@ -53,9 +53,7 @@ class Lister {
   }
 
  private:
-  bool Aborted() const {
-    return options_.abort && options_.abort->load(std::memory_order_relaxed);
-  }
+  bool Aborted() const { return options_.abort && options_.abort->load(std::memory_order_relaxed); }
 
   static bool ReadNames(int fd, std::vector<Name>& names) {
     int readable = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

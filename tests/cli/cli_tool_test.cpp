@@ -210,8 +210,7 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
 
 // The update commands are wired to the update check: with no server listening, the check fails.
 TEST_F(CliToolTest, UpdateCommandsReportAFailedCheck) {
-  std::ofstream(data + "/InternetUpdate.ini")
-      << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
+  std::ofstream(data + "/InternetUpdate.ini") << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
   EXPECT_EQ(Tool({"check-update"}).status, 1);
   EXPECT_EQ(Tool({"update"}).status, 1);
   EXPECT_EQ(Tool({"update", "extra"}).status, 2);

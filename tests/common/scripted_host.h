@@ -17,7 +17,7 @@ class ScriptedHost : public Host {
   std::deque<ChangesAnswer> changesAnswers;
   std::vector<std::string> calls;  // "confirm: text", "error: text", "changes: N lines", ...
   std::vector<std::vector<std::string>> changesShown;
-  std::function<void()> onPump;    // runs inside ProcessMessages, to change things mid-run
+  std::function<void()> onPump;  // runs inside ProcessMessages, to change things mid-run
   int pumps = 0;
 
   bool Confirm(const std::string& text) override {
@@ -29,7 +29,9 @@ class ScriptedHost : public Host {
   }
   void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
   void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
-  void ShowInformation(const std::string& text) override { calls.push_back("information: " + text); }
+  void ShowInformation(const std::string& text) override {
+    calls.push_back("information: " + text);
+  }
   ChangesAnswer ShowChanges(const std::vector<std::string>& lines) override {
     calls.push_back("changes: " + std::to_string(lines.size()) + " lines");
     changesShown.push_back(lines);
