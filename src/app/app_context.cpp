@@ -60,7 +60,7 @@ AppContext::AppContext(const std::string& folder)
   log.SetSink([this](const std::string& line) { host.AddLogLine(line); });
   engine_.SetAfterBackupActions(
       {[this](const std::vector<std::string>& folders) { return archiver_.CreateArchive(folders); },
-       [this] { RemoveOldArchives(settings, log, Now()); }});
+       [this] { return RemoveOldArchivesCompletely(settings, log, Now()); }});
   host.SetChangesHandler([this](const std::vector<std::string>& lines) {
     return hooks.showChanges ? hooks.showChanges(lines) : ChangesAnswer::Continue;
   });
@@ -80,7 +80,7 @@ AppContext::AppContext(const std::string& folder)
 
 AppContext::~AppContext() {
   if (worker_.Busy()) {
-    state.AbortButtonClick();
+    state.RequestAbort(AbortCause::System);
     worker_.WaitUntilIdle();
   }
   log.SetSink(nullptr);
@@ -97,9 +97,9 @@ bool AppContext::StartJob(std::function<void()> job, RunOrigin origin, const std
 
 bool AppContext::StartBackup(const std::string& backupname, const std::string& source,
                              const std::string& target, RunOrigin origin) {
-  return StartJob(
-      [this, backupname, source, target] { engine_.Backup(backupname, source, target); }, origin,
-      backupname);
+  return StartJob([this, backupname, source,
+                   target] { lastOutcome_ = engine_.Run(backupname, source, target); },
+                  origin, backupname);
 }
 
 bool AppContext::StartBackupAll() {
@@ -110,7 +110,7 @@ bool AppContext::StartBackupAll() {
         for (int row = 0; row < count && !stopAfterItem_; ++row) {
           const std::string source = GetColValue(settings.backupList, row, kColSource);
           const std::string target = GetColValue(settings.backupList, row, kColTarget);
-          engine_.Backup(source, source, target);
+          lastOutcome_ = engine_.Run(source, source, target);
         }
       },
       RunOrigin::BackupButton, "");

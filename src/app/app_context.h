@@ -107,6 +107,8 @@ class AppContext : public QObject {
   void RefreshBackupListSnapshot();
 
   BackupEngine& Engine() { return engine_; }
+  // How the last item the last run job ran ended; read it after runFinished.
+  RunOutcome LastRunOutcome() const { return lastOutcome_; }
 
  signals:
   void runStarted(vw::app::RunOrigin origin, const QString& backupname);
@@ -123,6 +125,8 @@ class AppContext : public QObject {
   BackupEngine engine_;
   RunWorker worker_;
   std::atomic<bool> stopAfterItem_{false};
+  // Written by the worker; read on the window's thread only after the worker was joined.
+  RunOutcome lastOutcome_;
   mutable std::mutex snapshotMutex_;
   std::vector<std::string> snapshot_;
 };

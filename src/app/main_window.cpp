@@ -138,7 +138,7 @@ TfVaultwick::~TfVaultwick() {
   disconnect(&context_, nullptr, this, nullptr);
   timer_->stop();
   if (context_.RunActive()) {
-    context_.state.AbortButtonClick();
+    context_.state.RequestAbort(AbortCause::System);
     context_.WaitForRunEnd();
   }
   WriteGeometry();
@@ -325,7 +325,7 @@ void TfVaultwick::FormActivate() {
 
 bool TfVaultwick::FormCloseQuery() {
   if (shuttingdown_) {
-    AbortButtonClick();
+    context_.state.RequestAbort(AbortCause::System);  // log-off: the run fails, not ended by hand
     context_.state.abort = true;
     return true;
   }
@@ -505,23 +505,21 @@ void TfVaultwick::ShowStatusText(const std::string& text) {
 void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
   QStringList text;
   text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) {
-    if (scheduledRun_) failureWatch_.See(line);
-    text.push_back(QString::fromStdString(line));
-  }
+  for (const std::string& line : lines) text.push_back(QString::fromStdString(line));
   logPane_->appendPlainText(text.join(QChar('\n')));
   logPane_->ScrollToBottom();
 }
 
 void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
   scheduledRun_ = origin == RunOrigin::Scheduler;
-  if (scheduledRun_) failureWatch_.Begin(backupname.toStdString());
+  scheduledName_ = backupname.toStdString();
 }
 
 void TfVaultwick::OnRunFinished() {
   if (scheduledRun_) {
     scheduledRun_ = false;
-    const std::optional<std::string> notice = failureWatch_.Notice();
+    const std::optional<std::string> notice =
+        FailureNotice(scheduledName_, context_.LastRunOutcome());
     if (notice && (isMinimized() || isHidden()))
       tray_->ShowNotice(kAppTitle, QString::fromStdString(*notice));
   }

@@ -125,8 +125,8 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   bool activating_ = false;
   DayNumber lastBackupTime_ = 0;
   QString applicationTitle_;
-  FailureWatch failureWatch_;
   bool scheduledRun_ = false;
+  std::string scheduledName_;
 
   TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
   QLabel* logo_ = nullptr;            // Image1

@@ -17,8 +17,12 @@ class ViewAdapter : public SchedulerView {
   int OverallPosition() const override { return view_.OverallPosition(); }
   void ShowRunButtons(bool running) override { view_.ShowRunButtons(running); }
   void SetPauseButtonVisible(bool visible) override { view_.SetPauseButtonVisible(visible); }
-  void SetPauseButtonColour(StatusRgb colour) override { view_.SetPauseButtonColour(Colour(colour)); }
-  void SetAbortButtonColour(StatusRgb colour) override { view_.SetAbortButtonColour(Colour(colour)); }
+  void SetPauseButtonColour(StatusRgb colour) override {
+    view_.SetPauseButtonColour(Colour(colour));
+  }
+  void SetAbortButtonColour(StatusRgb colour) override {
+    view_.SetAbortButtonColour(Colour(colour));
+  }
   void SetStatusColour(StatusRgb colour) override { view_.SetStatusColour(Colour(colour)); }
   void SetTrayHint(const std::string& hint) override { view_.SetTrayHint(hint); }
 
@@ -26,11 +30,20 @@ class ViewAdapter : public SchedulerView {
   TickView& view_;
 };
 
+// The item runs on the run worker; its outcome reaches the window when the run has finished.
+BackupFunction StartOnWorker(StartItemFunction start) {
+  return [start = std::move(start)](const std::string& name, const std::string& source,
+                                    const std::string& target) {
+    if (start) start(name, source, target);
+    return RunOutcome{};
+  };
+}
+
 }  // namespace
 
 struct MainWindowTick::Impl {
   Impl(const Settings& rows, Host& host, RunState& state, TickView& view, StartItemFunction start)
-      : adapter(view), scheduler(rows, host, state, adapter, std::move(start)) {}
+      : adapter(view), scheduler(rows, host, state, adapter, StartOnWorker(std::move(start))) {}
   ViewAdapter adapter;
   Scheduler scheduler;
 };

@@ -1,28 +1,16 @@
 #pragma once
-// The tray's notice about a scheduled run that failed while nobody watched: it reads the
-// run's log lines and names the item when the run ended with "Backup failed (" or the
-// deletion or copy pass reported its failure line ("..error(s) while copying, ..."). The
-// review's line is left out: it also follows the user's own "Cancel Backup".
+// The tray's notice about a scheduled run that did not succeed while nobody watched: it names
+// the item when the run failed or ended with errors. A run the user ended (No at the prompt,
+// "Cancel Backup", Abort) gives no notice.
 
 #include <optional>
 #include <string>
 
+#include "engine/run_outcome.h"
+
 namespace vw::app {
 
-class FailureWatch {
- public:
-  // A run of `backupname` starts; forgets the previous run.
-  void Begin(std::string backupname);
-  // One log book line as stamped ("date time> text").
-  void See(const std::string& line);
-  // The notice's text when the run failed; nothing otherwise.
-  std::optional<std::string> Notice() const;
-
- private:
-  std::string name_;
-  bool watching_ = false;
-  bool failed_ = false;     // "Backup failed ("
-  bool passError_ = false;  // a pass's failure line
-};
+// The notice's text for a run of `backupname` that ended so; nothing when no notice is due.
+std::optional<std::string> FailureNotice(const std::string& backupname, const RunOutcome& outcome);
 
 }  // namespace vw::app

@@ -15,8 +15,8 @@
 namespace vw::cli {
 
 enum ExitStatus {
-  kExitOk = 0,      // every run returned true
-  kExitFailed = 1,  // a run (or the command) did not succeed, or the run was interrupted
+  kExitOk = 0,      // every run succeeded
+  kExitFailed = 1,  // a run (or the command) did not succeed: errors, failure, interruption
   kExitUsage = 2,   // the command line could not be understood
   kExitLocked = 3,  // another instance holds the instance lock
 };

@@ -51,11 +51,13 @@ RunState& ProcessRunState() {
   return *state;
 }
 
-// SIGINT and SIGTERM act as the Abort button: the run ends at its next check.
+// SIGINT (the user's Ctrl-C) and SIGTERM (mostly the system ending the session) act as the
+// Abort button: the run ends at its next check.
 void StartSignalWatcher(const sigset_t& signals) {
   std::thread([signals] {
     int signal = 0;
-    while (sigwait(&signals, &signal) == 0) ProcessRunState().AbortButtonClick();
+    while (sigwait(&signals, &signal) == 0)
+      ProcessRunState().RequestAbort(signal == SIGINT ? AbortCause::User : AbortCause::System);
   }).detach();
 }
 

@@ -13,11 +13,11 @@ int RunCommand(CliContext& context) {
   BackupSession session(context);
   BackupEngine& engine = session.engine();
   std::vector<std::string>& rows = context.settings.backupList;
-  bool allOk = true;
+  bool allSucceeded = true;
   auto runRow = [&](int row) {
     const std::string source = GetColValue(rows, row, kColSource);
     const std::string target = GetColValue(rows, row, kColTarget);
-    allOk = engine.Backup(source, source, target) && allOk;
+    allSucceeded = engine.Run(source, source, target).Succeeded() && allSucceeded;
   };
   if (context.args.size() == 1) {
     std::int64_t row = -1;
@@ -29,7 +29,7 @@ int RunCommand(CliContext& context) {
     const int count = static_cast<int>(rows.size());  // taken once, as BackupAll does
     for (int row = 0; row < count; ++row) runRow(row);
   }
-  return allOk && !context.interrupted() ? kExitOk : kExitFailed;
+  return allSucceeded && !context.interrupted() ? kExitOk : kExitFailed;
 }
 
 }  // namespace vw::cli

@@ -14,7 +14,7 @@ int CliTick(CliContext& context) {
   return TickCommand(
       context.settings, context.host, context.state,
       [&](const std::string& name, const std::string& source, const std::string& target) {
-        return session.engine().Backup(name, source, target);
+        return session.engine().Run(name, source, target);
       },
       std::cout);
 }

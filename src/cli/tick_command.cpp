@@ -9,8 +9,7 @@ int TickCommand(const Settings& settings, Host& host, RunState& state, const Bac
   Scheduler scheduler(settings, host, state, view, backup);
   scheduler.SetClock(clock);
   const TickOutcome outcome = scheduler.Timer1Timer();
-  // As for `run`: an interrupted run fails the command, though Backup reports it done.
-  if (outcome.started) return outcome.backupOk && !state.abort ? 0 : 1;
+  if (outcome.started) return outcome.run.Succeeded() && !state.abort ? 0 : 1;
   if (!outcome.status.empty()) out << outcome.status << "\n";
   return 0;
 }

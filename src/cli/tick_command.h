@@ -13,8 +13,8 @@
 
 namespace vw {
 
-// Exit code as for `run`: 0, or 1 when the started Backup returned false or was interrupted
-// (the run state's abort set, as SIGINT and SIGTERM do).
+// Exit code as for `run`: 0, or 1 when the started run did not succeed (also when it was
+// interrupted: the run state's abort set, as SIGINT and SIGTERM do).
 int TickCommand(const Settings& settings, Host& host, RunState& state, const BackupFunction& backup,
                 std::ostream& out, const std::function<DayNumber()>& clock = Now);
 

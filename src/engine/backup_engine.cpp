@@ -10,6 +10,7 @@
 #include "engine/copy_pass.h"
 #include "engine/delete_pass.h"
 #include "engine/file_inventory.h"
+#include "engine/root_mapping.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 #include "util/paths.h"
@@ -60,12 +61,17 @@ BackupEngine::BackupEngine(Settings& settings, SettingsStore& store, LogBook& lo
       state_(state),
       elapsed_(SteadySeconds) {}
 
-bool BackupEngine::Backup(const std::string& backupname, const std::string& Asource,
-                          const std::string& Atarget) {
-  if (state_.abort) return false;
-  if (state_.running.exchange(true)) return false;
+RunStatus BackupEngine::AbortedStatus() const {
+  return state_.LastAbortCause() == AbortCause::User ? RunStatus::EndedByUser : RunStatus::Failed;
+}
+
+RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& Asource,
+                             const std::string& Atarget) {
+  if (state_.abort) return {};
+  if (state_.running.exchange(true)) return {};
   RunEnd end(host_, state_);
   EngineContext context{settings_, log_, host_, state_};
+  int row = -1;
   try {
     host_.SetProgressCaption(ProgressBar::Overall, "");
     host_.SetProgressCaption(ProgressBar::File, "");
@@ -73,17 +79,18 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
     host_.SetProgressVisible(ProgressBar::File, true);
     context.Log("");
 
-    const int row = FindBackupRow(settings_.backupList, Asource, Atarget);
+    row = FindBackupRow(settings_.backupList, Asource, Atarget);
     if (row < 0) {
       context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
-      return false;
+      return {RunStatus::Failed, false};
     }
     SetColValue(settings_.backupList, row, kColLastBackup, DateTimeToText(Now()));
     store_.SaveBackupTimes(settings_);
 
     if (settings_.promptbefore) {
       host_.RestoreWindow();
-      if (!host_.Confirm("Ready to start backup now?\r" + backupname)) return false;
+      if (!host_.Confirm("Ready to start backup now?\r" + backupname))
+        return {RunStatus::EndedByUser, false};
     }
 
     host_.SetStatusText("Backing up " + Asource + "..");
@@ -96,12 +103,12 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
     if (settings_.autoarchive) context.Log("--- creating archive after backup");
     state_.SetActiveBackupName(backupname);
   } catch (...) {
-    return false;  // the log book itself failed before the run began
+    return {RunStatus::Failed, false};  // the log book itself failed before the run began
   }
 
   const double start = elapsed_();
   try {
-    return RunSteps(context, backupname, Asource, Atarget, start);
+    return RunSteps(context, row, Asource, Atarget, start);
   } catch (const std::exception& e) {
     try {
       context.Log(std::string("..exception: ") + e.what());
@@ -119,21 +126,30 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
     } catch (...) {
     }
   }
-  return false;
+  return {RunStatus::Failed, false};
 }
 
-bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const std::string& Asource,
-                            const std::string& Atarget, double start) {
+RunOutcome BackupEngine::RunSteps(EngineContext& context, int, const std::string& Asource,
+                                  const std::string& Atarget, double start) {
   const std::string source = LongPathName(Asource);
   const std::string target = LongPathName(Atarget);
   if (!IsDirectory(Asource)) {
     context.Log("Source folder [" + source + "] not available.. Skipping.");
-    return false;
+    return {RunStatus::Failed, false};
   }
   if (!IsDirectory(Atarget)) {
     context.Log("Target folder [" + target + "] not available.. Skipping.");
-    return false;
+    return {RunStatus::Failed, false};
   }
+
+  // What the passes report decides the outcome; an abort outranks everything else.
+  bool errors = false;
+  bool cancelledByUser = false;
+  bool interruptionLogged = false;
+  auto abortedEarly = [&] {
+    context.Log("..Aborted by user.");
+    return RunOutcome{AbortedStatus(), false};
+  };
 
   const std::string workingTarget =
       LongPathName(AddBackslash(target) + MirrorSubfolderName(settings_, Asource));
@@ -170,7 +186,14 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
   host_.SetProgressCaption(ProgressBar::Overall, "generating file lists");
   context.Log("Generating source file list [" + source + "]..");
   BuildFileList(sourceList, Asource, sourceOptions);
+  if (state_.abort) return abortedEarly();
   context.LogAction("..found " + std::to_string(sourceList.Count()) + " files.");
+  // What could not be read is missing from this backup: the run tells so and counts it.
+  const std::string sourcePrefix = EffectivePrefix(sourceList, source);
+  for (const std::string& folder : sourceList.FailedFolders()) {
+    context.Log("..folder " + sourcePrefix + folder + " could not be read.");
+    errors = true;
+  }
 
   TargetSubfolderName(context, Asource);  // its note on a very long name
 
@@ -186,7 +209,7 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
         if (host_.Confirm("Only " + std::to_string(mb) + " MBytes free on target drive " +
                           workingTarget.substr(0, 1) + ". Abort backup?")) {
           context.Log("..Aborted by user.");
-          return false;
+          return {RunStatus::EndedByUser, false};
         }
       }
     }
@@ -195,19 +218,24 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
   host_.SetProgressPosition(ProgressBar::Overall, 10);
   context.Log("Generating backup file list [" + workingTarget + "]..");
   finishTargetListing();
+  if (state_.abort) return abortedEarly();
   context.LogAction("..found " + std::to_string(backupList.Count()) + " files.");
 
   int copyCount = -1, deleteCount = -1;
   bool passesAllowed = true;
   if (settings_.showchanged && !state_.abort) {
     context.LogAction("Making list of changed files..");
+    bool cancelled = false;
     if (ListChangedFiles(context, sourceList, backupList, source, workingTarget, copyCount,
-                         deleteCount)) {
+                         deleteCount, &cancelled)) {
       if (copyCount > 0 || deleteCount > 0 || settings_.showactions)
         context.Log(".." + std::to_string(copyCount + deleteCount) + " files differ.");
     } else {
       context.Log("..error(s) on checking changed files.");
       passesAllowed = false;
+      cancelledByUser = cancelled;
+      errors = errors || !cancelled;
+      interruptionLogged = state_.abort;
     }
   }
 
@@ -221,6 +249,8 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
         context.Log(".." + std::to_string(deleted) + " files deleted from backup.");
     } else {
       context.Log("..error(s) while copying, " + std::to_string(deleted) + " files deleted.");
+      errors = true;
+      interruptionLogged = state_.abort;
     }
   }
 
@@ -233,9 +263,13 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
     const std::string counts = std::to_string(copied) + "/" + std::to_string(attempted);
     if (!ok) {
       context.Log("..error(s) while copying, " + counts + " files copied");
+      errors = true;
     } else if (copied > 0 || settings_.showactions) {
       context.Log(".." + counts + " files copied");
     }
+  } else if (state_.abort && !interruptionLogged && !cancelledByUser) {
+    // An abort that came between two passes still says that the copying did not happen.
+    context.Log("..copy interrupted by user.");
   }
 
   sourceList.Clear();
@@ -247,14 +281,20 @@ bool BackupEngine::RunSteps(EngineContext& context, const std::string&, const st
   if (settings_.autoarchive && !state_.abort && !settings_.autoarchivefolder.empty()) {
     if (IsDirectory(settings_.autoarchivefolder)) {
       host_.SetProgressCaption(ProgressBar::Overall, "archiving files");
-      if (actions_.createArchive) actions_.createArchive({workingTarget});
-      if (settings_.removeold && actions_.removeOldArchives) actions_.removeOldArchives();
+      if (actions_.createArchive && !actions_.createArchive({workingTarget})) errors = true;
+      if (settings_.removeold && actions_.removeOldArchives && !actions_.removeOldArchives())
+        errors = true;
     } else {
       context.Log("Archive folder doesn't exist " + settings_.autoarchivefolder);
+      errors = true;
     }
   }
   host_.SetProgressPosition(ProgressBar::Overall, 100);
-  return true;
+
+  RunStatus status = errors ? RunStatus::CompletedWithErrors : RunStatus::Succeeded;
+  if (cancelledByUser) status = RunStatus::EndedByUser;
+  if (state_.abort) status = AbortedStatus();
+  return {status, true};
 }
 
 }  // namespace vw

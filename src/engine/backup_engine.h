@@ -10,6 +10,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/fast_copy.h"
+#include "engine/run_outcome.h"
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "logbook/log_book.h"
@@ -19,10 +20,11 @@
 namespace vw {
 
 // What happens after a run that was not aborted, when archiving is set up. The archive code
-// provides these; unset members do nothing. It reads the run's abort through RunState.
+// provides these; unset members do nothing. It reads the run's abort through RunState. Each
+// answers false when it failed, which the run's outcome counts as an error.
 struct AfterBackupActions {
   std::function<bool(const std::vector<std::string>& folders)> createArchive;
-  std::function<void()> removeOldArchives;
+  std::function<bool()> removeOldArchives;
 };
 
 // "2,37 min)." for 142 seconds: hours above 500 s, minutes above 100 s, else seconds.
@@ -34,7 +36,12 @@ class BackupEngine {
 
   // True only when the run went through to its end (also when passes reported failures).
   bool Backup(const std::string& backupname, const std::string& Asource,
-              const std::string& Atarget);
+              const std::string& Atarget) {
+    return Run(backupname, Asource, Atarget).reachedEnd;
+  }
+  // The same run, telling how it ended.
+  RunOutcome Run(const std::string& backupname, const std::string& Asource,
+                 const std::string& Atarget);
 
   RunState& State() { return state_; }
   void SetAfterBackupActions(AfterBackupActions actions) { actions_ = std::move(actions); }
@@ -45,8 +52,10 @@ class BackupEngine {
   void SetCopyIo(const CopyIo* io) { copyIo_ = io; }
 
  private:
-  bool RunSteps(EngineContext& context, const std::string& backupname, const std::string& Asource,
-                const std::string& Atarget, double start);
+  RunOutcome RunSteps(EngineContext& context, int row, const std::string& Asource,
+                      const std::string& Atarget, double start);
+  // How an abort ends the run: by the user's hand or the system's.
+  RunStatus AbortedStatus() const;
 
   Settings& settings_;
   SettingsStore& store_;

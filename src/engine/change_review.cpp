@@ -106,7 +106,9 @@ bool ReviewPasses(EngineContext& context, const FileInventory& sourceList,
 
 bool ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
                       const FileInventory& targetList, const std::string& sourceRoot,
-                      const std::string& targetRoot, int& changes, int& notOnSource) {
+                      const std::string& targetRoot, int& changes, int& notOnSource,
+                      bool* cancelledByUser) {
+  if (cancelledByUser) *cancelledByUser = false;
   changes = 0;
   notOnSource = 0;
   std::vector<std::string> lines;
@@ -117,6 +119,7 @@ bool ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
     if (context.host.ShowChanges(lines) != ChangesAnswer::Continue) {
       context.Log("..Skipped backing up " + sourceRoot + " from modified files view.");
       result = false;
+      if (cancelledByUser) *cancelledByUser = true;
     }
   }
   context.host.SetProgressCaption(ProgressBar::File, "");

@@ -9,9 +9,11 @@
 
 namespace vw {
 
-// False when the user cancelled, on abort; counts the lines of each of its two passes.
+// False when the user cancelled (*cancelledByUser then true), on abort; counts the lines of
+// each of its two passes.
 bool ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
                       const FileInventory& targetList, const std::string& sourceRoot,
-                      const std::string& targetRoot, int& changes, int& notOnSource);
+                      const std::string& targetRoot, int& changes, int& notOnSource,
+                      bool* cancelledByUser = nullptr);
 
 }  // namespace vw

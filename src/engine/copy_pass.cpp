@@ -90,6 +90,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   copied = 0;
   attempted = static_cast<int>(n);
   bool result = true;
+  bool interrupted = false;  // a copy was stopped by the abort
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
   // The folder (relative to the roots) of the last record whose target folder was seen to
@@ -187,9 +188,12 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
                   "): " + context.state.LastCopyErrorMsg());
       result = false;
+      interrupted = context.state.abort;
       if (!skip) break;
     }
   }
+  // A stopped last file (or a stop that ended the pass) says so, as the next record would.
+  if (interrupted) context.Log("..copy interrupted by user.");
   attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
   return result;

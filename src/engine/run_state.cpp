@@ -22,7 +22,9 @@ void RunState::SetLastCopyErrorMsg(std::string text) {
   lastCopyErrorMsg_ = std::move(text);
 }
 
-void RunState::AbortButtonClick() {
+void RunState::RequestAbort(AbortCause cause) {
+  if (abort) return;
+  abortCause_ = cause;
   if (abort.exchange(true)) return;
   stopCopy = true;
   std::function<void()> hook;

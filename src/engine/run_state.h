@@ -10,6 +10,10 @@
 
 namespace vw {
 
+// Who asked a run to stop: the user (Abort, closing the window, Ctrl-C) or the system
+// (log-off, the program ending). The run's outcome tells the two apart.
+enum class AbortCause { User, System };
+
 class RunState {
  public:
   std::atomic<bool> running{false};
@@ -23,7 +27,10 @@ class RunState {
   void SetLastCopyErrorMsg(std::string text);
 
   // The Abort button: sets abort and stopCopy and stops the archiver, once.
-  void AbortButtonClick();
+  void AbortButtonClick() { RequestAbort(AbortCause::User); }
+  // The same, remembering who asked (the first request counts).
+  void RequestAbort(AbortCause cause);
+  AbortCause LastAbortCause() const { return abortCause_; }
   // The archive code registers how to stop the archive being written (empty: none).
   void SetAbortArchiver(std::function<void()> hook);
 
@@ -35,6 +42,7 @@ class RunState {
   std::string activeBackupName_;
   std::string lastCopyErrorMsg_;
   std::function<void()> abortArchiver_;
+  std::atomic<AbortCause> abortCause_{AbortCause::User};
 };
 
 }  // namespace vw

@@ -10,7 +10,9 @@ AfterBackupActions MakeAfterBackupActions(ArchiveCreator& creator, const Setting
   actions.createArchive = [&creator](const std::vector<std::string>& folders) {
     return creator.CreateArchive(folders);
   };
-  actions.removeOldArchives = [&settings, &log] { RemoveOldArchives(settings, log, Now()); };
+  actions.removeOldArchives = [&settings, &log] {
+    return RemoveOldArchivesCompletely(settings, log, Now());
+  };
   return actions;
 }
 

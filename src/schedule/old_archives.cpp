@@ -13,7 +13,7 @@
 
 namespace vw {
 
-bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now) {
+bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, int* failedCount) {
   std::int64_t days = 0;
   if (!TryParseInt64(settings.remove_older_than, days)) {
     log.addtolog("..failed to convert days to remove setting to number");
@@ -50,7 +50,13 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now) {
   } else {
     log.addtolog("..no files removed.");
   }
+  if (failedCount) *failedCount = failed;
   return true;
+}
+
+bool RemoveOldArchivesCompletely(const Settings& settings, LogBook& log, DayNumber now) {
+  int failed = 0;
+  return RemoveOldArchives(settings, log, now, &failed) && failed == 0;
 }
 
 }  // namespace vw

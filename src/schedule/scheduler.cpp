@@ -45,7 +45,7 @@ TickOutcome Scheduler::Timer1Timer() {
     const int row = static_cast<int>(*decision.startRow);
     const std::string source = GetColValue(rows, row, kColSource);
     outcome.started = true;
-    outcome.backupOk = backup_ && backup_(source, source, GetColValue(rows, row, kColTarget));
+    if (backup_) outcome.run = backup_(source, source, GetColValue(rows, row, kColTarget));
   }
   return outcome;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/run_outcome.h"
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "schedule/tick_decision.h"
@@ -28,14 +29,15 @@ class SchedulerView {
   virtual void SetTrayHint(const std::string& /*hint*/) {}
 };
 
-// Backup(backupname, source, target), true when the run went through to its end.
-using BackupFunction = std::function<bool(const std::string& backupname, const std::string& source,
-                                          const std::string& target)>;
+// Runs (or starts) the item: Backup(backupname, source, target) and how it ended. A host that
+// runs the item elsewhere answers with the default outcome and learns the real one later.
+using BackupFunction = std::function<RunOutcome(
+    const std::string& backupname, const std::string& source, const std::string& target)>;
 
 struct TickOutcome {
-  bool started = false;   // Backup was called for a due item
-  bool backupOk = false;  // what that Backup returned
-  std::string status;     // the status text shown, when the tick set one
+  bool started = false;  // Backup was called for a due item
+  RunOutcome run;        // how that run ended
+  std::string status;    // the status text shown, when the tick set one
 };
 
 class Scheduler {

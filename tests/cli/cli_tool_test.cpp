@@ -240,7 +240,7 @@ TEST_F(CliToolTest, BoxesAreAnsweredNoUnlessYes) {
   ASSERT_EQ(Tool({"add", source, target}).status, 0);
   SetOption("showchanged", "1");
   Outcome declined = Tool({"run", "0"});
-  EXPECT_EQ(declined.status, 0);  // the run itself went through to its end
+  EXPECT_EQ(declined.status, 1);  // the run went through to its end, but nothing was backed up
   EXPECT_THAT(declined.out, HasSubstr("[changes] Changed files:\n  Directory " + Mirror() +
                                       " missing from target -> Cancel Backup"));
   EXPECT_THAT(declined.Lines(), Contains("..error(s) on checking changed files."));
@@ -249,6 +249,23 @@ TEST_F(CliToolTest, BoxesAreAnsweredNoUnlessYes) {
   Outcome accepted = Tool({"--yes", "run", "0"});
   EXPECT_EQ(accepted.status, 0);
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
+}
+
+// Only a run that succeeded exits 0: a declined prompt or a missing archive folder do not.
+TEST_F(CliToolTest, ExitStatusTellsWhetherTheRunSucceeded) {
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  SetOption("promptbefore", "1");
+  EXPECT_EQ(Tool({"run", "0"}).status, 1);
+  Outcome accepted = Tool({"--yes", "run", "0"});
+  EXPECT_EQ(accepted.status, 0) << accepted.out;
+
+  SetOption("autoarchive", "1");
+  SetOption("autoarchivefolder", temp / "no-archives");
+  Outcome archiveless = Tool({"--yes", "run", "0"});
+  EXPECT_EQ(archiveless.status, 1);
+  EXPECT_THAT(archiveless.Lines(),
+              Contains("Archive folder doesn't exist " + temp / "no-archives"));
 }
 
 TEST_F(CliToolTest, LogFileWhenSaveLogIsOn) {

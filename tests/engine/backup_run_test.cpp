@@ -314,7 +314,7 @@ TEST_F(BackupRunTest, AfterBackupActionsAndExceptions) {
                                   archived = folders;
                                   return true;
                                 },
-                                [&] { ++pruned; }});
+                                [&] { return ++pruned > 0; }});
   ClearLog();
   EXPECT_TRUE(RunBackup());
   EXPECT_THAT(archived, ElementsAre(Mirror()));

@@ -96,10 +96,10 @@ TEST_F(ScheduleAfterBackup, ATickStartsADueItemThroughTheRun) {
   SchedulerView view;
   Scheduler scheduler(settings, host, state, view,
                       [this](const std::string& name, const std::string& from,
-                             const std::string& to) { return engine.Backup(name, from, to); });
+                             const std::string& to) { return engine.Run(name, from, to); });
   TickOutcome first = scheduler.Timer1Timer();
   EXPECT_TRUE(first.started);
-  EXPECT_TRUE(first.backupOk);
+  EXPECT_TRUE(first.run.Succeeded());
   EXPECT_TRUE(fs::exists(Archive()));
   EXPECT_NE(RunCommand("unzip -l " + Quoted(Archive())).output.find("a.txt"), std::string::npos);
 

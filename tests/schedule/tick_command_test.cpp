@@ -21,7 +21,7 @@ class ScheduleTickCommand : public ::testing::Test {
         [this](const std::string& name, const std::string& source, const std::string& target) {
           started.push_back(name + "|" + source + "|" + target);
           if (interruptRun) state.abort = true;
-          return backupResult;
+          return RunOutcome{backupStatus, true};
         },
         out, [] { return kNow; });
   }
@@ -35,7 +35,7 @@ class ScheduleTickCommand : public ::testing::Test {
   RunState state;
   std::ostringstream out;
   std::vector<std::string> started;
-  bool backupResult = true;
+  RunStatus backupStatus = RunStatus::Succeeded;
   bool interruptRun = false;
 };
 
@@ -47,15 +47,19 @@ TEST_F(ScheduleTickCommand, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
   EXPECT_EQ(started, std::vector<std::string>{"/due|/due|/due-target"});
   EXPECT_EQ(out.str(), "");
 
-  backupResult = false;
-  EXPECT_EQ(Tick(), 1);
-  EXPECT_EQ(started.size(), 2u);
+  // Only a run that succeeded makes the command succeed.
+  for (RunStatus status : {RunStatus::CompletedWithErrors, RunStatus::Failed,
+                           RunStatus::EndedByUser, RunStatus::NotStarted}) {
+    backupStatus = status;
+    EXPECT_EQ(Tick(), 1) << static_cast<int>(status);
+  }
+  EXPECT_EQ(started.size(), 5u);
 
-  // Interrupted: the run reports itself done, the command does not.
-  backupResult = true;
+  // Interrupted: the command fails even if the run should report success.
+  backupStatus = RunStatus::Succeeded;
   interruptRun = true;
   EXPECT_EQ(Tick(), 1);
-  EXPECT_EQ(started.size(), 3u);
+  EXPECT_EQ(started.size(), 6u);
 }
 
 TEST_F(ScheduleTickCommand, PrintsTheStatusWhenNothingIsDue) {

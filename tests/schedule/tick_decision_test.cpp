@@ -301,7 +301,7 @@ class ScheduleTickHandler : public ::testing::Test {
   RunState state;
   TickView view;
   std::vector<BackupCall> calls;
-  bool backupResult = true;
+  RunOutcome backupResult{RunStatus::Succeeded, true};
   DayNumber now = kNoon + 0.5 * kSecond;
   Scheduler scheduler;
 };
@@ -312,16 +312,16 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   state.abort = true;
   TickOutcome first = scheduler.Timer1Timer();
   EXPECT_TRUE(first.started);
-  EXPECT_TRUE(first.backupOk);
+  EXPECT_TRUE(first.run.Succeeded());
   EXPECT_FALSE(state.abort);  // an idle tick clears it before starting
   EXPECT_EQ(calls, (std::vector<BackupCall>{{"/a", "/a", "/a-target"}}));
   EXPECT_TRUE(host.statuses.empty());
 
-  backupResult = false;
+  backupResult = {RunStatus::CompletedWithErrors, true};
   now += kSecond;
   TickOutcome second = scheduler.Timer1Timer();
   EXPECT_TRUE(second.started);
-  EXPECT_FALSE(second.backupOk);
+  EXPECT_EQ(second.run.status, RunStatus::CompletedWithErrors);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].source, "/b");
 

@@ -1,0 +1,168 @@
+// How a run ends: the outcome built from what its steps and passes reported, and the last
+// lines that tell the same.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace vw {
+namespace {
+
+using ::testing::ElementsAre;
+using vw::testing::EngineFixture;
+
+struct OutcomeCase {
+  const char* name;
+  std::function<void(EngineFixture&)> setUp;
+  RunStatus status;
+  bool reachedEnd;
+};
+
+// Pressed from inside the first file copy (its first progress report lets events run).
+void AbortDuringTheCopy(EngineFixture& f, AbortCause cause) {
+  f.temp.WriteFile("src/sub/big.bin", std::string(1 << 20, 'b'));
+  f.state.progressCalls = 9;
+  f.onPump = [&f, cause] { f.state.RequestAbort(cause); };
+}
+
+const CopyIo kFullDisk{[](int, const void*, std::size_t) -> ssize_t {
+  errno = ENOSPC;
+  return -1;
+}};
+
+TEST(RunOutcomeTest, EveryWayARunCanEnd) {
+  const OutcomeCase cases[] = {
+      {"clean", [](EngineFixture&) {}, RunStatus::Succeeded, true},
+      {"write fails", [](EngineFixture& f) { f.engine.SetCopyIo(&kFullDisk); },
+       RunStatus::CompletedWithErrors, true},
+      {"archive fails",
+       [](EngineFixture& f) {
+         f.settings.autoarchive = true;
+         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.engine.SetAfterBackupActions(
+             {[](const std::vector<std::string>&) { return false; }, {}});
+       },
+       RunStatus::CompletedWithErrors, true},
+      {"old archives not removed",
+       [](EngineFixture& f) {
+         f.settings.autoarchive = f.settings.removeold = true;
+         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.engine.SetAfterBackupActions(
+             {[](const std::vector<std::string>&) { return true; }, [] { return false; }});
+       },
+       RunStatus::CompletedWithErrors, true},
+      {"archive folder missing",
+       [](EngineFixture& f) {
+         f.settings.autoarchive = true;
+         f.settings.autoarchivefolder = f.temp / "none";
+       },
+       RunStatus::CompletedWithErrors, true},
+      {"review cancelled", [](EngineFixture& f) { f.settings.showchanged = true; },
+       RunStatus::EndedByUser, true},
+      {"prompt declined", [](EngineFixture& f) { f.settings.promptbefore = true; },
+       RunStatus::EndedByUser, false},
+      {"free space: abort answered Yes",
+       [](EngineFixture& f) {
+         f.settings.promptspace = true;
+         f.settings.spacelimit = "999999999999";
+         f.host.confirmAnswers = {true};
+       },
+       RunStatus::EndedByUser, false},
+      {"Abort button", [](EngineFixture& f) { AbortDuringTheCopy(f, AbortCause::User); },
+       RunStatus::EndedByUser, true},
+      {"log-off", [](EngineFixture& f) { AbortDuringTheCopy(f, AbortCause::System); },
+       RunStatus::Failed, true},
+      {"source missing", [](EngineFixture& f) { std::filesystem::remove_all(f.source); },
+       RunStatus::Failed, false},
+      {"exception",
+       [](EngineFixture& f) {
+         f.settings.autoarchive = true;
+         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.engine.SetAfterBackupActions({[](const std::vector<std::string>&) -> bool {
+                                           throw std::runtime_error("disk gone");
+                                         },
+                                         {}});
+       },
+       RunStatus::Failed, false},
+      {"another run active", [](EngineFixture& f) { f.state.running = true; },
+       RunStatus::NotStarted, false},
+  };
+  for (const OutcomeCase& c : cases) {
+    auto f = std::make_unique<EngineFixture>();
+    f->temp.WriteFile("src/sub/a.txt", "a");
+    // The item's source is its subfolder, so that "source missing" can take it away.
+    f->source += "/sub";
+    f->settings.backupList = {MakeBackupRow({f->source, f->target, "Manual", "0:0:0"}, "")};
+    c.setUp(*f);
+    f->engine.SetElapsedClock([] { return 0.0; });
+    f->host.onPump = [&f] {
+      if (f->onPump) f->onPump();
+    };
+    const RunOutcome outcome = f->engine.Run(f->source, f->source, f->target);
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.reachedEnd, c.reachedEnd) << c.name;
+  }
+}
+
+class RunEndLinesTest : public ::testing::Test, public EngineFixture {
+ protected:
+  std::vector<std::string> Tail(std::size_t n) const {
+    std::vector<std::string> lines = Lines();
+    return std::vector<std::string>(lines.end() - static_cast<long>(std::min(n, lines.size())),
+                                    lines.end());
+  }
+};
+
+TEST_F(RunEndLinesTest, AbortDuringTheListingSaysSo) {
+  temp.WriteFile("src/a.txt", "a");
+  // The Abort button is pressed as the run stamps its item, before the trees are listed.
+  store.SetBackupTimesSavedHook([this] { state.AbortButtonClick(); });
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::EndedByUser);
+  store.SetBackupTimesSavedHook(nullptr);
+  EXPECT_THAT(Tail(2),
+              ElementsAre("Generating source file list [" + source + "]..", "..Aborted by user."));
+  EXPECT_NE(access(Mirror().c_str(), F_OK), 0);
+}
+
+TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
+  const std::string big = temp.WriteFile("src/big.bin", std::string(1 << 20, 'b'));
+  for (bool skip : {true, false}) {
+    settings.skipexceptions = skip;
+    state.abort = false;
+    state.progressCalls = 9;
+    onPump = [this] { state.AbortButtonClick(); };
+    ClearLog();
+    EXPECT_TRUE(RunBackup());
+    EXPECT_THAT(
+        Tail(4),
+        ElementsAre("..failed to copy " + big + " (1,00 MB): ", "..copy interrupted by user.",
+                    "..error(s) while copying, 0/1 files copied", "Backup ready (2,37 min)."))
+        << "skip exceptions " << skip;
+  }
+}
+
+TEST_F(RunEndLinesTest, AnUnreadableSourceIsNoSuccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  temp.WriteFile("src/a.txt", "a");
+  settings.synchronize = false;
+  chmod(source.c_str(), 0);
+  const bool ok = testing::AsNobody({temp.path(), target, data}, [this] {
+    const RunOutcome outcome = engine.Run(source, source, target);
+    const std::vector<std::string> lines = Lines();
+    return outcome.status == RunStatus::CompletedWithErrors &&
+           std::find(lines.begin(), lines.end(), "..folder " + source + "/ could not be read.") !=
+               lines.end();
+  });
+  chmod(source.c_str(), 0755);
+  EXPECT_TRUE(ok);
+}
+
+}  // namespace
+}  // namespace vw
