@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <clocale>
 #include <functional>
 #include <memory>
 
@@ -22,6 +21,7 @@
 #include "desktop/process_limit.h"
 #include "settings/settings_store.h"
 #include "util/paths.h"
+#include "util/process_locale.h"
 
 namespace vw::app {
 namespace {
@@ -74,12 +74,10 @@ int Main(int argc, char** argv) {
   if (instance.Check()) return 0;
 
   QApplication application(argc, argv);
-  // Qt takes the user's locale for every category; numbers keep the C form (the core writes
-  // its decimal comma itself), dates and times follow the user's formats, and the character
-  // set stays the user's (keyboard compose tables need it).
-  std::setlocale(LC_ALL, "C");
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_TIME, "");
+  // Qt takes the user's locale for every category; the set-up shared with vaultwick-cli
+  // puts it back to the one both programs use (the character set stays the user's, which
+  // keyboard compose tables need).
+  SetUpProcessLocale();
   QApplication::setApplicationName(kAppTitle);
   QApplication::setDesktopFileName("vaultwick");
   QApplication::setWindowIcon(AppIcon());

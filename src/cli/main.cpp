@@ -20,6 +20,7 @@
 #include "desktop/process_limit.h"
 #include "engine/fast_copy.h"
 #include "util/paths.h"
+#include "util/process_locale.h"
 
 namespace vw::cli {
 namespace {
@@ -79,6 +80,7 @@ int UsageError(const std::string& message) {
 }
 
 int Main(int argc, char** argv) {
+  SetUpProcessLocale();  // as the desktop program's, so each reads the other's dates
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);

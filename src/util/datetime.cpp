@@ -313,10 +313,6 @@ std::string DateTimeToText(DayNumber value) {
   return DateTimeToText(value, LocaleDateTimeFormats());
 }
 
-bool TextToDateTime(const std::string& text, DayNumber& value) {
-  return TextToDateTime(text, LocaleDateTimeFormats(), value);
-}
-
 std::string TimeDigits(DayNumber value) {
   std::string digits = TimeToText(value);
   std::erase_if(digits, [](char c) { return c < '0' || c > '9'; });

@@ -27,6 +27,10 @@ std::string DateToText(DayNumber value);  // locale short date, 4-digit year
 std::string TimeToText(DayNumber value);  // locale long time
 // Date, blank, time; the time is left out when it is exactly midnight.
 std::string DateTimeToText(DayNumber value);
+// Reads the locale's form first and then the other forms a stored date may have been written
+// in (by the other program, under another locale, or before both set their locale alike):
+// the C form (month/day/year), ISO year-month-day and day.month.year dates, each with a
+// 24-hour or an AM/PM time ("%H:%M:%S" or "%H.%M.%S") or none. Years have four digits.
 bool TextToDateTime(const std::string& text, DayNumber& value);
 
 // Time of day in the long time format with every non-digit removed: 14:05:09 -> "140509".

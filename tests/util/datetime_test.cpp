@@ -173,6 +173,37 @@ TEST_F(UtilDateTimeText, ReadsBothFormsAndRefusesOthers) {
   }
 }
 
+// Besides the locale's own form the reader takes the forms another program or locale may
+// have stored: ISO and day.month.year dates, dotted times, AM/PM in any letter case.
+TEST_F(UtilDateTimeText, ReadsTheFormsOtherLocalesWrite) {
+  const struct {
+    const char* text;
+    DayNumber value;
+  } good[] = {
+      {"2026-03-09 14:05:09", At(2026, 3, 9, 14, 5, 9)},
+      {"2026-03-09", At(2026, 3, 9)},
+      {"09.03.2026 14:05:09", At(2026, 3, 9, 14, 5, 9)},
+      {"09.03.2026 14.05.09", At(2026, 3, 9, 14, 5, 9)},
+      {"03/09/2026 02:05:09 PM", At(2026, 3, 9, 14, 5, 9)},
+      {"03/09/2026 2:05:09 pm", At(2026, 3, 9, 14, 5, 9)},
+      {"03/09/2026 12:00:01 AM", At(2026, 3, 9, 0, 0, 1)},
+      {"03/09/2026 12:30:00 PM", At(2026, 3, 9, 12, 30)},
+      {"09.03.2026 11:59:59 AM ", At(2026, 3, 9, 11, 59, 59)},
+  };
+  for (const auto& c : good) {
+    DayNumber value = -1;
+    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  for (const char* text :
+       {"03/09/2026 13:05:09 PM", "03/09/2026 00:05:09 AM", "03/09/2026 02:05:09 XM",
+        "03/09/2026 02:05:09PMX", "31.02.2026", "2026-13-01", "09.03.2026 14:05"}) {
+    DayNumber value = 7;
+    EXPECT_FALSE(TextToDateTime(text, value)) << text;
+    EXPECT_EQ(value, 7) << text;
+  }
+}
+
 TEST(UtilDateTimeFormatsTest, NormalizedForReadBack) {
   const struct {
     const char* in;

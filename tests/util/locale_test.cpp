@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "common/temp_dir.h"
 #include "common/scoped_env.h"
+#include "common/temp_dir.h"
 #include "util/date_formats.h"
 #include "util/datetime.h"
 #include "util/text.h"
@@ -107,6 +108,38 @@ TEST(UtilLocales, TwelveHourAndTwoDigitYearLocales) {
   EXPECT_EQ(value, 1.5);
   EXPECT_FALSE(TryParseDecimal("1.5", value));
   EXPECT_EQ(FormatInterval(7.0), "168:00:00");
+}
+
+// A stamp written under one locale reads back under another: a settings file moves between
+// users, and the desktop program and the tool may have been started under different locales.
+TEST(UtilLocales, StampsReadBackAcrossLocales) {
+  if (!HaveLocaleSources()) GTEST_SKIP() << "no localedef or locale sources";
+  TempDir dir;
+  dir.MakeDir("loc");
+  ASSERT_TRUE(CompileLocale(dir, "xx_US.UTF-8", "en_US", ""));
+  ASSERT_TRUE(CompileLocale(dir, "xx_DE.UTF-8", "de_DE", ""));
+  ScopedEnv locpath("LOCPATH", dir / "loc");
+  RestoreCLocale restore;
+
+  const char* const locales[] = {"C", "xx_DE.UTF-8", "xx_US.UTF-8"};
+  const DayNumber samples[] = {At(2026, 12, 16, 12, 51, 3), At(2026, 12, 16, 0, 0, 1),
+                               At(2026, 12, 16, 23, 59, 59), At(2026, 12, 16),
+                               At(2026, 1, 2, 3, 4, 5)};
+  for (const char* writer : locales) {
+    ASSERT_NE(setlocale(LC_TIME, writer), nullptr);
+    std::vector<std::string> stamps;
+    for (const DayNumber value : samples) stamps.push_back(DateTimeToText(value));
+    for (const char* reader : locales) {
+      ASSERT_NE(setlocale(LC_TIME, reader), nullptr);
+      for (std::size_t n = 0; n < stamps.size(); ++n) {
+        DayNumber back = -1;
+        EXPECT_TRUE(TextToDateTime(stamps[n], back))
+            << stamps[n] << " written under " << writer << ", read under " << reader;
+        EXPECT_EQ(back, samples[n])
+            << stamps[n] << " written under " << writer << ", read under " << reader;
+      }
+    }
+  }
 }
 
 }  // namespace
