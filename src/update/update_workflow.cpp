@@ -230,9 +230,14 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
     problem = check.problem;
     return false;
   }
-  // A signed old installer offered as a newer build is refused.
+  // The signed build number ties the signature to one release: without it any older signed
+  // installer could be replayed as the newest one.
   std::int64_t signedBuild = 0;
-  if (TrustedCommentBuild(check.trustedComment, signedBuild) && signedBuild != serverBuild_) {
+  if (!TrustedCommentBuild(check.trustedComment, signedBuild)) {
+    problem = "the signature names no build number";
+    return false;
+  }
+  if (signedBuild != serverBuild_) {
     problem = signedBuild < 0 ? "the signed build number is not a number"
                               : "signed as build " + std::to_string(signedBuild) +
                                     ", offered as build " + std::to_string(serverBuild_);

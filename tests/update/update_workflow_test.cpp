@@ -166,6 +166,9 @@ TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverSta
        publisher.publicKeyLine, "signed as build 4, offered as build 6"},
       {"broken build number", [&] { Publish(6, "build:six"); }, publisher.publicKeyLine,
        "the signed build number is not a number"},
+      // minisign's default trusted comment names no build: such a signature fits any build.
+      {"no build number", [&] { Publish(6, "timestamp:1700000000\tfile:setup.run"); },
+       publisher.publicKeyLine, "the signature names no build number"},
       {"malformed signature", [&] { dir.WriteFile("root/setup.run.minisig", "junk"); },
        publisher.publicKeyLine, "malformed signature file"},
       {"no key built in", [] {}, "", "no valid publisher key is built in"},
