@@ -307,9 +307,12 @@ void TfVaultwick::FormActivate() {
   if (!EnablePrivilege("SeBackupPrivilege"))
     context_.log.addtolog("- Failed to set backup privileges.");
 
+  // The check ends by its own deadline; the scheduler starts before any of its boxes, which
+  // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
   if (!context_.settings.disableupdatecheck && context_.hooks.updateAvailable) {
     std::string error;
     const bool available = context_.hooks.updateAvailable(&error);
+    timer_->start();
     if (!error.empty()) {
       ShowBox(this, BoxKind::Error, QString::fromStdString(error));
     } else if (available && Ask(kUpdateQuestion) && context_.hooks.showUpdate) {
@@ -318,7 +321,7 @@ void TfVaultwick::FormActivate() {
   }
 
   if (context_.settings.startWithSystem) setWindowState(windowState() | Qt::WindowMinimized);
-  timer_->start();
+  if (!timer_->isActive()) timer_->start();
 }
 
 // ---- Closing ------------------------------------------------------------------------------

@@ -44,10 +44,12 @@ TF_Update::TF_Update(const std::string& dataFolder, QWidget* owner, std::string 
   workerHost_ = std::make_unique<UpdateGuiThreadHost>(*this, static_cast<UpdateHost&>(*this));
   workflow_ = std::make_unique<UpdateWorkflow>(
       *workerHost_, LoadUpdateSettings(dataFolder, version), std::move(publicKey));
+  workflow_->SetAbortFlag(&abort_);
 }
 
 TF_Update::~TF_Update() {
   closing_ = true;
+  abort_ = true;
   // The check's posted calls run here until it has ended; its boxes answer without opening.
   while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -112,8 +114,11 @@ bool TF_Update::UpdateAvailable(std::string* escapedError) {
   connect(this, &TF_Update::checkFinished, &loop, &QEventLoop::quit);
   StartCheck(Mode::CheckOnly);
   if (running_) loop.exec();
-  // Still running: the program is ending and left the loop early.
-  if (running_) return false;
+  // Still running: the program is ending and left the loop early; the check stops now.
+  if (running_) {
+    abort_ = true;
+    return false;
+  }
   if (escapedError) *escapedError = lastError_;
   return lastAvailable_;
 }
@@ -121,6 +126,7 @@ bool TF_Update::UpdateAvailable(std::string* escapedError) {
 void TF_Update::StartCheck(Mode mode) {
   if (worker_.joinable()) worker_.join();  // an ended check whose notice is still queued
   running_ = true;
+  abort_ = false;
   lastAvailable_ = false;
   lastError_.clear();
   worker_ = std::thread([this, mode] {
@@ -155,6 +161,11 @@ bool TF_Update::event(QEvent* e) {
     gate_.Deactivated();
   }
   return QDialog::event(e);
+}
+
+void TF_Update::done(int result) {
+  if (running_) abort_ = true;
+  QDialog::done(result);
 }
 
 void TF_Update::showEvent(QShowEvent* e) {

@@ -37,7 +37,7 @@ class TF_Update : public QDialog, private UpdateHost {
   // once. `publicKey` is the publisher's minisign key; it never comes from the server.
   explicit TF_Update(const std::string& dataFolder, QWidget* owner = nullptr,
                      std::string publicKey = DefaultPublicKey());
-  // Waits for a running check to end (its boxes then answer No without opening).
+  // Stops a running check and waits for it to end (its boxes answer No without opening).
   ~TF_Update() override;
 
   static std::string DefaultPublicKey();
@@ -62,6 +62,8 @@ class TF_Update : public QDialog, private UpdateHost {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Close, Escape or the window manager: a running check stops at once.
+  void done(int result) override;
 
  private:
   enum class Mode { Full, CheckOnly };
@@ -94,6 +96,7 @@ class TF_Update : public QDialog, private UpdateHost {
   UpdateActivationGate gate_;
   std::thread worker_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> abort_{false};  // the running check ends at once
   std::atomic<bool> workerDone_{false};
   bool closing_ = false;
   bool lastAvailable_ = false;

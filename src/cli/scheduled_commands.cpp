@@ -7,6 +7,18 @@
 #include "cli/update_command.h"
 
 namespace vw::cli {
+namespace {
+
+// SIGINT and SIGTERM set the run state's abort, which ends an update check at once.
+UpdateCommandOptions UpdateOptions(const CliContext& context) {
+  UpdateCommandOptions options;
+  options.dataFolder = context.dataFolder;
+  options.yes = context.yes;
+  options.abort = &context.state.abort;
+  return options;
+}
+
+}  // namespace
 
 int CliTick(CliContext& context) {
   if (!context.args.empty()) return UsageError("tick takes no arguments");
@@ -21,12 +33,12 @@ int CliTick(CliContext& context) {
 
 int CliCheckUpdate(CliContext& context) {
   if (!context.args.empty()) return UsageError("check-update takes no arguments");
-  return RunCheckUpdateCommand(context.dataFolder, context.yes, std::cout, std::cerr);
+  return RunCheckUpdateCommand(UpdateOptions(context), std::cout, std::cerr);
 }
 
 int CliUpdate(CliContext& context) {
   if (!context.args.empty()) return UsageError("update takes no arguments");
-  return RunUpdateCommand(context.dataFolder, context.yes, std::cout, std::cerr);
+  return RunUpdateCommand(UpdateOptions(context), std::cout, std::cerr);
 }
 
 }  // namespace vw::cli

@@ -89,6 +89,7 @@ int RunCheckUpdateCommand(const UpdateCommandOptions& options, std::ostream& out
                           std::ostream& err) {
   TerminalUpdateHost host(options, out, err);
   UpdateWorkflow workflow(host, SettingsFor(options), KeyFor(options));
+  workflow.SetAbortFlag(options.abort);
   std::string error;
   const bool available = workflow.UpdateAvailable(&error);
   if (!error.empty()) err << error << "\n";
@@ -98,6 +99,7 @@ int RunCheckUpdateCommand(const UpdateCommandOptions& options, std::ostream& out
 int RunUpdateCommand(const UpdateCommandOptions& options, std::ostream& out, std::ostream& err) {
   TerminalUpdateHost host(options, out, err);
   UpdateWorkflow workflow(host, SettingsFor(options), KeyFor(options));
+  workflow.SetAbortFlag(options.abort);
   workflow.WindowActivated();  // a transport error shows as an error box, on `err`
   switch (workflow.LastOutcome()) {
     case UpdateOutcome::NoUpdate:

@@ -1,6 +1,5 @@
 #include "update/tcp_line_client.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,64 +9,90 @@
 #include <cstring>
 #include <vector>
 
+#include "update/host_resolver.h"
 #include "update/update_error.h"
 
 namespace vw {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TcpLineClient::Clock;
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+// How often a wait looks at the abort flag.
+constexpr auto kAbortSlice = std::chrono::milliseconds(20);
+
+int MillisecondsUntil(Clock::time_point until) {
+  const auto left = until - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, so a wait never ends just before its point and spins.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<std::int64_t>(ms, 1 << 30));
 }
 
-// Polls one descriptor for `events` until the deadline; false on time-out.
-bool PollUntil(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    pollfd p{fd, events, 0};
-    int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
-    if (ready > 0) return true;
-    if (ready == 0) return false;
-    if (errno != EINTR) throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
-  }
-}
-
-UniqueFd ConnectOne(const addrinfo& address, Clock::time_point deadline) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) return {};
-  if (::connect(fd.get(), address.ai_addr, address.ai_addrlen) == 0) return fd;
-  if (errno != EINPROGRESS) return {};
-  try {
-    if (!PollUntil(fd.get(), POLLOUT, deadline)) return {};
-  } catch (const UpdateError&) {
-    return {};
-  }
-  int error = 0;
-  socklen_t length = sizeof error;
-  if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return {};
-  return fd;
+Clock::time_point After(std::chrono::milliseconds span) {
+  return Clock::now() + span;
 }
 
 }  // namespace
 
+void TcpLineClient::CheckLimits() {
+  if (abort != nullptr && abort->load()) throw UpdateAborted();
+  const auto now = Clock::now();
+  if (now >= deadline) throw UpdateError("Update check timed out.");
+  if (transfer_ && now - windowStart_ >= rateWindow) {
+    if (windowBytes_ < minimumTransferBytes) throw UpdateError("Transfer too slow.");
+    windowStart_ = now;
+    windowBytes_ = 0;
+  }
+}
+
+void TcpLineClient::BeginTransfer() {
+  transfer_ = true;
+  windowStart_ = Clock::now();
+  windowBytes_ = 0;
+}
+
+void TcpLineClient::Received(std::size_t bytes) {
+  windowBytes_ += static_cast<std::int64_t>(bytes);
+  CheckLimits();
+}
+
+bool TcpLineClient::Wait(int fd, short events, Clock::time_point until) {
+  for (;;) {
+    CheckLimits();
+    const auto now = Clock::now();
+    if (now >= until) return false;
+    auto wake = std::min(until, deadline);
+    if (abort != nullptr) wake = std::min(wake, now + kAbortSlice);
+    if (transfer_) wake = std::min(wake, windowStart_ + rateWindow);
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, MillisecondsUntil(wake));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR)
+      throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
+  }
+}
+
 bool TcpLineClient::Connect(const std::string& host, std::uint16_t port) {
   Disconnect();
   if (host.empty()) return false;
-  const auto deadline = Clock::now() + connectTimeout;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr)
-    return false;
-  for (addrinfo* a = found; a != nullptr && !fd_.valid(); a = a->ai_next) {
-    if (Clock::now() >= deadline) break;
-    fd_ = ConnectOne(*a, deadline);
+  const auto until = After(connectTimeout);
+  const std::vector<sockaddr_in> addresses =
+      ResolveIPv4(host, port, until, [this] { CheckLimits(); });
+  for (const sockaddr_in& address : addresses) {
+    if (Clock::now() >= until) break;
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) continue;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (errno != EINPROGRESS || !Wait(fd.get(), POLLOUT, until)) continue;
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        continue;
+    }
+    fd_ = std::move(fd);
+    return true;
   }
-  ::freeaddrinfo(found);
-  return fd_.valid();
+  return false;
 }
 
 void TcpLineClient::Adopt(UniqueFd connected) {
@@ -78,31 +103,28 @@ void TcpLineClient::Adopt(UniqueFd connected) {
 bool TcpLineClient::Disconnect() {
   buffer_.clear();
   buffer_.shrink_to_fit();
+  transfer_ = false;
   return fd_.close();
 }
 
 void TcpLineClient::WriteLine(const std::string& text) {
   if (!fd_.valid()) throw UpdateError("Not connected.");
   const std::string line = text + "\r\n";
+  const auto until = After(readTimeout);
   std::size_t sent = 0;
   while (sent < line.size()) {
+    CheckLimits();
     ssize_t n = ::send(fd_.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!PollUntil(fd_.get(), POLLOUT, Clock::now() + readTimeout))
-        throw UpdateError("Write timed out.");
+      if (!Wait(fd_.get(), POLLOUT, until)) throw UpdateError("Write timed out.");
     } else {
       throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
     }
   }
-}
-
-bool TcpLineClient::WaitReadable() {
-  if (!fd_.valid()) throw UpdateError("Not connected.");
-  return PollUntil(fd_.get(), POLLIN, Clock::now() + readTimeout);
 }
 
 void TcpLineClient::ReceiveSome(std::size_t most) {
@@ -112,6 +134,7 @@ void TcpLineClient::ReceiveSome(std::size_t most) {
     ssize_t n = ::recv(fd_.get(), buffer_.data() + old, most, 0);
     if (n > 0) {
       buffer_.resize(old + static_cast<std::size_t>(n));
+      Received(static_cast<std::size_t>(n));
       return;
     }
     buffer_.resize(old);
@@ -126,6 +149,8 @@ void TcpLineClient::ReceiveSome(std::size_t most) {
 }
 
 std::string TcpLineClient::ReadLine() {
+  if (!fd_.valid()) throw UpdateError("Not connected.");
+  const auto until = After(readTimeout);
   for (;;) {
     const std::size_t lf = buffer_.find('\n');
     if (lf != std::string::npos) {
@@ -139,13 +164,14 @@ std::string TcpLineClient::ReadLine() {
     }
     // One CR may still precede the LF that has not arrived yet.
     if (buffer_.size() > kMaxLineLength + 1) throw UpdateError("Maximum line length exceeded.");
-    if (!WaitReadable()) return {};
+    if (!Wait(fd_.get(), POLLIN, until)) return {};
     ReceiveSome(kChunkSize);
   }
 }
 
 void TcpLineClient::ReadBytes(std::int64_t count,
                               const std::function<void(const char*, std::size_t)>& sink) {
+  if (!fd_.valid()) throw UpdateError("Not connected.");
   std::int64_t remaining = std::max<std::int64_t>(0, count);
   while (remaining > 0 && !buffer_.empty()) {
     const std::size_t n = static_cast<std::size_t>(
@@ -154,10 +180,11 @@ void TcpLineClient::ReadBytes(std::int64_t count,
     sink(buffer_.data(), n);
     buffer_.erase(0, n);
     remaining -= static_cast<std::int64_t>(n);
+    Received(n);
   }
   std::vector<char> chunk(kChunkSize);
   while (remaining > 0) {
-    if (!WaitReadable()) throw UpdateError("Read timed out.");
+    if (!Wait(fd_.get(), POLLIN, After(readTimeout))) throw UpdateError("Read timed out.");
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::int64_t>(remaining, kChunkSize));
     ssize_t n = ::recv(fd_.get(), chunk.data(), want, 0);
@@ -168,6 +195,7 @@ void TcpLineClient::ReadBytes(std::int64_t count,
     }
     sink(chunk.data(), static_cast<std::size_t>(n));
     remaining -= n;
+    Received(static_cast<std::size_t>(n));
   }
 }
 

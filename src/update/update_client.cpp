@@ -155,7 +155,9 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
                            const std::string&) {
     if (onDownloadProgress) onDownloadProgress(pos, total);
   };
+  tcp_.BeginTransfer();
   tcp_.ReadBytes(size, [&file](const char* data, std::size_t count) { file.Write(data, count); });
+  tcp_.EndTransfer();
 
   bool result = file.FileSize() == size;
   result = file.Close() && result;

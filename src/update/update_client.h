@@ -6,6 +6,7 @@
 // inside a transfer, an unwritable file) throw UpdateError; the connection is closed and the
 // download flag cleared on every path.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,17 @@ class UpdateClient {
   ProgressFunction onDownloadProgress;
 
   void SetConnectTimeout(std::chrono::milliseconds timeout) { tcp_.connectTimeout = timeout; }
+  // The time a whole reply line may take; within a file transfer, the longest silence.
   void SetReadTimeout(std::chrono::milliseconds timeout) { tcp_.readTimeout = timeout; }
+  // A file transfer fails when fewer than `bytes` arrive within any `window`.
+  void SetMinimumRate(std::int64_t bytes, std::chrono::milliseconds window) {
+    tcp_.minimumTransferBytes = bytes;
+    tcp_.rateWindow = window;
+  }
+  // Every exchange ends at once (UpdateAborted) while `*abort` is true; null for none.
+  void SetAbortFlag(const std::atomic<bool>* abort) { tcp_.abort = abort; }
+  // No exchange waits past `deadline`; max() for none.
+  void SetDeadline(TcpLineClient::Clock::time_point deadline) { tcp_.deadline = deadline; }
 
   bool OpenConnection(bool silent);
   // Uses an already connected socket for the next exchange, as OpenConnection would.

@@ -14,4 +14,11 @@ class UpdateError : public std::runtime_error {
   explicit UpdateError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The user stopped the check (Ctrl-C, closing the window, ending the program). No step of
+// the check may swallow it: the whole check ends.
+class UpdateAborted : public UpdateError {
+ public:
+  UpdateAborted() : UpdateError("Update check aborted.") {}
+};
+
 }  // namespace vw

@@ -8,6 +8,7 @@
 #include "update/minisign_verify.h"
 #include "update/private_temp_folder.h"
 #include "update/text_file.h"
+#include "update/update_error.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -69,8 +70,15 @@ bool UpdateWorkflow::UpdateAvailable(std::string* escapedError) {
   if (escapedError) escapedError->clear();
   if (updating_) return false;
   checkForUpdates_ = true;
+  client_.SetDeadline(std::chrono::steady_clock::now() + checkOnlyDeadline);
+  struct ClearDeadline {
+    UpdateClient& client;
+    ~ClearDeadline() { client.SetDeadline(std::chrono::steady_clock::time_point::max()); }
+  } clearDeadline{client_};
   try {
     RunUpdateCheck();
+  } catch (const UpdateAborted&) {
+    Aborted();
   } catch (const std::exception& error) {
     outcome_ = UpdateOutcome::Error;
     if (escapedError) *escapedError = error.what();
@@ -84,10 +92,18 @@ void UpdateWorkflow::WindowActivated() {
   updateAvailable_ = false;
   try {
     RunUpdateCheck();
+  } catch (const UpdateAborted&) {
+    Aborted();
   } catch (const std::exception& error) {
     outcome_ = UpdateOutcome::Error;
     host_.ShowError(error.what());
   }
+}
+
+void UpdateWorkflow::Aborted() {
+  updateAvailable_ = false;
+  outcome_ = UpdateOutcome::Aborted;
+  Log(UpdateAborted().what());
 }
 
 void UpdateWorkflow::RunUpdateCheck() {
@@ -133,6 +149,8 @@ void UpdateWorkflow::RunUpdateCheck() {
   bool reconnected = true;
   try {
     reconnected = ShowChangeNotes();
+  } catch (const UpdateAborted&) {
+    throw;
   } catch (...) {
     // The notes are a courtesy: no failure of theirs stops the installer step.
   }
@@ -217,6 +235,8 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
   try {
     fetched = client_.DownloadFile(settings_.installerFile + ".minisig", folder, signatureFile,
                                    true, true, 0);
+  } catch (const UpdateAborted&) {
+    throw;
   } catch (const std::exception&) {
     fetched = false;
   }
@@ -230,9 +250,14 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
     problem = check.problem;
     return false;
   }
-  // A signed old installer offered as a newer build is refused.
+  // The signed build number ties the signature to one release: without it any older signed
+  // installer could be replayed as the newest one.
   std::int64_t signedBuild = 0;
-  if (TrustedCommentBuild(check.trustedComment, signedBuild) && signedBuild != serverBuild_) {
+  if (!TrustedCommentBuild(check.trustedComment, signedBuild)) {
+    problem = "the signature names no build number";
+    return false;
+  }
+  if (signedBuild != serverBuild_) {
     problem = signedBuild < 0 ? "the signed build number is not a number"
                               : "signed as build " + std::to_string(signedBuild) +
                                     ", offered as build " + std::to_string(serverBuild_);

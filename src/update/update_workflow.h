@@ -6,6 +6,7 @@
 // Runs on the caller's thread; the host's ProcessMessages may re-enter the entry points,
 // which then do nothing while a check runs.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ enum class UpdateOutcome {
   InstallerStartFailed,  // saved; the user was told where
   Saved,                 // the user chose not to start it now
   Error,                 // a transport error escaped the check
+  Aborted,               // stopped by the user or the program's end
 };
 
 class UpdateWorkflow {
@@ -63,11 +65,19 @@ class UpdateWorkflow {
   UpdateOutcome LastOutcome() const { return outcome_; }
   std::int32_t LastServerBuild() const { return serverBuild_; }
 
+  // Every exchange ends at once while `*abort` is true (Ctrl-C, Close, the program's end):
+  // the check then logs "Update check aborted." and shows no box. Null for none.
+  void SetAbortFlag(const std::atomic<bool>* abort) { client_.SetAbortFlag(abort); }
+
   // How long unreadable change notes are retried before they are skipped.
   std::chrono::milliseconds notesAllowance{3000};
+  // The whole of a check-only check (the start-up question) ends by this time, so it holds
+  // nothing back for longer: the connect time-out plus one reply line's.
+  std::chrono::milliseconds checkOnlyDeadline{45000};
 
  private:
   void Log(const std::string& text) { AddToUpdateLog(text, true, true, true, true); }
+  void Aborted();
   void RunUpdateCheck();
   bool ShowChangeNotes();  // false only when the connection could not be made again
   void DownloadInstaller();

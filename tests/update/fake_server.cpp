@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace vw::testing {
@@ -83,6 +84,20 @@ void FakeServer::Serve(int fd, const FakeReply& reply) {
     return true;
   };
   if (!sendAll(reply.bytes)) return;
+  if (!reply.trickle.empty()) {
+    const auto end = std::chrono::steady_clock::now() + reply.trickleFor;
+    for (std::size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+      if (!sendAll(reply.trickle.substr(i % reply.trickle.size(), 1))) return;
+      // The client going away or the stop signal ends the trickle early.
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(fds, 2, static_cast<int>(reply.trickleEvery.count())) > 0) {
+        if (fds[1].revents & POLLIN) return;
+        char sink[256];
+        if (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) <= 0) return;
+      }
+    }
+    return;
+  }
   if (!reply.endlessFiller.empty())
     while (sendAll(reply.endlessFiller)) {
     }

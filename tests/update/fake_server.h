@@ -19,9 +19,22 @@ struct FakeReply {
       : bytes(std::move(bytes)), endlessFiller(std::move(endlessFiller)), holdOpen(holdOpen) {}
   FakeReply(const char* bytes) : FakeReply(std::string(bytes)) {}
 
+  // `bytes`, then `slowBytes` one byte every `every` (again and again) for `lasting` in all.
+  static FakeReply Trickle(std::string bytes, std::string slowBytes,
+                           std::chrono::milliseconds every, std::chrono::milliseconds lasting) {
+    FakeReply reply(std::move(bytes));
+    reply.trickle = std::move(slowBytes);
+    reply.trickleEvery = every;
+    reply.trickleFor = lasting;
+    return reply;
+  }
+
   std::string bytes;                   // sent once the request has arrived
   std::string endlessFiller;           // then sent again and again until the client goes
   std::chrono::milliseconds holdOpen;  // then kept open this long (or until the client goes)
+  std::string trickle;                 // then sent byte by byte, slowly
+  std::chrono::milliseconds trickleEvery{0};
+  std::chrono::milliseconds trickleFor{0};
 };
 
 class FakeServer {

@@ -1,20 +1,56 @@
 // The headless tool's check-update and update commands against the reference server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "cli/update_command.h"
 #include "common/temp_dir.h"
+#include "fake_server.h"
 #include "minisign_tool.h"
 #include "update_server.h"
 #include "util/paths.h"
 #include "vaultwick/version.h"
 
+extern char** environ;
+
 namespace vw {
 namespace {
 
+using namespace std::chrono_literals;
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Starts `argv` with `extraEnvironment` added, standard output and error into `output`.
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnvironment,
+            const std::string& output) {
+  std::vector<std::string> environment(extraEnvironment);
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+  };
+  std::vector<char*> args = pointers(argv);
+  std::vector<char*> env = pointers(environment);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 class UpdateCliTest : public ::testing::Test {
@@ -93,6 +129,32 @@ TEST_F(UpdateCliTest, UpdateRefusesAnInstallerWithoutTheRightSignature) {
                        "deleted.\n"))
       << out.str();
   EXPECT_FALSE(FileExists(data + "/setup.run"));
+}
+
+// The real tool against a server that trickles its status line for 10 s: Ctrl-C or SIGTERM
+// ends the check at once (and with it the instance lock that holds back every backup).
+TEST_F(UpdateCliTest, InterruptEndsTheCheckAtOnce) {
+  const std::string runtime = dir.MakeDir("runtime");
+  ::chmod(runtime.c_str(), 0700);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    testing::FakeServer slow({testing::FakeReply::Trickle("", "YES", 20ms, 10s)});
+    dir.WriteFile("data/InternetUpdate.ini",
+                  "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(slow.port()) + "\n");
+    const std::string output = dir / "output";
+    const pid_t tool = Spawn({VW_CLI_BINARY, "--data-dir", data, "check-update"},
+                             {"XDG_RUNTIME_DIR=" + runtime}, output);
+    ASSERT_GT(tool, 0);
+    for (int i = 0; i < 500 && slow.connections() == 0; ++i) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(tool, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s) << signal;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(Contains(testing::ReadFile(output), "> Update check aborted.\n"))
+        << testing::ReadFile(output);
+  }
 }
 
 }  // namespace

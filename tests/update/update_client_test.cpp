@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "common/temp_dir.h"
 #include "fake_server.h"
@@ -299,6 +300,92 @@ TEST_F(UpdateClientTest, HostileRepliesEndTheExchangeWithATransportError) {
       EXPECT_STREQ(error.what(), c.error) << c.what;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.what;
+    EXPECT_FALSE(client.Connected()) << c.what;
+    EXPECT_FALSE(client.Downloading()) << c.what;
+  }
+}
+
+// A server that trickles: a reply line gets the read time-out as a whole, however its bytes
+// come; a file transfer fails below its minimum rate. Each trickle would last 5 s.
+TEST_F(UpdateClientTest, TrickledRepliesEndWithinTheirBounds) {
+  const auto slow = [](std::string first, std::string trickle) {
+    return FakeReply::Trickle(std::move(first), std::move(trickle), 20ms, 5s);
+  };
+  struct Case {
+    const char* what;
+    FakeReply reply;
+    bool download;
+    bool result;
+    Strings messages;
+    const char* error;
+  } cases[] = {
+      {"status line", slow("", "YES"), false, false, {"Unknown response from server"}, nullptr},
+      {"build line", slow("YES\r\n", "7"), false, true, {}, nullptr},  // counts as empty: build 0
+      {"size line", slow("YES\r\n", "9"), true, false, {"Failed to read a.txt filesize"}, nullptr},
+      {"file body",
+       slow("YES\r\n100000\r\n", "x"),
+       true,
+       false,
+       {"Downloading a.txt.."},
+       "Transfer too slow."},
+  };
+  for (const Case& c : cases) {
+    FakeServer server({c.reply});
+    Use(server);
+    client.SetMinimumRate(1024, 400ms);
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      std::int32_t build = -1;
+      const bool result = c.download ? Download("a.txt") : client.RetrieveBuild("a", build, false);
+      EXPECT_EQ(result, c.result) << c.what;
+      if (!c.download && c.result) {
+        EXPECT_EQ(build, 0) << c.what;
+      }
+      EXPECT_EQ(c.error, nullptr) << c.what << ": no error";
+    } catch (const UpdateError& error) {
+      EXPECT_STREQ(error.what(), c.error) << c.what;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.what;
+    EXPECT_EQ(log, c.messages) << c.what;
+    EXPECT_FALSE(client.Connected()) << c.what;
+    EXPECT_FALSE(client.Downloading()) << c.what;
+  }
+}
+
+TEST_F(UpdateClientTest, AbortEndsAnyWaitAtOnce) {
+  struct Case {
+    const char* what;
+    FakeReply reply;
+    bool download;
+  } cases[] = {
+      {"waiting for the status line", FakeReply("", "", 10s), false},
+      {"inside a file transfer", FakeReply::Trickle("YES\r\n100000\r\n", "x", 20ms, 10s), true},
+  };
+  for (const Case& c : cases) {
+    FakeServer server({c.reply});
+    Use(server);
+    client.SetReadTimeout(10s);
+    std::atomic<bool> abort{false};
+    client.SetAbortFlag(&abort);
+    std::thread user([&] {
+      std::this_thread::sleep_for(300ms);
+      abort = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        {
+          std::int32_t build = 0;
+          if (c.download)
+            Download("a.txt");
+          else
+            client.RetrieveBuild("a", build, false);
+        },
+        UpdateAborted)
+        << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.what;
+    user.join();
+    client.SetAbortFlag(nullptr);
     EXPECT_FALSE(client.Connected()) << c.what;
     EXPECT_FALSE(client.Downloading()) << c.what;
   }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/temp_dir.h"
 #include "fake_server.h"
@@ -166,6 +167,9 @@ TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverSta
        publisher.publicKeyLine, "signed as build 4, offered as build 6"},
       {"broken build number", [&] { Publish(6, "build:six"); }, publisher.publicKeyLine,
        "the signed build number is not a number"},
+      // minisign's default trusted comment names no build: such a signature fits any build.
+      {"no build number", [&] { Publish(6, "timestamp:1700000000\tfile:setup.run"); },
+       publisher.publicKeyLine, "the signature names no build number"},
       {"malformed signature", [&] { dir.WriteFile("root/setup.run.minisig", "junk"); },
        publisher.publicKeyLine, "malformed signature file"},
       {"no key built in", [] {}, "", "no valid publisher key is built in"},
@@ -256,6 +260,60 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
   EXPECT_TRUE(FolderEntries(temp).empty());
   EXPECT_FALSE(workflow->CheckingUpdates());
   EXPECT_FALSE(workflow->Downloading());
+}
+
+// Whatever step the check is in, an abort ends the whole check at once: no step swallows it,
+// no box follows, nothing downloaded stays. Each trickle alone would last 10 s.
+TEST_F(UpdateWorkflowTest, AbortEndsTheWholeCheckAtOnce) {
+  const testing::FakeReply trickle =
+      testing::FakeReply::Trickle("YES\r\n100000\r\n", "x", 20ms, 10s);
+  struct Case {
+    const char* what;
+    std::vector<testing::FakeReply> replies;
+  } cases[] = {
+      {"change notes", {{"YES\r\n6\r\n"}, trickle}},
+      {"installer", {{"YES\r\n6\r\n"}, {"FNF\r\n"}, trickle}},
+      {"signature", {{"YES\r\n6\r\n"}, {"FNF\r\n"}, {"YES\r\n2\r\nhi"}, trickle}},
+  };
+  for (const Case& c : cases) {
+    testing::FakeServer fake(c.replies);
+    host = testing::FakeUpdateHost();
+    host.confirmAnswers = {true};
+    auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
+    std::atomic<bool> abort{false};
+    workflow->SetAbortFlag(&abort);
+    std::thread user([&] {
+      std::this_thread::sleep_for(400ms);
+      abort = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    workflow->WindowActivated();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.what;
+    user.join();
+    EXPECT_EQ(fake.connections(), static_cast<int>(c.replies.size())) << c.what;
+    EXPECT_EQ(host.log.back(), "Update check aborted.") << c.what;
+    EXPECT_TRUE(host.events.empty()) << c.what;
+    EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Aborted) << c.what;
+    EXPECT_FALSE(workflow->CheckingUpdates()) << c.what;
+    EXPECT_TRUE(FolderEntries(data).empty()) << c.what;
+    EXPECT_TRUE(FolderEntries(temp).empty()) << c.what;
+  }
+}
+
+// The start-up question's check ends by its deadline even when every line trickles in just
+// fast enough (here a status line that would take 10 s).
+TEST_F(UpdateWorkflowTest, CheckOnlyEndsByItsDeadline) {
+  testing::FakeServer slow({testing::FakeReply::Trickle("", "YES", 20ms, 10s)});
+  auto workflow = Workflow(slow.port(), publisher.publicKeyLine);
+  workflow->Client().SetReadTimeout(10s);
+  workflow->checkOnlyDeadline = 500ms;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(workflow->UpdateAvailable(&error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_EQ(error, "Update check timed out.");
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
+  EXPECT_FALSE(workflow->CheckingUpdates());
 }
 
 TEST_F(UpdateWorkflowTest, NoSecondCheckStartsWhileOneRuns) {

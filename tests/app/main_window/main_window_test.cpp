@@ -1,10 +1,14 @@
 // The main window with real runs on the worker thread: the Backup button, Abort, Pause,
 // the nested moments (Backup and close during a run), the close question and the welcome
 // box. Controls are found by their object names; boxes are answered through the box seam.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,15 +20,18 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/tray_icon.h"
+#include "app/update_window.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_memo.h"
+#include "fake_server.h"
 #include "settings/backup_items.h"
 
 namespace vw::app {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using vw::testing::TempDir;
 
 constexpr int kWaitMs = 30000;
@@ -458,6 +465,48 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
     window_.reset();
     context_.reset();
   }
+}
+
+// The start-up check against a server that trickles its reply (20 s): the check ends by its
+// deadline, and the scheduler runs before the check's error box, so a backup that is due
+// starts while the box waits for an answer.
+TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
+  NotFirstStart();
+  Open();
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  vw::testing::FakeServer slow({vw::testing::FakeReply::Trickle("", "YES", 20ms, 20s)});
+  temp_.WriteFile("data/InternetUpdate.ini",
+                  "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(slow.port()) + "\n");
+  TF_Update update(dataFolder_, nullptr, "");
+  update.Workflow().Client().SetReadTimeout(20000ms);
+  update.Workflow().checkOnlyDeadline = 1000ms;
+  context_->hooks.updateAvailable = [&](std::string* error) {
+    return update.UpdateAvailable(error);
+  };
+
+  BoxSeam::Disable();  // a real box, answered once a run has started behind it
+  const auto start = std::chrono::steady_clock::now();
+  std::string boxText;
+  auto runStarted = std::chrono::steady_clock::time_point::max();
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    boxText = box->text().toStdString();
+    if (context_->RunActive()) runStarted = std::chrono::steady_clock::now();
+    if (context_->RunActive() || std::chrono::steady_clock::now() - start > 10s)
+      box->button(QMessageBox::Ok)->click();
+  });
+  answerer.start(20);
+  window_->FormActivate();
+  answerer.stop();
+  context_->hooks.updateAvailable = nullptr;
+
+  EXPECT_EQ(boxText, "Update check timed out.");
+  // The deadline, the next tick and some slack for a loaded machine.
+  EXPECT_LT(runStarted - start, 4s);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
 }
 
 TEST_F(MainWindowTest, StartsMinimizedWhenTheAutostartEntryExists) {

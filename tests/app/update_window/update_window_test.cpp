@@ -369,6 +369,33 @@ TEST_F(UpdateWindowTest, WindowDestroyedDuringACheckWaitsForItToEnd) {
   EXPECT_TRUE(ShownBoxes().empty());
 }
 
+// Close, and the window's end with the program's, stop a running check at once (here one
+// whose status line would trickle in for 10 s); no box follows.
+TEST_F(UpdateWindowTest, CloseOrTheProgramsEndStopsACheckAtOnce) {
+  for (const bool destroy : {false, true}) {
+    testing::FakeServer slow({testing::FakeReply::Trickle("", "YES", 20ms, 10s)});
+    PointAt(slow.port());
+    auto window = Window();
+    window->Workflow().Client().SetReadTimeout(10s);
+    QSignalSpy finished(window.get(), &TF_Update::checkFinished);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return slow.connections() > 0; }, 5000)) << destroy;
+    const auto start = std::chrono::steady_clock::now();
+    if (destroy) {
+      window.reset();
+    } else {
+      QTest::mouseClick(window->findChild<TLumo_grbutton*>(QStringLiteral("Lumo_grbutton1")),
+                        Qt::LeftButton);
+      ASSERT_TRUE(finished.count() > 0 || finished.wait(15000));
+      EXPECT_FALSE(window->isVisible());
+      EXPECT_EQ(LogTexts(*window).back(), "Update check aborted.");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << destroy;
+    EXPECT_TRUE(ShownBoxes().empty()) << destroy;
+  }
+}
+
 // Ending the program after starting the installer leaves the event loop without the close
 // events a Qt 6 quit sends, so the main window asks nothing (and cannot refuse).
 TEST(UpdateDesktopActionsTest, EndingTheProgramSendsNoCloseEvents) {
