@@ -156,7 +156,8 @@ struct AddCase {
 TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
-      {"Time of the Day", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Time of the Day", "13:55:00", true, {}, true, {}},
+      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
       {"Manual", "24", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
