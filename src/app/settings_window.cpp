@@ -448,7 +448,21 @@ void Tf_settings::showEvent(QShowEvent* event) {
   const int item = itemList_->SelectedRow();
   const QList<QListWidgetItem*> masks = maskList_->selectedItems();
   ShowLists(item, masks.isEmpty() ? -1 : maskList_->row(masks.first()));
+  opened_ = settings_;
   QDialog::showEvent(event);
+}
+
+void Tf_settings::reject() {
+  if (isVisible()) {
+    // The autostart entry is not part of what Cancel undoes: its box acted at once.
+    const bool startWithSystem = settings_.startWithSystem;
+    const bool listChanged = settings_.backupList != opened_.backupList;
+    settings_ = opened_;
+    settings_.startWithSystem = startWithSystem;
+    ShowLiveSettings();
+    if (listChanged) emit backupListEdited();
+  }
+  QDialog::reject();
 }
 
 void Tf_settings::ShowEditedList(int selected) {

@@ -1,7 +1,8 @@
 #pragma once
-// Tf_settings: the settings window. Its controls edit the live settings in place (an edit is
-// in force at once); "Apply Settings" writes them, "Cancel" writes nothing. It also edits the
-// backup list and the mask list, shows and clears the log file and sets the autostart entry.
+// Tf_settings: the settings window. Its controls edit the live settings in place; "Apply
+// Settings" writes them, "Cancel" (also the close box and Escape) writes nothing and puts the
+// settings back as they were when the window opened. It also edits the backup list and the
+// mask list, shows and clears the log file and sets the autostart entry, which acts at once.
 // Shown modally; while it shows, the scheduler starts nothing (IsShowing).
 
 #include <QDialog>
@@ -74,6 +75,10 @@ class Tf_settings : public QDialog {
   // Add, Modify, Remove or a move changed the live backup list.
   void backupListEdited();
 
+ public slots:
+  // Cancel, the close box and Escape: the settings as the window found them, nothing written.
+  void reject() override;
+
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -128,6 +133,7 @@ class Tf_settings : public QDialog {
   std::vector<std::pair<TLumo_checkbox*, bool Settings::*>> checks_;
   std::vector<std::pair<QLineEdit*, std::string Settings::*>> texts_;
   bool syncing_ = false;  // the mask list being set from the live settings
+  Settings opened_;       // the live settings when the window was last shown
 };
 
 }  // namespace vw::app

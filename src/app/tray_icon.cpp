@@ -1,5 +1,6 @@
 #include "app/tray_icon.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -39,7 +40,7 @@ QSystemTrayIcon* TLumo_trayicon::EnsureIcon() {
   if (icon_) return icon_;
   icon_ = new QSystemTrayIcon(this);
   icon_->setObjectName("Lumo_trayicon1Icon");
-  icon_->setIcon(iconImage_);
+  icon_->setIcon(Picture());
   icon_->setToolTip(hint_);
   if (menu_) icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
@@ -48,9 +49,14 @@ QSystemTrayIcon* TLumo_trayicon::EnsureIcon() {
   return icon_;
 }
 
+QIcon TLumo_trayicon::Picture() const {
+  return iconImage_.isNull() ? QApplication::windowIcon() : iconImage_;
+}
+
 void TLumo_trayicon::setIcon(const QIcon& icon) {
   iconImage_ = icon;
-  if (icon_) icon_->setIcon(icon);
+  if (icon_) icon_->setIcon(Picture());
+  Changed();
 }
 
 void TLumo_trayicon::setHint(const QString& hint) {
@@ -74,7 +80,8 @@ void TLumo_trayicon::setVisible(bool visible) {
 }
 
 void TLumo_trayicon::Changed() {
-  const bool show = visible_ && Available();
+  // Without a picture the notification area would refuse the icon (with a warning).
+  const bool show = visible_ && Available() && !Picture().isNull();
   if (show) {
     EnsureIcon()->show();
   } else if (icon_) {
@@ -95,8 +102,7 @@ void TLumo_trayicon::Restore() {
     hidden_ = false;
     owner_->show();
   }
-  visible_ = false;  // AutoHideIcon
-  Changed();
+  // The icon stays: the schedule's status and menu remain at hand while the window shows.
 }
 
 void TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {

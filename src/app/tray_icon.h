@@ -1,8 +1,10 @@
 #pragma once
 // TLumo_trayicon: the program's icon in the desktop's notification area, with its hint, its
-// menu and a left click that brings the window back. Minimizing hides the window to the
-// icon only where the desktop has a notification area; where it has none the window simply
-// minimizes, so it can always be brought back. When an area appears later, the icon does.
+// menu and a left click that brings the window back. Where the desktop has a notification
+// area the icon stays there for as long as the program runs, and minimizing hides the window
+// to it; where it has none the window simply minimizes, so it can always be brought back.
+// When an area appears later, the icon does. The icon shows once it has a picture (its own,
+// else the application's).
 
 #include <QIcon>
 #include <QObject>
@@ -43,7 +45,7 @@ class TLumo_trayicon : public QObject {
 
   // The owner was minimized: the icon shows, and the window hides where it can be found again.
   void Minimize();
-  // The owner is being restored: the window shows again and the icon goes.
+  // The owner is being restored: the window shows again; the icon stays.
   void Restore();
 
   // A short message from the icon, where the desktop shows such messages.
@@ -56,6 +58,7 @@ class TLumo_trayicon : public QObject {
  private:
   void Changed();  // push the state to the notification area
   QSystemTrayIcon* EnsureIcon();
+  QIcon Picture() const;  // the icon's own picture, else the application's
 
   QWidget* owner_;
   QSystemTrayIcon* icon_ = nullptr;

@@ -19,13 +19,16 @@ double Fraction(double value) {
 std::optional<double> RemainingTime(const std::string& type, const std::string& intervalText,
                                     const std::string& lastBackupText, DayNumber now) {
   double interval = 0;
-  if (!ParseInterval(intervalText, interval)) interval = 0;
-  if (!(interval > 0)) return std::nullopt;
+  if (!ParseInterval(intervalText, interval)) return std::nullopt;
+  // A time of day may be midnight, written 0:00:00 (or 24:00:00); an interval must be longer
+  // than nothing.
+  const bool timeOfDay = type == kTypeTimeOfDay;
+  if (timeOfDay ? !(interval >= 0) : !(interval > 0)) return std::nullopt;
   DayNumber last = 0;
   if (!TextToDateTime(lastBackupText, last)) last = 0;  // unreadable: backed up long ago
 
   if (type == kTypeDefinedInterval) return interval - (now - last);
-  if (type == kTypeTimeOfDay) {
+  if (timeOfDay) {
     const double slot = Fraction(interval);  // whole days in the interval do not count
     const double daysBack = std::floor(now) - std::floor(last);
     // Backed up today (or dated ahead): tomorrow's slot. Yesterday or earlier: today's slot,

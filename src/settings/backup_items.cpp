@@ -90,8 +90,8 @@ BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::st
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   double days = 0;
   if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
-  // Only a manual item may run more often than once a day.
-  if (fields.type != kTypeManual && days < 1) return {false, kInvalidIntervalOrTime};
+  // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
+  if (fields.type == kTypeDefinedInterval && days < 1) return {false, kInvalidIntervalOrTime};
   if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return {};
   rows.push_back(MakeBackupRow(fields, DateTimeToText(now)));
   selected = static_cast<int>(rows.size()) - 1;

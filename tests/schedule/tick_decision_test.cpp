@@ -130,12 +130,16 @@ TEST(ScheduleTickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
        "2:00:00 to backup of /src."},
       {"whole days ignored", "26:00:00", At(2026, 3, 8, 2), kNoon, std::nullopt},
       {"dated tomorrow", "14:00:00", At(2026, 3, 11, 9), kNoon, "26:00:00 to backup of /src."},
-      // Day boundaries: midnight belongs to the new day. A midnight slot is written 24:00:00,
-      // as 0:00:00 is no interval and is never scheduled.
+      // Day boundaries: midnight belongs to the new day. A midnight slot may be written
+      // 0:00:00 or 24:00:00.
       {"last second of the day", "24:00:00", At(2026, 3, 10, 0),
        At(2026, 3, 10, 23, 59, 59) + 0.5 * kSecond, "0:00:00 to backup of /src."},
       {"new day, slot at midnight", "24:00:00", At(2026, 3, 10, 0),
        At(2026, 3, 11, 0) + 0.5 * kSecond, std::nullopt},
+      {"last second of the day, 0:00:00", "0:00:00", At(2026, 3, 10, 0),
+       At(2026, 3, 10, 23, 59, 59) + 0.5 * kSecond, "0:00:00 to backup of /src."},
+      {"new day, slot 0:00:00", "0:00:00", At(2026, 3, 10, 0), At(2026, 3, 11, 0) + 0.5 * kSecond,
+       std::nullopt},
       {"new day, last just before", "0:30:00", At(2026, 3, 10, 23, 59, 59),
        At(2026, 3, 11, 0) + 0.5 * kSecond, "0:29:59 to backup of /src."},
   };

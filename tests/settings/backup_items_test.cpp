@@ -126,13 +126,19 @@ TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
     bool added;
   };
   const Case cases[] = {
-      {"Time of the Day", "18:00:00", false},
+      // A time of day is accepted from 0:00:00 to 23:59:59; 24 hours and more keep their
+      // meaning (whole days are ignored).
+      {"Time of the Day", "18:00:00", true},
+      {"Time of the Day", "13:55:00", true},
+      {"Time of the Day", "0:00:00", true},
+      {"Time of the Day", "23:59:59", true},
       {"Time of the Day", "42:00:00", true},
       {"Defined Interval", "23:59:59", false},
       {"Defined Interval", "24:00:00", true},
       {"Manual", "0:0:0", true},
       {"Manual", "24", false},
-      {"typed text", "12:00:00", false},
+      {"typed text", "12:00:00", true},  // runs only when started by hand, as Manual
+      {"typed text", "no time", false},
       {"Manual", "", false},
   };
   for (const Case& c : cases) {

@@ -286,12 +286,12 @@ TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.TrayIcon().visible());
 
-  // The icon's click (or "Restore" in its menu) brings the window back; the icon goes.
+  // The icon's click (or "Restore" in its menu) brings the window back; the icon stays.
   emit window.TrayIcon().clicked();
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.isMinimized());
   EXPECT_FALSE(window.TrayIcon().IsHidden());
-  EXPECT_FALSE(window.TrayIcon().visible());
+  EXPECT_TRUE(window.TrayIcon().visible());
 }
 
 TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "app/message_boxes.h"
@@ -156,7 +158,8 @@ struct AddCase {
 TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
-      {"Time of the Day", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Time of the Day", "13:55:00", true, {}, true, {}},
+      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
       {"Manual", "24", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
@@ -369,15 +372,57 @@ TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
   std::filesystem::remove(store_->SettingsFilePath());
 }
 
-TEST_F(SettingsWindowTest, CancelWritesNothingAndKeepsTheEditsInForce) {
-  Tf_settings& window = Open();
-  Click("Checkbox13");  // showchanged on
-  Click("Lumo_grbutton3");
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(window.result(), QDialog::Rejected);
-  EXPECT_TRUE(settings_.showchanged);
-  EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
-  EXPECT_TRUE(Boxes().empty());
+// Cancel, the close box and Escape put back what the window found, so an item added and
+// then cancelled is neither scheduled nor written by the next run; nothing is written.
+TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
+  settings_.backupList = {"/a||/ta||Manual||1:00:00||x||"};
+  const Settings before = settings_;
+  const std::function<void(Tf_settings&)> ways[] = {
+      [this](Tf_settings&) { Click("Lumo_grbutton3"); },
+      [](Tf_settings& window) { window.close(); },
+      [](Tf_settings& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+  };
+  for (std::size_t way = 0; way < std::size(ways); ++way) {
+    SCOPED_TRACE(way);
+    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, false);
+    Tf_settings& window = *window_;
+    // The window before wrote its geometry at its end; nothing else may change the file.
+    const std::string path = store_->SettingsFilePath();
+    const std::string fileBefore =
+        std::filesystem::exists(path) ? vw::testing::ReadFile(path) : "(none)";
+    window.show();
+    QSignalSpy edited(&window, &Tf_settings::backupListEdited);
+    Click("Checkbox13");  // showchanged on
+    Click("checkbox3");   // synchronize off
+    Field("Edit1")->setText("7");
+    Field("Edit9")->setText("*.iso");
+    Click("Lumo_grbutton27");
+    SetFields("/src", target_, "Manual", "1:00:00");
+    Click("Lumo_grbutton20");
+    ASSERT_EQ(settings_.backupList.size(), 2u);
+    ASSERT_TRUE(settings_.showchanged);
+
+    ways[way](window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(settings_.backupList, before.backupList);
+    EXPECT_EQ(settings_.maskList, before.maskList);
+    EXPECT_EQ(settings_.showchanged, before.showchanged);
+    EXPECT_EQ(settings_.synchronize, before.synchronize);
+    EXPECT_EQ(settings_.remove_older_than, before.remove_older_than);
+    EXPECT_EQ(edited.count(), 2);  // the Add, and the list put back
+    // The controls show the settings put back when the window opens again.
+    window.show();
+    EXPECT_EQ(Items()->count(), 1);
+    EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox13")->checked());
+    EXPECT_TRUE(Find<TLumo_checkbox>("checkbox3")->checked());
+    EXPECT_EQ(Text("Edit1"), "30");
+    EXPECT_EQ(Find<TLumo_listbox>("Lumo_listbox3")->count(),
+              static_cast<int>(before.maskList.size()));
+    window.hide();
+    EXPECT_EQ(std::filesystem::exists(path) ? vw::testing::ReadFile(path) : "(none)", fileBefore);
+    EXPECT_TRUE(Boxes().empty());
+  }
 }
 
 TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
@@ -391,6 +436,7 @@ TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   Click("Lumo_grbutton3");  // Cancel
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(settings_.startWithSystem);
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
 
   window.show();
