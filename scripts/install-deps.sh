@@ -9,6 +9,8 @@ packages=(
   libzip-dev libsodium-dev libcap-dev
   zlib1g-dev zip unzip minisign rsync time libglib2.0-bin xvfb xauth
   locales  # the locale sources the tests compile German and US English locales from
+  # the Debian packages and their checks: dpkg-shlibdeps, lintian, groff, systemd-analyze
+  dpkg-dev file lintian groff-base systemd
 )
 if [ "${VAULTWICK_WITH_GUI:-1}" = 1 ]; then
   packages+=(qt6-base-dev qt6-svg-dev libgl-dev)

@@ -1,6 +1,7 @@
 // vaultwick: the desktop program. One copy per user; the windows are made in a fixed order
 // (main window, about box, settings window, update window, changes dialog, select-backup
-// dialog) and destroyed in the reverse order at exit. The program reads no command line.
+// dialog) and destroyed in the reverse order at exit. Of the command line it reads only
+// --help and --version (program_options.h); the rest is Qt's.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,12 +10,14 @@
 #include <QSocketNotifier>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/about_box.h"
 #include "app/app_context.h"
 #include "app/changes_dialog.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/program_options.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
 #include "app/update_window.h"
@@ -69,6 +72,8 @@ class SessionEndSignals {
 };
 
 int Main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
+
   // A second copy ends before it shows a window, logs a line or writes a file.
   TLumo_processlimit instance("VaultwickInstance");
   if (instance.Check()) return 0;

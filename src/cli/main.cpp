@@ -1,6 +1,6 @@
 // vaultwick-cli: runs the backup items headless, for scripts, cron and benchmarks.
-//   vaultwick-cli [--data-dir DIR] [--yes] list | add SOURCE TARGET [TYPE [INTERVAL]] | run [N]
-//                 | tick | check-update | update
+//   vaultwick-cli [--data-dir DIR] [--yes] COMMAND [ARGUMENTS]   (see command_table.cpp)
+//   vaultwick-cli --help | --version | help [COMMAND]
 // Exit status: 0 every run succeeded, 1 a run did not (or was interrupted), 2 usage error,
 // 3 another instance holds the instance lock.
 #include <pthread.h>
@@ -16,35 +16,15 @@
 
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
-#include "cli/commands.h"
+#include "cli/command_table.h"
 #include "desktop/process_limit.h"
 #include "engine/fast_copy.h"
 #include "util/paths.h"
 #include "util/process_locale.h"
+#include "util/program_version.h"
 
 namespace vw::cli {
 namespace {
-
-// A new subcommand is one entry here and one function taking the context.
-struct CommandEntry {
-  const char* name;
-  const char* usage;
-  int (*run)(CliContext&);
-};
-
-constexpr CommandEntry kCommands[] = {
-    {"list", "list", ListCommand},
-    {"add", "add SOURCE TARGET [TYPE [INTERVAL]]", AddCommand},
-    {"run", "run [N]", RunCommand},
-    {"tick", "tick", CliTick},
-    {"check-update", "check-update", CliCheckUpdate},
-    {"update", "update", CliUpdate},
-};
-
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: vaultwick-cli [--data-dir DIR] [--yes] COMMAND\ncommands:\n");
-  for (const CommandEntry& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
-}
 
 // Lives as long as the process: the signal thread may still hold it at exit.
 RunState& ProcessRunState() {
@@ -62,6 +42,19 @@ void StartSignalWatcher(const sigset_t& signals) {
   }).detach();
 }
 
+// "help [COMMAND]": answered without the data folder or the instance lock.
+int HelpCommand(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (args.size() > 1) return UsageError("help takes at most one command");
+  const CommandEntry* command = FindCommand(args[0]);
+  if (!command) return UsageError("unknown command " + args[0]);
+  PrintCommandHelp(stdout, *command);
+  return kExitOk;
+}
+
 // Deep trees keep one descriptor per level open while they are listed.
 void RaiseDescriptorLimit() {
   struct rlimit limit;
@@ -75,7 +68,8 @@ void RaiseDescriptorLimit() {
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "vaultwick-cli: %s\n", message.c_str());
-  PrintUsage(stderr);
+  PrintUsageLines(stderr);
+  std::fprintf(stderr, "Try 'vaultwick-cli --help' for more information.\n");
   return kExitUsage;
 }
 
@@ -96,14 +90,19 @@ int Main(int argc, char** argv) {
     if (!words.empty()) {
       words.push_back(arg);
     } else if (arg == "--data-dir") {
-      if (++i >= argc) return UsageError("--data-dir needs a folder");
+      // An empty name would quietly stand for the default folder.
+      if (++i >= argc || argv[i][0] == '\0') return UsageError("--data-dir needs a folder");
       dataDir = argv[i];
     } else if (arg.rfind("--data-dir=", 0) == 0) {
       dataDir = arg.substr(11);
+      if (dataDir.empty()) return UsageError("--data-dir needs a folder");
     } else if (arg == "--yes" || arg == "-y") {
       yes = true;
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
+      return kExitOk;
+    } else if (arg == "--version") {
+      std::fputs(ProgramVersionText("vaultwick-cli").c_str(), stdout);
       return kExitOk;
     } else if (!arg.empty() && arg[0] == '-') {
       return UsageError("unknown option " + arg);
@@ -112,10 +111,10 @@ int Main(int argc, char** argv) {
     }
   }
   if (words.empty()) return UsageError("no command given");
-  const CommandEntry* command = nullptr;
-  for (const CommandEntry& c : kCommands)
-    if (words[0] == c.name) command = &c;
+  const CommandEntry* command = FindCommand(words[0]);
   if (!command) return UsageError("unknown command " + words[0]);
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  if (!command->run) return HelpCommand(args);
 
   // The same lock as the desktop program's: one of them works on the settings at a time.
   TLumo_processlimit instance("VaultwickInstance");
@@ -136,9 +135,7 @@ int Main(int argc, char** argv) {
   EnablePrivilege("SeBackupPrivilege");
   RaiseDescriptorLimit();
 
-  CliContext context{
-      dataFolder, settings, store, log,
-      host,       state,    yes,   std::vector<std::string>(words.begin() + 1, words.end())};
+  CliContext context{dataFolder, settings, store, log, host, state, yes, args};
   return command->run(context);
 }
 

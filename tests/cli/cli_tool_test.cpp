@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -63,6 +66,8 @@ class CliToolTest : public ::testing::Test {
     pid_t child = fork();
     if (child == 0) {
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      // The default data folder, should a command fall back to it, stays in the test's folder.
+      setenv("XDG_DATA_HOME", (temp / "xdg-data").c_str(), 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
       int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -289,6 +294,87 @@ TEST_F(CliToolTest, SecondInstanceIsRefused) {
   EXPECT_EQ(refused.status, 3);
   EXPECT_THAT(refused.err, HasSubstr("another instance"));
   EXPECT_EQ(Tool({"list"}).status, 0);
+}
+
+TEST_F(CliToolTest, UsageErrorsNameTheirCause) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus", "list"}, "unknown option --bogus"},
+      {{"-x", "list"}, "unknown option -x"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"help", "frobnicate"}, "unknown command frobnicate"},
+      {{"help", "run", "tick"}, "help takes at most one command"},
+      // An empty folder name must not stand for the default data folder.
+      {{"--data-dir=", "list"}, "--data-dir needs a folder"},
+      {{"--data-dir", "", "list"}, "--data-dir needs a folder"},
+      {{"--data-dir"}, "--data-dir needs a folder"},
+  };
+  for (const auto& [args, message] : cases) {
+    Outcome o = Tool(args);
+    EXPECT_EQ(o.status, 2) << args[0];
+    EXPECT_EQ(o.out, "") << args[0];
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "vaultwick-cli: " + message);
+    EXPECT_THAT(o.err, HasSubstr("Try 'vaultwick-cli --help'"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp / "xdg-data"));
+}
+
+// Help and version answer while another instance holds the lock, and open no data folder.
+TEST_F(CliToolTest, HelpAndVersionTakeNeitherLockNorDataFolder) {
+  int fd = open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  // The first line printed, as a pattern.
+  const std::string usage = R"(usage: vaultwick-cli \[--data-dir DIR\] \[--yes\] )";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--help"}, usage + R"(COMMAND \[ARGUMENTS\])"},
+      {{"-h"}, usage + R"(COMMAND \[ARGUMENTS\])"},
+      {{"help"}, usage + R"(COMMAND \[ARGUMENTS\])"},
+      {{"--yes", "help", "run"}, usage + R"(run \[N\])"},
+      {{"help", "help"}, usage + R"(help \[COMMAND\])"},
+      {{"--version"}, R"(vaultwick-cli \d+\.\d+\.\d+ \(build \d+\))"},
+  };
+  const std::string unused = temp / "unused";
+  for (const auto& [args, firstLine] : cases) {
+    std::vector<std::string> all = {"--data-dir", unused};
+    all.insert(all.end(), args.begin(), args.end());
+    Outcome o = Tool(all);
+    EXPECT_EQ(o.status, 0) << args[0] << o.err;
+    EXPECT_TRUE(std::regex_match(o.out.substr(0, o.out.find('\n')), std::regex(firstLine)))
+        << o.out;
+    EXPECT_EQ(o.err, "");
+  }
+  close(fd);
+  EXPECT_FALSE(std::filesystem::exists(unused));
+}
+
+// The manual page lists the same commands and options as --help, in the same order and with
+// the same arguments.
+TEST_F(CliToolTest, ManualPageAgreesWithHelp) {
+  const std::string help = Tool({"--help"}).out;
+  const std::string page = ReadFile(VW_SOURCE_DIR "/docs/man/vaultwick-cli.1.in");
+  // The first column of the lines below "heading:" in the help.
+  auto helpColumn = [&](const std::string& heading) {
+    std::vector<std::string> column;
+    std::istringstream lines(help.substr(help.find("\n" + heading + ":\n") + heading.size() + 3));
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+      column.push_back(line.substr(2, line.find("  ", 2) - 2));
+    return column;
+  };
+  // The tag of each .TP paragraph of a section, without its font changes.
+  auto pageTags = [&](const std::string& section) {
+    std::vector<std::string> tags;
+    const std::size_t begin = page.find("\n.SH " + section + "\n");
+    const std::size_t end = page.find("\n.SH ", begin + 1);
+    std::istringstream lines(page.substr(begin, end - begin));
+    for (std::string line; std::getline(lines, line);) {
+      if (line != ".TP" || !std::getline(lines, line)) continue;
+      line = std::regex_replace(line, std::regex(R"(\\f[BIRP])"), "");
+      tags.push_back(std::regex_replace(line, std::regex(R"(\\-)"), "-"));
+    }
+    return tags;
+  };
+  EXPECT_EQ(pageTags("COMMANDS"), helpColumn("commands"));
+  EXPECT_EQ(pageTags("OPTIONS"), helpColumn("options"));
+  EXPECT_THAT(helpColumn("commands"), Contains("add SOURCE TARGET [TYPE [INTERVAL]]"));
 }
 
 class CliInterruptTest : public CliToolTest {

@@ -88,6 +88,37 @@ TEST_F(SecondInstanceTest, SecondStartWritesNothing) {
   EXPECT_TRUE(IsEmpty(home_));
 }
 
+// --help and --version answer on standard output without a display, also while another copy
+// holds the lock, and leave no file behind.
+TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  QProcessEnvironment env = Environment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "usage: vaultwick [--help | --version]\n"},
+      {"-h", "usage: vaultwick [--help | --version]\n"},
+      {"--version", "vaultwick "},
+  };
+  for (const bool lockHeld : {false, true}) {
+    TLumo_processlimit holder("VaultwickInstance");
+    if (lockHeld) {
+      ASSERT_FALSE(holder.Check());
+    }
+    for (const auto& [option, start] : cases) {
+      QProcess program;
+      program.setProcessEnvironment(env);
+      program.start(VW_PROGRAM, {option});
+      ASSERT_TRUE(program.waitForFinished(20000)) << option;
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << option;
+      EXPECT_EQ(program.exitCode(), 0) << option;
+      EXPECT_TRUE(program.readAllStandardOutput().startsWith(start)) << option << lockHeld;
+    }
+  }
+  EXPECT_TRUE(IsEmpty(data_));
+  EXPECT_TRUE(IsEmpty(config_));
+  EXPECT_TRUE(IsEmpty(home_));
+}
+
 // A desktop without a session manager ends the session with SIGTERM: the program closes as
 // at a log-off, without asking, and writes its settings file on the way out.
 TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {

@@ -1,0 +1,90 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace vw::cli {
+namespace {
+
+constexpr CommandEntry kCommands[] = {
+    {"list", "", "print the backup items, one numbered line each",
+     "Each line holds the item's number (for \"run N\"), a tab and its row as stored:\n"
+     "Source||Target||Type||Interval||Last Backup||",
+     ListCommand},
+    {"add", "SOURCE TARGET [TYPE [INTERVAL]]", "add a backup item and save the list",
+     "TYPE is \"Defined Interval\" (the default), \"Time of the Day\" or \"Manual\"; INTERVAL is\n"
+     "hours:minutes:seconds between backups (default 168:00:00) or the time of day.",
+     AddCommand},
+    {"run", "[N]", "back up item N, or every item in list order",
+     "After each run the mirror is archived and old archives are removed when the settings\n"
+     "say so.",
+     RunCommand},
+    {"tick", "", "back up the first due item (one scheduler tick)",
+     "Does what the desktop program's scheduler does once a second; with no item due it\n"
+     "prints the time until the next backup. The user unit vaultwick-tick.timer calls it\n"
+     "every minute.",
+     CliTick},
+    {"check-update", "", "ask the update server whether a newer build exists",
+     "Exit status 0 when a newer build is available, 1 when not or when the check failed.",
+     CliCheckUpdate},
+    {"update", "", "fetch, verify and start or save a newer build",
+     "Shows the change notes, downloads the installer and checks its signature; the\n"
+     "questions on the way are answered No unless --yes is given.",
+     CliUpdate},
+    {"help", "[COMMAND]", "print this help, or one command's", "", nullptr},
+};
+
+constexpr const char* kProgram = "vaultwick-cli";
+constexpr const char* kCommonOptions = "[--data-dir DIR] [--yes]";
+
+std::string Synopsis(const CommandEntry& command) {
+  std::string text = command.name;
+  if (command.arguments[0] != '\0') text += std::string(" ") + command.arguments;
+  return text;
+}
+
+}  // namespace
+
+std::span<const CommandEntry> Commands() {
+  return kCommands;
+}
+
+const CommandEntry* FindCommand(std::string_view name) {
+  for (const CommandEntry& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+void PrintUsageLines(std::FILE* out) {
+  std::fprintf(out, "usage: %s %s COMMAND [ARGUMENTS]\n", kProgram, kCommonOptions);
+  std::fprintf(out, "       %s --help | --version\n", kProgram);
+}
+
+void PrintUsage(std::FILE* out) {
+  PrintUsageLines(out);
+  std::fprintf(out, "\ncommands:\n");
+  std::size_t width = 0;
+  for (const CommandEntry& command : kCommands) width = std::max(width, Synopsis(command).size());
+  for (const CommandEntry& command : kCommands)
+    std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), Synopsis(command).c_str(),
+                 command.summary);
+  std::fprintf(out,
+               "\noptions:\n"
+               "  --data-dir DIR  use DIR as the data folder instead of ~/.local/share/vaultwick/\n"
+               "  -y, --yes       answer Yes to every question and Continue to the changes list\n"
+               "  -h, --help      print this help\n"
+               "  --version       print the version and build\n"
+               "\nexit status: 0 success, 1 a run or the command did not succeed,"
+               " 2 usage error,\n"
+               "             3 another instance of Vaultwick is running\n");
+}
+
+void PrintCommandHelp(std::FILE* out, const CommandEntry& command) {
+  std::fprintf(out, "usage: %s %s %s\n%s\n", kProgram, kCommonOptions, Synopsis(command).c_str(),
+               command.summary);
+  if (command.details[0] != '\0') std::fprintf(out, "%s\n", command.details);
+}
+
+}  // namespace vw::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The subcommands of vaultwick-cli and the help text built from them. The help, the usage
+// printed with a usage error and the manual page's command list all come from this table;
+// a test holds the manual page to it.
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "cli/cli_context.h"
+
+namespace vw::cli {
+
+// A new subcommand is one entry in the table and one function taking the context.
+struct CommandEntry {
+  const char* name;
+  const char* arguments;  // after the name, as the usage line shows them
+  const char* summary;    // the one line --help shows
+  const char* details;    // further lines for "help COMMAND"; may be empty
+  // Null for "help", which is answered before the data folder is opened or the lock taken.
+  int (*run)(CliContext&);
+};
+
+std::span<const CommandEntry> Commands();
+const CommandEntry* FindCommand(std::string_view name);
+
+// The two usage lines a usage error shows.
+void PrintUsageLines(std::FILE* out);
+// The whole help: usage, one line per command, the options and the exit statuses.
+void PrintUsage(std::FILE* out);
+// One command's usage line, summary and details.
+void PrintCommandHelp(std::FILE* out, const CommandEntry& command);
+
+}  // namespace vw::cli
