@@ -4,7 +4,6 @@
 // a test holds the manual page to it.
 
 #include <cstdio>
-#include <span>
 #include <string_view>
 
 #include "cli/cli_context.h"
@@ -21,7 +20,6 @@ struct CommandEntry {
   int (*run)(CliContext&);
 };
 
-std::span<const CommandEntry> Commands();
 const CommandEntry* FindCommand(std::string_view name);
 
 // The two usage lines a usage error shows.
