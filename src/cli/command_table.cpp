@@ -47,10 +47,6 @@ std::string Synopsis(const CommandEntry& command) {
 
 }  // namespace
 
-std::span<const CommandEntry> Commands() {
-  return kCommands;
-}
-
 const CommandEntry* FindCommand(std::string_view name) {
   for (const CommandEntry& command : kCommands)
     if (name == command.name) return &command;

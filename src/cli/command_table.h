@@ -1,10 +1,9 @@
 #pragma once
-// The subcommands of vaultwick-cli and the help text built from them. The help, the usage
-// printed with a usage error and the manual page's command list all come from this table;
-// a test holds the manual page to it.
+// The subcommands of vaultwick-cli and the help text built from them: the help and the usage
+// a usage error prints come from this table, and a test holds the manual page's command
+// list to the help.
 
 #include <cstdio>
-#include <span>
 #include <string_view>
 
 #include "cli/cli_context.h"
@@ -21,7 +20,6 @@ struct CommandEntry {
   int (*run)(CliContext&);
 };
 
-std::span<const CommandEntry> Commands();
 const CommandEntry* FindCommand(std::string_view name);
 
 // The two usage lines a usage error shows.
