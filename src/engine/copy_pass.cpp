@@ -178,8 +178,12 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       ++copied;
       continue;
     }
-    context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
-                "): " + context.state.LastCopyErrorMsg());
+    if (report.sourceChanged) {
+      context.Log("..file " + src + " changed while copying");
+    } else {
+      context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
+                  "): " + context.state.LastCopyErrorMsg());
+    }
     result = false;
     interrupted = context.state.abort;
     if (!skip) break;

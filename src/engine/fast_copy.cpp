@@ -209,12 +209,21 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
   }
 
   if (position != size) return false;
-  // Last-access and last-write times with their nanoseconds, and the mode bits when asked,
-  // set on the copy before it takes the target's name.
+  // A source written while it was copied (an in-place rewrite keeps its size but moves its
+  // modification time) gave a copy of no one moment: it is not kept, and the next run
+  // copies the file again.
   struct stat now;
   const bool known = fstat(in.get(), &now) == 0;
+  if (known &&
+      (now.st_size != sourceStat.st_size || now.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
+       now.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec)) {
+    if (report) report->sourceChanged = true;
+    return false;
+  }
+  // The times the source had when it was opened (with their nanoseconds), and the mode bits
+  // when asked, set on the copy before it takes the target's name.
   if (known) {
-    const struct timespec times[2] = {now.st_atim, now.st_mtim};
+    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     futimens(out.fd(), times);
   }
   if (report) {

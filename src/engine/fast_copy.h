@@ -1,7 +1,8 @@
 #pragma once
 // The copy of one file: chunked, with a progress handler after each chunk that can stop it,
 // into a temporary file beside the target that replaces the target only when exactly the
-// source's size was written. The previous copy stays untouched when a copy fails.
+// source's size was written and the source did not change meanwhile. The previous copy
+// stays untouched when a copy fails.
 
 #include <sys/types.h>
 

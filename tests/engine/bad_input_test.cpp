@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,30 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   onPump = {};
   EXPECT_TRUE(RunBackup());
   EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1572864, 's'));
+}
+
+TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
+  settings.synchronize = false;
+  const std::string file = temp.WriteFile("src/video.bin", std::string(3 << 20, 'o'));
+  testing::SetMtime(file, 1600000000);
+  // At the first report of the copy the file is rewritten in place: same size, new bytes.
+  state.progressCalls = 9;
+  onPump = [&] {
+    std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary)
+        << std::string(3 << 20, 'n');
+    onPump = {};
+  };
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..file " + file + " changed while copying"));
+  EXPECT_TRUE(Has("..error(s) while copying, 0/1 files copied"));
+  EXPECT_NE(access((Mirror() + "/video.bin").c_str(), F_OK), 0);  // no copy of no one moment
+
+  ClearLog();
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+  EXPECT_TRUE(Has("..1/1 files copied"));
+  EXPECT_EQ(ReadFile(Mirror() + "/video.bin"), std::string(3 << 20, 'n'));
+  EXPECT_EQ(testing::StatOf(Mirror() + "/video.bin").st_mtim.tv_nsec,
+            testing::StatOf(file).st_mtim.tv_nsec);
 }
 
 TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {
