@@ -28,7 +28,7 @@ struct InventoryOptions {
   bool followLinks = true;
   // A folder (device, inode) never entered: the backup's working folder, should the source
   // reach it.
-  std::optional<std::pair<dev_t, ino_t>> skipFolder;
+  std::optional<std::pair<dev_t, ino_t>> skipFolder = std::nullopt;
 };
 
 // Appends to `list` (never clears it); sets the inventory's root to the root's full name.

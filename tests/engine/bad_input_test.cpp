@@ -199,6 +199,16 @@ TEST_F(BadInputTest, MaskedFilesAreNeitherCopiedNorDeleted) {
   EXPECT_EQ(ReadFile(Mirror() + "/keep.txt"), "k");
 }
 
+TEST_F(BadInputTest, FilesNamedLikePatternsAreBackedUp) {
+  settings.maskList = {"*.bak", "*.~*", "*.tmp"};
+  const std::vector<std::string> names = {"notes*2024.txt", "a*b", "data.ba?", "*"};
+  for (const std::string& name : names) temp.WriteFile("src/" + name, name);
+  temp.WriteFile("src/old.bak", "masked");
+  EXPECT_TRUE(RunBackup());
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(Mirror() + "/" + name), name);
+  EXPECT_NE(access((Mirror() + "/old.bak").c_str(), F_OK), 0);
+}
+
 TEST_F(BadInputTest, ReadOnlyBackupCopyIsReplaced) {
   temp.WriteFile("src/doc.txt", "new text");
   chmod((source + "/doc.txt").c_str(), 0640);
