@@ -494,7 +494,7 @@ void Tf_settings::Lumo_grbutton20Click() {
       [this](const std::string& question) {
         return ShowBox(this, BoxKind::Confirmation, Q(question));
       },
-      Now());
+      Now(), FolderRulesOf(settings_));
   if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
   if (edit.changed) ShowEditedList(selected);
 }
@@ -503,7 +503,7 @@ void Tf_settings::Lumo_grbutton21Click() {
   const int selected = itemList_->SelectedRow();
   const BackupListEdit edit =
       ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
-                       settings_.backupList, selected);
+                       settings_.backupList, selected, FolderRulesOf(settings_));
   if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
   if (edit.changed) ShowEditedList(selected);
 }

@@ -19,7 +19,8 @@ int AddCommand(CliContext& context) {
   int selected = -1;
   BackupListEdit edit = AddBackupItem(
       fields, context.settings.backupList, selected,
-      [&context](const std::string& question) { return context.host.Confirm(question); }, Now());
+      [&context](const std::string& question) { return context.host.Confirm(question); }, Now(),
+      FolderRulesOf(context.settings));
   if (!edit.error.empty()) context.host.ShowError(edit.error);
   if (!edit.changed) return kExitFailed;
   std::string error = context.store.SaveBackupTimes(context.settings);

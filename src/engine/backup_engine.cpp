@@ -1,5 +1,7 @@
 #include "engine/backup_engine.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -10,8 +12,10 @@
 #include "engine/copy_pass.h"
 #include "engine/delete_pass.h"
 #include "engine/file_inventory.h"
+#include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "settings/backup_items.h"
+#include "settings/item_folders.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -129,7 +133,7 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
   return {RunStatus::Failed, false};
 }
 
-RunOutcome BackupEngine::RunSteps(EngineContext& context, int, const std::string& Asource,
+RunOutcome BackupEngine::RunSteps(EngineContext& context, int row, const std::string& Asource,
                                   const std::string& Atarget, double start) {
   const std::string source = LongPathName(Asource);
   const std::string target = LongPathName(Atarget);
@@ -151,12 +155,41 @@ RunOutcome BackupEngine::RunSteps(EngineContext& context, int, const std::string
     return RunOutcome{AbortedStatus(), false};
   };
 
+  // The target folder is resolved once (a link the user typed is followed) and every pass
+  // works in that one physical folder. Folders laid out so that a run would delete or nest
+  // what it must keep end the run before anything is touched.
+  const ItemFolderCheck folders =
+      CheckItemFolders(Asource, Atarget, settings_.backupList, row, FolderRulesOf(settings_));
+  if (folders.problem != FolderProblem::None) {
+    context.Log(ItemFolderLogLine(folders));
+    return {RunStatus::Failed, false};
+  }
   const std::string workingTarget =
+      folders.name.empty() ? AddBackslash(folders.workingFolder) : folders.workingFolder;
+  struct stat working;
+  const bool workingExists = StatLong(workingTarget, working, true);
+  if (workingExists && !S_ISDIR(working.st_mode)) {
+    context.Log("Backup folder [" + workingTarget +
+                "] is a link or a file, not a folder.. Skipping.");
+    return {RunStatus::Failed, false};
+  }
+  // The archive is named after the folder as the item names it.
+  const std::string archivedFolder =
       LongPathName(AddBackslash(target) + MirrorSubfolderName(settings_, Asource));
+
   FileInventory sourceList, backupList;
-  // An abort stops the listings too, so it ends a run over a large tree at once.
-  InventoryOptions sourceOptions{&settings_.maskList, false, &state_.abort};
-  InventoryOptions targetOptions{&settings_.maskList, true, &state_.abort};
+  // An abort stops the listings too, so it ends a run over a large tree at once. The source
+  // listing never enters the working folder (reached through a link); the target listing
+  // never follows a link.
+  InventoryOptions sourceOptions;
+  sourceOptions.masks = &settings_.maskList;
+  sourceOptions.abort = &state_.abort;
+  if (workingExists) sourceOptions.skipFolder = {working.st_dev, working.st_ino};
+  InventoryOptions targetOptions;
+  targetOptions.masks = &settings_.maskList;
+  targetOptions.removeCopyTemporaries = true;
+  targetOptions.abort = &state_.abort;
+  targetOptions.followLinks = false;
   // The target tree is listed on a second thread while the source is listed here; its
   // lines are written when the run reaches them, so the log reads as if one came after the
   // other.
@@ -281,7 +314,7 @@ RunOutcome BackupEngine::RunSteps(EngineContext& context, int, const std::string
   if (settings_.autoarchive && !state_.abort && !settings_.autoarchivefolder.empty()) {
     if (IsDirectory(settings_.autoarchivefolder)) {
       host_.SetProgressCaption(ProgressBar::Overall, "archiving files");
-      if (actions_.createArchive && !actions_.createArchive({workingTarget})) errors = true;
+      if (actions_.createArchive && !actions_.createArchive({archivedFolder})) errors = true;
       if (settings_.removeold && actions_.removeOldArchives && !actions_.removeOldArchives())
         errors = true;
     } else {

@@ -24,7 +24,11 @@ struct Name {
 class Lister {
  public:
   Lister(FileInventory& list, const InventoryOptions& options)
-      : list_(list), options_(options), masks_(options.masks) {}
+      : list_(list),
+        options_(options),
+        masks_(options.masks),
+        statFlags_(options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW),
+        openFlags_(O_PATH | O_DIRECTORY | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW)) {}
 
   void EnterRoot(const struct stat& st) { onPath_.emplace_back(st.st_dev, st.st_ino); }
 
@@ -39,12 +43,12 @@ class Lister {
       // A folder whose name begins with "." is skipped; no need to look at it further.
       if (name.type == DT_DIR && name.text[0] == '.') continue;
       struct stat st;
-      if (fstatat(folder.get(), name.text.c_str(), &st, 0) != 0) {
+      if (fstatat(folder.get(), name.text.c_str(), &st, statFlags_) != 0) {
         // Vanished entries, dangling links and link loops are simply not files to back up.
         if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) list_.AddFailedFolder(relative);
         continue;
       }
-      if (S_ISREG(st.st_mode)) {
+      if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
         AddFile(folder.get(), relative, name.text, st);
       } else if (S_ISDIR(st.st_mode) && name.text[0] != '.') {
         Descend(folder.get(), relative, name.text, st);
@@ -99,8 +103,11 @@ class Lister {
                const struct stat& st) {
     for (const auto& [dev, ino] : onPath_)
       if (dev == st.st_dev && ino == st.st_ino) return;  // a link back up: the cycle ends here
+    if (options_.skipFolder && options_.skipFolder->first == st.st_dev &&
+        options_.skipFolder->second == st.st_ino)
+      return;
     std::string childRelative = relative + name + "/";
-    UniqueFd child(openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd child(openat(folder, name.c_str(), openFlags_));
     if (!child) {
       if (errno != ENOENT) list_.AddFailedFolder(childRelative);
       return;
@@ -113,6 +120,8 @@ class Lister {
   FileInventory& list_;
   const InventoryOptions& options_;
   MaskFilter masks_;
+  const int statFlags_;
+  const int openFlags_;
   std::vector<std::pair<dev_t, ino_t>> onPath_;
   std::string path_;
 };
@@ -124,10 +133,15 @@ void BuildFileList(FileInventory& list, const std::string& root, const Inventory
   if (full.back() != '/') full += '/';
   list.SetRoot(full);
   struct stat st;
-  if (!StatLong(full, st, false) || !S_ISDIR(st.st_mode)) return;
+  if (!StatLong(full, st, !options.followLinks) || !S_ISDIR(st.st_mode)) return;
   Lister lister(list, options);
   lister.EnterRoot(st);
   UniqueFd folder = OpenDirectoryLong(full);
+  // The root itself must still be that folder, not a link put in its place.
+  struct stat opened;
+  if (folder && (fstat(folder.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+                 opened.st_dev != st.st_dev))
+    folder.reset();
   if (!folder) {
     list.AddFailedFolder("");
   } else {

@@ -3,9 +3,14 @@
 // folders whose names begin with "." skipped with their content, links to folders followed
 // (a folder already on the current path is not entered again), dangling links, sockets,
 // FIFOs and devices left out. Folders that cannot be listed are remembered in the inventory.
+// A backup's own tree is listed without following any link: a link is listed as what it is.
+
+#include <sys/types.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file_inventory.h"
@@ -18,6 +23,12 @@ struct InventoryOptions {
   // The run's abort: once set, listing stops and every folder not finished counts as one that
   // could not be listed, so nothing below it is deleted from the backup.
   const std::atomic<bool>* abort = nullptr;
+  // False: links are never followed, not even the root; each is listed as an entry of its
+  // own (its mode says link), so a pass can remove or replace it.
+  bool followLinks = true;
+  // A folder (device, inode) never entered: the backup's working folder, should the source
+  // reach it.
+  std::optional<std::pair<dev_t, ino_t>> skipFolder = std::nullopt;
 };
 
 // Appends to `list` (never clears it); sets the inventory's root to the root's full name.

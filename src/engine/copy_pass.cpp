@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/long_path.h"
+#include "engine/mirror_writer.h"
 #include "engine/root_mapping.h"
+#include "settings/item_folders.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -15,6 +18,8 @@ namespace vw {
 bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
                    long t) {
   if (t < 0) return true;
+  // A link in the backup is never a copy of a file: it is replaced.
+  if (S_ISLNK(target.Attributes(t))) return true;
   const std::int64_t tTime = target.TimeMs(t), sTime = source.TimeMs(s);
   if (tTime == FileInventory::kUnreadableTime || target.Size(t) < 0) return true;
   if (source.Size(s) != target.Size(t)) return true;
@@ -24,11 +29,7 @@ bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInvento
 }
 
 std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
-  if (settings.dontcreatedir) return "";
-  std::string name;
-  for (char c : source)
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
-  return name;
+  return MirrorFolderName(source, settings.dontcreatedir);
 }
 
 std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
@@ -66,15 +67,6 @@ bool SourceStillThere(const std::string& path) {
   return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
 }
 
-bool ChmodLong(const std::string& path, mode_t mode) {
-  std::string leaf;
-  UniqueFd parent = OpenParentLong(path, leaf);
-  struct stat st;
-  // Never through a link: only a regular file of this name is changed.
-  return parent && fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(st.st_mode) && fchmodat(parent.get(), leaf.c_str(), mode, 0) == 0;
-}
-
 std::string TimeText(const FileInventory& list, long i) {
   return DateTimeToText(i < 0 ? -1 : list.Time(i));
 }
@@ -93,10 +85,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   bool interrupted = false;  // a copy was stopped by the abort
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
-  // The folder (relative to the roots) of the last record whose target folder was seen to
-  // exist: the files of one folder stand together, so that takes one look per folder.
-  std::string knownFolder;
-  bool knownValid = false;
+  MirrorWriter mirror(context, targetRoot);
   CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
                                            std::int64_t total, std::int64_t done,
                                            const std::string& error, bool& stop) {
@@ -120,32 +109,29 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     const std::size_t slash = relative.rfind('/');
     const std::string_view relativeFolder =
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
-    const bool unchanged = !RecordsDiffer(sourceList, i, targetList, t);
-    // An unchanged file in a folder known to exist needs no look at the disk.
-    if (unchanged && knownValid && relativeFolder == knownFolder) continue;
+    const std::string leaf(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    // An unchanged file needs no look at the disk: the target listing found it where it
+    // belongs (it never follows a link).
+    if (!RecordsDiffer(sourceList, i, targetList, t)) continue;
     const std::string dst = LongPathName(mapping.MirrorPath(i));
     const std::string dir = ExtractFilePath(dst);
-    auto folderExists = [&] {
-      if (knownValid && relativeFolder == knownFolder) return true;
-      if (!IsDirectoryLong(dir)) return false;
-      knownFolder.assign(relativeFolder);
-      knownValid = true;
-      return true;
-    };
-    if (unchanged && folderExists()) continue;
-
     const std::string src = LongPathName(sourceList.Path(i));
     const std::int64_t sSize = sourceList.Size(i);
     if (!SourceStillThere(src)) continue;
-    if (!folderExists()) {
-      if (ForceDirectoriesAnyLength(dir)) {
+    int folder = -1, folderError = 0;
+    switch (mirror.Open(relativeFolder, folder, folderError)) {
+      case MirrorWriter::Folder::Opened:
+        break;
+      case MirrorWriter::Folder::Created:
         context.LogAction("..directory " + dir + " created");
-      } else {
+        break;
+      case MirrorWriter::Folder::Failed:
         context.Log("..failed to create directory " + dir);
+        folder = -1;
         result = false;
-        if (!skip) break;
-      }
+        break;
     }
+    if (folder < 0 && !skip) break;
 
     bool copy = true;
     if (t >= 0) {
@@ -158,10 +144,8 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
         if (!skip) break;
         copy = false;
       } else if (targetList.Size(t) == sSize) {
-        copy = RecordsDiffer(sourceList, i, targetList, t);
-        if (copy)
-          context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, t) +
-                            " to " + TimeText(sourceList, static_cast<long>(i)) + ")");
+        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, t) +
+                          " to " + TimeText(sourceList, static_cast<long>(i)) + ")");
       } else {
         context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(t)) +
                           " to " + FormatSize(sSize) + ")");
@@ -171,26 +155,38 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
 
     ++started;
     context.LogAction("..copying " + src + " (" + FormatSize(sSize) + ")");
-    struct stat existing;
-    if (t >= 0 && StatLong(dst, existing, true) && S_ISREG(existing.st_mode))
-      ChmodLong(dst, (existing.st_mode & 07777) | S_IWUSR);
+    if (folder < 0) {
+      // With skip exceptions the copy is tried all the same, and fails on its own.
+      context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
+                  "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
+      continue;
+    }
+    if (!mirror.ClearForFile(folder, leaf, dst)) {
+      result = false;
+      if (!skip) break;
+      continue;
+    }
     context.state.stopCopy = false;
     context.state.SetLastCopyErrorMsg("");
-    CopyAttributes attributes;
-    if (FastCopyFile(src, dst, handler, io, &attributes)) {
-      if (!attributes.read) {
+    CopyReport report;
+    if (FastCopyFileAt(src, folder, leaf, dst, handler, io, &report)) {
+      if (!report.read) {
         context.Log("..failed to get " + src + " attributes");
-      } else if (!attributes.set) {
+      } else if (!report.set) {
         context.Log("..failed to set " + dst + " attributes");
       }
       ++copied;
+      continue;
+    }
+    if (report.sourceChanged) {
+      context.Log("..file " + src + " changed while copying");
     } else {
       context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
                   "): " + context.state.LastCopyErrorMsg());
-      result = false;
-      interrupted = context.state.abort;
-      if (!skip) break;
     }
+    result = false;
+    interrupted = context.state.abort;
+    if (!skip) break;
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");

@@ -31,26 +31,16 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The temporary file in the target's folder, removed unless committed. Short paths are used
-// whole; a path beyond the kernel's limit goes through a descriptor of its folder.
+// The temporary file in the target's folder, removed unless committed; every call goes
+// through the folder's descriptor.
 class TemporaryTarget {
  public:
-  bool Create(const std::string& target, std::string& error) {
-    std::string folder;
-    if (target.size() + 64 < PATH_MAX) {
-      const std::size_t slash = target.rfind('/');
-      folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-      leaf_ = target;
-    } else {
-      parent_ = OpenParentLong(target, leaf_);
-      if (!parent_) {
-        error = std::strerror(errno ? errno : ENOENT);
-        return false;
-      }
-    }
+  TemporaryTarget(int folder, const std::string& leaf) : folder_(folder), leaf_(leaf) {}
+  bool Create(std::string& error) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-      name_ = folder + std::string(kTemporaryPrefix) + RandomSuffix();
-      fd_.reset(openat(dirfd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      name_ = std::string(kTemporaryPrefix) + RandomSuffix();
+      fd_.reset(openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0600));
       if (fd_) return true;
       if (errno != EEXIST) break;
     }
@@ -62,7 +52,7 @@ class TemporaryTarget {
   // Renames over the target; a link at the target's name is replaced, never followed.
   bool Commit(std::string& error) {
     if (close(fd_.release()) != 0 ||
-        renameat(dirfd(), name_.c_str(), dirfd(), leaf_.c_str()) != 0) {
+        renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0) {
       error = std::strerror(errno);
       return false;
     }
@@ -71,13 +61,11 @@ class TemporaryTarget {
   }
   ~TemporaryTarget() {
     fd_.reset();
-    if (!name_.empty()) unlinkat(dirfd(), name_.c_str(), 0);
+    if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
   }
 
  private:
-  int dirfd() const { return parent_ ? parent_.get() : AT_FDCWD; }
-
-  UniqueFd parent_;
+  int folder_;
   UniqueFd fd_;
   std::string leaf_;
   std::string name_;
@@ -119,24 +107,43 @@ bool IsCopyTemporaryName(std::string_view name) {
 }
 
 bool FastCopyFile(const std::string& source, const std::string& target,
-                  const CopyProgressHandler& handler, const CopyIo* io,
-                  CopyAttributes* attributes) {
+                  const CopyProgressHandler& handler, const CopyIo* io, CopyReport* report) {
+  std::string leaf;
+  UniqueFd folder = OpenParentLong(target, leaf);
+  if (!folder) {
+    const int error = errno ? errno : ENOENT;
+    struct stat st;
+    UniqueFd in = OpenSource(source, st);
+    bool stop = false;
+    if (handler)
+      handler(source, target, in ? st.st_size : -1, 0,
+              in ? "Exception: Cannot create file " + target + ". " + std::strerror(error)
+                 : "Failed to open source for reading",
+              stop);
+    return false;
+  }
+  return FastCopyFileAt(source, folder.get(), leaf, target, handler, io, report);
+}
+
+bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
+                    const std::string& target, const CopyProgressHandler& handler, const CopyIo* io,
+                    CopyReport* report) {
   bool stop = false;
-  auto report = [&](std::int64_t total, std::int64_t copied, const std::string& error) {
+  auto notify = [&](std::int64_t total, std::int64_t copied, const std::string& error) {
     if (handler) handler(source, target, total, copied, error, stop);
   };
 
   struct stat sourceStat;
   UniqueFd in = OpenSource(source, sourceStat);
   if (!in) {
-    report(-1, 0, "Failed to open source for reading");
+    notify(-1, 0, "Failed to open source for reading");
     return false;
   }
   const std::int64_t size = static_cast<std::int64_t>(sourceStat.st_size);
-  TemporaryTarget out;
+  TemporaryTarget out(targetFolder, targetName);
   std::string error;
-  if (!out.Create(target, error)) {
-    report(size, 0, "Exception: Cannot create file " + target + ". " + error);
+  if (!out.Create(error)) {
+    notify(size, 0, "Exception: Cannot create file " + target + ". " + error);
     return false;
   }
 
@@ -170,7 +177,7 @@ bool FastCopyFile(const std::string& source, const std::string& target,
       while (position < done && !stop) {
         position = std::min<std::int64_t>(position + static_cast<std::int64_t>(chunk), done);
         dataRead = position;
-        report(size, position, "");
+        notify(size, position, "");
       }
       if (stop || position != done) break;
       continue;
@@ -178,11 +185,11 @@ bool FastCopyFile(const std::string& source, const std::string& target,
     if (!buffer) buffer.reset(new char[chunk]);
     ssize_t got = ReadSome(in.get(), buffer.get(), want);
     if (got < 0) {
-      report(size, position, "Read failed at " + std::to_string(dataRead));
+      notify(size, position, "Read failed at " + std::to_string(dataRead));
       break;
     }
     if (got == 0) {
-      report(size, position, "Nothing read at " + std::to_string(position));
+      notify(size, position, "Nothing read at " + std::to_string(position));
       break;
     }
     dataRead += got;
@@ -195,27 +202,36 @@ bool FastCopyFile(const std::string& source, const std::string& target,
     }
     position += static_cast<std::int64_t>(done);
     if (done < static_cast<std::size_t>(got)) {
-      report(size, position, "Write failed at pos " + std::to_string(position));
+      notify(size, position, "Write failed at pos " + std::to_string(position));
       break;
     }
-    report(size, position, "");
+    notify(size, position, "");
   }
 
   if (position != size) return false;
-  // Last-access and last-write times with their nanoseconds, and the mode bits when asked,
-  // set on the copy before it takes the target's name.
+  // A source written while it was copied (an in-place rewrite keeps its size but moves its
+  // modification time) gave a copy of no one moment: it is not kept, and the next run
+  // copies the file again.
   struct stat now;
   const bool known = fstat(in.get(), &now) == 0;
+  if (known &&
+      (now.st_size != sourceStat.st_size || now.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
+       now.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec)) {
+    if (report) report->sourceChanged = true;
+    return false;
+  }
+  // The times the source had when it was opened (with their nanoseconds), and the mode bits
+  // when asked, set on the copy before it takes the target's name.
   if (known) {
-    const struct timespec times[2] = {now.st_atim, now.st_mtim};
+    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     futimens(out.fd(), times);
   }
-  if (attributes) {
-    attributes->read = known;
-    attributes->set = known && fchmod(out.fd(), now.st_mode & 07777) == 0;
+  if (report) {
+    report->read = known;
+    report->set = known && fchmod(out.fd(), now.st_mode & 07777) == 0;
   }
   if (!out.Commit(error)) {
-    report(size, position, "Exception: Cannot create file " + target + ". " + error);
+    notify(size, position, "Exception: Cannot create file " + target + ". " + error);
     return false;
   }
   return true;

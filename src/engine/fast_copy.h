@@ -1,7 +1,8 @@
 #pragma once
 // The copy of one file: chunked, with a progress handler after each chunk that can stop it,
 // into a temporary file beside the target that replaces the target only when exactly the
-// source's size was written. The previous copy stays untouched when a copy fails.
+// source's size was written and the source did not change meanwhile. The previous copy
+// stays untouched when a copy fails.
 
 #include <sys/types.h>
 
@@ -24,10 +25,12 @@ struct CopyIo {
 };
 
 // Asked of FastCopyFile: carry the source's mode bits over to the copy (before it replaces
-// the target), and say whether they could be read and set.
-struct CopyAttributes {
+// the target), and say whether they could be read and set, and whether the source changed
+// while it was copied.
+struct CopyReport {
   bool read = false;
   bool set = false;
+  bool sourceChanged = false;
 };
 
 // 4096-byte blocks, a third of the file, at least 20480 bytes once the file has 61440, at
@@ -36,7 +39,12 @@ std::size_t CopyChunkSize(std::int64_t sourceSize);
 
 bool FastCopyFile(const std::string& source, const std::string& target,
                   const CopyProgressHandler& handler, const CopyIo* io = nullptr,
-                  CopyAttributes* attributes = nullptr);
+                  CopyReport* report = nullptr);
+// The same into the entry `targetName` of the open folder `targetFolder`, so no link on the
+// way to it is followed; `targetPath` names the target in messages.
+bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
+                    const std::string& targetPath, const CopyProgressHandler& handler,
+                    const CopyIo* io = nullptr, CopyReport* report = nullptr);
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

@@ -28,7 +28,7 @@ bool LiteralsInOrder(const std::string& literals, const std::string& name) {
 MaskFilter::MaskFilter(const std::vector<std::string>* masks) {
   if (!masks) return;
   for (const std::string& mask : *masks) {
-    Mask m{&mask, "", IsAscii(mask)};
+    Mask m{FilePattern(mask), "", IsAscii(mask)};
     for (char c : mask)
       if (c != '*' && c != '?') m.literals += UpperAscii(c);
     masks_.push_back(std::move(m));
@@ -36,12 +36,12 @@ MaskFilter::MaskFilter(const std::vector<std::string>* masks) {
 }
 
 bool MaskFilter::IsMaskedOut(const std::string& fileName) const {
-  const bool plainName = IsAscii(fileName) && fileName.find_first_of("*?") == std::string::npos;
+  const bool asciiName = IsAscii(fileName);
   for (const Mask& mask : masks_) {
-    // In a match every literal of the mask pairs with an equal character of a name without
-    // wildcards, in order; a mask that fails that test cannot match.
-    if (plainName && mask.ascii && !LiteralsInOrder(mask.literals, fileName)) continue;
-    if (WildcardMatch(fileName, *mask.text)) return true;
+    // In a match every literal of the mask pairs with an equal character of the name, in
+    // order; a mask that fails that test cannot match.
+    if (asciiName && mask.ascii && !LiteralsInOrder(mask.literals, fileName)) continue;
+    if (mask.pattern.Matches(fileName)) return true;
   }
   return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The file masks of a run, tested against every listed file name. Gives exactly the answer
-// of IsMaskedOut, but first rules masks out cheaply: with no wildcard in the name, a mask
-// can match only when its literal characters occur in the name in the same order.
+// The file masks of a run, tested against every listed file name (taken literally). Gives
+// exactly the answer of IsMaskedOut, but first rules masks out cheaply: a mask can match only
+// when its literal characters occur in the name in the same order.
 
 #include <string>
 #include <vector>
+
+#include "util/wildcard.h"
 
 namespace vw {
 
@@ -16,7 +18,7 @@ class MaskFilter {
 
  private:
   struct Mask {
-    const std::string* text;
+    FilePattern pattern;
     std::string literals;  // upper-cased ASCII literals, when the mask is all ASCII
     bool ascii;
   };

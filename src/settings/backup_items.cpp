@@ -32,6 +32,11 @@ bool Unstorable(const std::string& folder) {
          folder.find_first_of("\r\n") != std::string::npos;
 }
 
+std::string FolderRefusal(const BackupItemFields& fields, const std::vector<std::string>& rows,
+                          int ownRow, const ItemFolderRules& rules) {
+  return ItemFolderRefusal(CheckItemFolders(fields.source, fields.target, rows, ownRow, rules));
+}
+
 }  // namespace
 
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column) {
@@ -85,13 +90,16 @@ std::string MakeBackupRow(const BackupItemFields& f, const std::string& lastBack
 }
 
 BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
-                             int& selected, const ConfirmFn& confirm, DayNumber now) {
+                             int& selected, const ConfirmFn& confirm, DayNumber now,
+                             const ItemFolderRules& rules) {
   if (fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   double days = 0;
   if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
   if (fields.type == kTypeDefinedInterval && days < 1) return {false, kInvalidIntervalOrTime};
+  if (std::string refusal = FolderRefusal(fields, rows, -1, rules); !refusal.empty())
+    return {false, refusal};
   if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return {};
   rows.push_back(MakeBackupRow(fields, DateTimeToText(now)));
   selected = static_cast<int>(rows.size()) - 1;
@@ -99,11 +107,13 @@ BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::st
 }
 
 BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
-                                int selected) {
+                                int selected, const ItemFolderRules& rules) {
   if (!HasRow(rows, selected) || fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   double days = 0;
   if (!ParseInterval(fields.interval, days)) return {false, kInvalidInterval};
+  if (std::string refusal = FolderRefusal(fields, rows, selected, rules); !refusal.empty())
+    return {false, refusal};
   std::string lastBackup = GetColValue(rows, selected, kColLastBackup);
   rows[static_cast<std::size_t>(selected)] = MakeBackupRow(fields, lastBackup);
   return {true, ""};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/item_folders.h"
 #include "util/datetime.h"
 
 namespace vw {
@@ -63,12 +64,14 @@ using ConfirmFn = std::function<bool(const std::string& question)>;
 // The row text: each column followed by the separator.
 std::string MakeBackupRow(const BackupItemFields& fields, const std::string& lastBackup);
 
-// Add: checks the fields, appends the row stamped with `now` and selects it.
+// Add: checks the fields, appends the row stamped with `now` and selects it. `rules` are the
+// settings its folders are checked under (CheckItemFolders).
 BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
-                             int& selected, const ConfirmFn& confirm, DayNumber now);
+                             int& selected, const ConfirmFn& confirm, DayNumber now,
+                             const ItemFolderRules& rules = {});
 // Modify: replaces the selected row, keeping its Last Backup column.
 BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
-                                int selected);
+                                int selected, const ItemFolderRules& rules = {});
 // Remove: deletes the selected row (if any) and returns the fields' reset values.
 BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected);
 // Selecting a row: columns 0 to 3 for the four fields.

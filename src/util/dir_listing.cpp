@@ -23,13 +23,14 @@ std::int64_t ListFilesDetailed(std::vector<std::string>& list, const std::string
   if (!dir) return 0;
   const int dirFd = fd.release();  // owned by the directory stream now
   const std::string sep(1, separator);
+  const FilePattern selected(pattern);  // the names listed are names, not patterns
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
     struct stat st {};
     // Follows links: a link to a file is listed with the file's size and time.
     if (fstatat(dirFd, name.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (!WildcardMatch(pattern, name)) continue;
+    if (!selected.Matches(name)) continue;
     list.push_back(base + name + sep + FormatGeneral(FileTimeToDayNumber(st.st_mtim)) + sep +
                    std::to_string(static_cast<std::int64_t>(st.st_size)) + sep +
                    std::to_string(static_cast<std::int32_t>(st.st_mode)) + sep);

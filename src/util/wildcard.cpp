@@ -89,15 +89,60 @@ std::u32string FoldedUpper(const std::string& text) {
   return units;
 }
 
+char32_t UpperAscii(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+// Wildcards in the pattern only: at a "*" the match first takes nothing and, when the rest
+// fails, one more character of the name, resuming from the last star only (a later star
+// makes every earlier choice final), so the cost stays near the length of the name.
+template <typename Name, typename Fold>
+bool GlobMatch(const std::u32string& pattern, const Name& name, Fold fold) {
+  const std::size_t n = name.size(), m = pattern.size();
+  std::size_t i = 0, j = 0, star = std::u32string::npos, resume = 0;
+  while (i < n) {
+    if (j < m && pattern[j] == kStar) {
+      star = j++;
+      resume = i;
+    } else if (j < m && (pattern[j] == kAny || pattern[j] == fold(name[i]))) {
+      ++i;
+      ++j;
+    } else if (star != std::u32string::npos) {
+      j = star + 1;
+      i = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (j < m && pattern[j] == kStar) ++j;
+  return j == m;
+}
+
 }  // namespace
 
 bool WildcardMatch(const std::string& a, const std::string& b) {
   return Match(FoldedUpper(a), FoldedUpper(b));
 }
 
+FilePattern::FilePattern(const std::string& pattern) : folded_(FoldedUpper(pattern)) {}
+
+bool FilePattern::Matches(const std::string& name) const {
+  // An ASCII name needs no decoding: its bytes are its characters.
+  const bool asciiName =
+      std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+  if (asciiName)
+    return GlobMatch(folded_, name,
+                     [](char c) { return UpperAscii(static_cast<unsigned char>(c)); });
+  return GlobMatch(folded_, FoldedUpper(name), [](char32_t c) { return c; });
+}
+
+bool MatchFileName(const std::string& name, const std::string& pattern) {
+  return FilePattern(pattern).Matches(name);
+}
+
 bool IsMaskedOut(const std::string& fileName, const std::vector<std::string>& masks) {
   return std::any_of(masks.begin(), masks.end(),
-                     [&](const std::string& mask) { return WildcardMatch(fileName, mask); });
+                     [&](const std::string& mask) { return MatchFileName(fileName, mask); });
 }
 
 }  // namespace vw

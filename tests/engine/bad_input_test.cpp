@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,6 +93,85 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1572864, 's'));
 }
 
+TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
+  settings.synchronize = false;
+  const std::string file = temp.WriteFile("src/video.bin", std::string(3 << 20, 'o'));
+  testing::SetMtime(file, 1600000000);
+  // At the first report of the copy the file is rewritten in place: same size, new bytes.
+  state.progressCalls = 9;
+  onPump = [&] {
+    std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary)
+        << std::string(3 << 20, 'n');
+    onPump = {};
+  };
+  EXPECT_TRUE(RunBackup());
+  EXPECT_TRUE(Has("..file " + file + " changed while copying"));
+  EXPECT_TRUE(Has("..error(s) while copying, 0/1 files copied"));
+  EXPECT_NE(access((Mirror() + "/video.bin").c_str(), F_OK), 0);  // no copy of no one moment
+
+  ClearLog();
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+  EXPECT_TRUE(Has("..1/1 files copied"));
+  EXPECT_EQ(ReadFile(Mirror() + "/video.bin"), std::string(3 << 20, 'n'));
+  EXPECT_EQ(testing::StatOf(Mirror() + "/video.bin").st_mtim.tv_nsec,
+            testing::StatOf(file).st_mtim.tv_nsec);
+}
+
+// A folder that became a file, and a file that became a folder: under synchronize the backup's
+// entry of the other kind goes and the new one is copied; without it the run says why it
+// cannot, keeps the old entry and does not count as a success.
+TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
+  struct Case {
+    bool folderBecomesFile;
+    bool synchronize;
+    RunStatus status;
+    std::string line;  // "" for none
+  } cases[] = {
+      {true, true, RunStatus::Succeeded, ""},
+      {true, false, RunStatus::CompletedWithErrors,
+       "..cannot replace folder " + Mirror() + "/x by a file while synchronize is off"},
+      {false, true, RunStatus::Succeeded, ""},
+      {false, false, RunStatus::CompletedWithErrors,
+       "..cannot replace file " + Mirror() + "/x by a folder while synchronize is off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folderBecomesFile ? "folder to file" : "file to folder") +
+                 (c.synchronize ? ", synchronize" : ""));
+    std::filesystem::remove_all(source);
+    std::filesystem::remove_all(Mirror());
+    settings.synchronize = c.synchronize;
+    if (c.folderBecomesFile) {
+      temp.WriteFile("src/x/a.txt", "a");
+      temp.WriteFile("src/x/b.txt", "b");
+    } else {
+      temp.WriteFile("src/x", "a file");
+    }
+    state.abort = false;
+    ASSERT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    std::filesystem::remove_all(source);
+    if (c.folderBecomesFile) {
+      temp.WriteFile("src/x", "now a file");
+    } else {
+      temp.WriteFile("src/x/inner.txt", "now in a folder");
+    }
+    ClearLog();
+    EXPECT_EQ(engine.Run(source, source, target).status, c.status);
+    if (!c.line.empty()) {
+      EXPECT_TRUE(PrintAndHas(c.line));
+    }
+    // The backup holds the new entry, or the old one whole.
+    const bool replaced = c.status == RunStatus::Succeeded;
+    const bool fileNow = c.folderBecomesFile == replaced;
+    ASSERT_EQ(S_ISREG(testing::StatOf(Mirror() + "/x").st_mode), fileNow);
+    if (c.folderBecomesFile) {
+      EXPECT_EQ(ReadFile(Mirror() + (replaced ? "/x" : "/x/a.txt")), replaced ? "now a file" : "a");
+    } else {
+      EXPECT_EQ(ReadFile(Mirror() + (replaced ? "/x/inner.txt" : "/x")),
+                replaced ? "now in a folder" : "a file");
+    }
+  }
+}
+
 TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {
   temp.WriteFile("src/bad\xff\xfe name.txt", "latin1");
   temp.WriteFile("src/pipe|in|name.txt", "pipes");
@@ -116,6 +197,16 @@ TEST_F(BadInputTest, MaskedFilesAreNeitherCopiedNorDeleted) {
   EXPECT_NE(access((Mirror() + "/scratch.TMP").c_str(), F_OK), 0);
   EXPECT_EQ(ReadFile(Mirror() + "/old.tmp"), "kept in backup");
   EXPECT_EQ(ReadFile(Mirror() + "/keep.txt"), "k");
+}
+
+TEST_F(BadInputTest, FilesNamedLikePatternsAreBackedUp) {
+  settings.maskList = {"*.bak", "*.~*", "*.tmp"};
+  const std::vector<std::string> names = {"notes*2024.txt", "a*b", "data.ba?", "*"};
+  for (const std::string& name : names) temp.WriteFile("src/" + name, name);
+  temp.WriteFile("src/old.bak", "masked");
+  EXPECT_TRUE(RunBackup());
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(Mirror() + "/" + name), name);
+  EXPECT_NE(access((Mirror() + "/old.bak").c_str(), F_OK), 0);
 }
 
 TEST_F(BadInputTest, ReadOnlyBackupCopyIsReplaced) {

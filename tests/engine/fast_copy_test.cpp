@@ -86,7 +86,7 @@ TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
   reports.clear();
   temp.WriteFile("s/file2", std::string(61440, 'y'));
   chmod((temp / "s/file2").c_str(), 0640);
-  CopyAttributes attributes;
+  CopyReport attributes;
   ASSERT_TRUE(FastCopyFile(temp / "s/file2", temp / "t/file2", Recorder(), Io(), &attributes));
   EXPECT_TRUE(attributes.read && attributes.set);
   EXPECT_EQ(testing::StatOf(temp / "t/file2").st_mode & 07777, 0640u);

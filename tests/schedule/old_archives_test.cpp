@@ -46,6 +46,16 @@ class ScheduleOldArchives : public ::testing::Test {
   DayNumber now = 0;
 };
 
+// File names are names: "keep*" is not an archive because "*.zip" matches it the other way.
+TEST_F(ScheduleOldArchives, NamesThatLookLikePatternsAreNotArchives) {
+  const std::string star = Put("keep*", 400), question = Put("notes.zi?", 400);
+  const std::string old = Put("old*.zip", 400);
+  ASSERT_TRUE(RemoveOldArchives(settings, log, now));
+  EXPECT_TRUE(fs::exists(star));
+  EXPECT_TRUE(fs::exists(question));
+  EXPECT_FALSE(fs::exists(old));
+}
+
 TEST_F(ScheduleOldArchives, RemovesOnlyArchivesOlderThanTheLimit) {
   const std::string old = Put("old.zip", 30 + kMinute);
   const std::string upper = Put("OLD2.ZIP", 45);

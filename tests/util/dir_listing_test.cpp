@@ -35,6 +35,8 @@ TEST_F(UtilListFilesDetailedTest, ListsMatchingFilesOnly) {
   dir_.WriteFile("a.ZIP", std::string(10, 'a'));
   dir_.WriteFile(".hidden.zip", "h");
   dir_.WriteFile("note.txt", "t");
+  dir_.WriteFile("keep*", "names that look like patterns are names");
+  dir_.WriteFile("notes.zi?", "n");
   dir_.WriteFile("folder.zip/inner.zip", "i");  // neither a folder nor what is in it
   const std::string readOnly = dir_.WriteFile("r.zip", "rrr");
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);

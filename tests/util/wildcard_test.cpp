@@ -156,6 +156,48 @@ TEST(UtilWildcard, ManyStarsAndLongTexts) {
       WildcardMatch(std::string(1000, 'q'), std::string(500, '?') + "*" + std::string(499, '?')));
 }
 
+// Real names are taken literally: wildcards count on the pattern's side only.
+TEST(UtilWildcard, FileNamesAreNamesNotPatterns) {
+  const std::vector<std::string> defaults = {"*.bak", "*.~*", "*.tmp"};
+  for (const char* name : {"notes*2024.txt", "a*b", "data.ba?", "*", "?", "x.tm?", "*.*"})
+    EXPECT_FALSE(IsMaskedOut(name, defaults)) << name;
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"a*b", "a*b", true},
+      {"a*b", "a?b", true},
+      {"axb", "a\\*b", false},
+      {"keep*", "*.zip", false},
+      {"notes.zi?", "*.zip", false},
+      {"old*.zip", "*.zip", true},
+      {"*", "*", true},
+      {"*", "?", true},
+      {"data.BA?", "*.ba?", true},
+      {"mississippi", "*sip*", true},
+      {"mississippi", "m*iss*ppi", true},
+      {"mississippi", "m*iss*ppx", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchFileName(c.name, c.pattern), c.match) << c.name << " / " << c.pattern;
+
+  // For names without wildcards the answer is WildcardMatch's.
+  const std::vector<std::string> nameLetters = {"a", "A", "b", "\u00E4", "\u00C4", "."};
+  const std::vector<std::string> patternLetters = {"a", "A", "b", "*", "?", "\u00E4", "."};
+  std::mt19937 random(9);
+  auto text = [&](const std::vector<std::string>& letters, unsigned least) {
+    std::string t;
+    for (unsigned n = least + random() % 8; n > 0; --n) t += letters[random() % letters.size()];
+    return t;
+  };
+  for (int n = 0; n < 5000; ++n) {
+    const std::string name = text(nameLetters, 1), pattern = text(patternLetters, 0);
+    ASSERT_EQ(MatchFileName(name, pattern), WildcardMatch(name, pattern))
+        << name << " / " << pattern;
+  }
+}
+
 TEST(UtilWildcard, IsMaskedOut) {
   const std::vector<std::string> defaults = {"*.bak", "*.~*", "*.tmp"};
   EXPECT_TRUE(IsMaskedOut("data.TMP", defaults));

@@ -1,0 +1,144 @@
+#include "engine/mirror_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/long_path.h"
+
+namespace vw {
+namespace {
+
+std::vector<std::string> Names(std::string_view relative) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    if (end > start) names.emplace_back(relative.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// A folder of this name in `parent`, never a link to one.
+UniqueFd OpenFolderAt(int parent, const std::string& name) {
+  UniqueFd fd(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  // O_PATH with O_NOFOLLOW opens a link itself; only a folder will do.
+  if (fd && (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    fd.reset();
+    errno = ENOTDIR;
+  }
+  return fd;
+}
+
+}  // namespace
+
+MirrorWriter::MirrorWriter(EngineContext& context, const std::string& mirrorRoot)
+    : context_(context), rootPath_(mirrorRoot) {
+  while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
+}
+
+bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& path) {
+  struct stat st;
+  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return true;
+  // A link was never made by a run: taking it away loses nothing of what it points to.
+  if (S_ISLNK(st.st_mode)) {
+    if (unlinkat(parent, name.c_str(), 0) != 0) {
+      context_.Log("..failed to delete file " + path + " (1)");
+      return false;
+    }
+    context_.LogAction("..link " + path + " removed");
+    return true;
+  }
+  if (!context_.settings.synchronize) {
+    context_.Log("..cannot replace file " + path + " by a folder while synchronize is off");
+    return false;
+  }
+  if (unlinkat(parent, name.c_str(), 0) != 0) {
+    context_.Log("..failed to delete file " + path + " (1)");
+    return false;
+  }
+  context_.LogAction("..file " + path + " deleted");
+  return true;
+}
+
+UniqueFd MirrorWriter::OpenLevel(int parent, const std::string& name, const std::string& path,
+                                 bool below, bool& created, int& error) {
+  UniqueFd fd = OpenFolderAt(parent, name);
+  if (fd) return fd;
+  if (errno != ENOENT) {
+    if (!below || (errno != ENOTDIR && errno != ELOOP) || !RemoveObstacle(parent, name, path)) {
+      error = errno ? errno : ENOTDIR;
+      return UniqueFd();
+    }
+  }
+  if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = errno;
+    return UniqueFd();
+  }
+  UniqueFd made = OpenFolderAt(parent, name);
+  if (!made) {
+    error = errno;
+    return UniqueFd();
+  }
+  created = true;
+  return made;
+}
+
+MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int& error) {
+  error = 0;
+  bool created = false;
+  if (fds_.empty()) {
+    std::string leaf;
+    UniqueFd parent = rootPath_ == "/" ? OpenDirectoryLong("/") : OpenParentLong(rootPath_, leaf);
+    UniqueFd root = !parent ? UniqueFd()
+                    : leaf.empty()
+                        ? std::move(parent)
+                        : OpenLevel(parent.get(), leaf, rootPath_, false, created, error);
+    if (!root) {
+      if (!error) error = errno ? errno : ENOENT;
+      return Folder::Failed;
+    }
+    fds_.push_back(std::move(root));
+  }
+  const std::vector<std::string> wanted = Names(relative);
+  std::size_t common = 0;
+  while (common < names_.size() && common < wanted.size() && names_[common] == wanted[common])
+    ++common;
+  names_.resize(common);
+  fds_.resize(common + 1);
+  std::string path = rootPath_;
+  for (std::size_t k = 0; k < common; ++k) path += '/' + names_[k];
+  for (std::size_t k = common; k < wanted.size(); ++k) {
+    path += '/' + wanted[k];
+    UniqueFd next = OpenLevel(fds_.back().get(), wanted[k], path, true, created, error);
+    if (!next) return Folder::Failed;
+    names_.push_back(wanted[k]);
+    fds_.push_back(std::move(next));
+  }
+  fd = fds_.back().get();
+  return created ? Folder::Created : Folder::Opened;
+}
+
+bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, const std::string& path) {
+  struct stat st;
+  if (fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+    return true;  // nothing there, or a file or link that the copy replaces
+  if (!context_.settings.synchronize) {
+    context_.Log("..cannot replace folder " + path + " by a file while synchronize is off");
+    return false;
+  }
+  if (!RemoveTreeAt(fd, leaf)) {
+    context_.Log("..failed to remove directory " + path + " (1)");
+    return false;
+  }
+  context_.LogAction("..directory " + path + " removed");
+  return true;
+}
+
+}  // namespace vw

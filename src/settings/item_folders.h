@@ -1,0 +1,58 @@
+#pragma once
+// Where a backup item mirrors its source, and the layouts in which a run would delete or
+// nest what it must keep: a working folder that is its source, lies inside it or contains
+// it; one that is, lies inside or contains another item's working folder while synchronizing
+// (each run would delete the other's backup); and a mirror name no file system can hold.
+// Add and Modify refuse such items; the run checks again before it touches anything.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace vw {
+
+// The longest name a folder may have.
+inline constexpr std::size_t kMaxFolderNameBytes = 255;
+
+// The subfolder of the target folder that mirrors `source`: its ASCII letters and digits in
+// order, or "" when the files go straight into the target folder.
+std::string MirrorFolderName(const std::string& source, bool dontcreatedir);
+
+// The settings the layout depends on.
+struct ItemFolderRules {
+  bool dontcreatedir = false;
+  bool synchronize = true;
+};
+inline ItemFolderRules FolderRulesOf(const Settings& settings) {
+  return {settings.dontcreatedir, settings.synchronize};
+}
+
+enum class FolderProblem {
+  None,
+  NameTooLong,       // `name` is longer than kMaxFolderNameBytes
+  IsSource,          // the working folder is the source folder
+  InsideSource,      // the working folder lies inside the source folder
+  AroundSource,      // the working folder contains the source folder
+  OverlapsOtherItem  // with synchronize on: `other` is another item's working folder
+};
+
+struct ItemFolderCheck {
+  FolderProblem problem = FolderProblem::None;
+  std::string workingFolder;  // as the file system resolves it (links followed)
+  std::string other;          // the source folder, or the other item's working folder
+  std::string name;           // the mirror folder name
+};
+
+// Checks the item `source` -> `target` against itself and every row of `rows` but `ownRow`.
+// Rows with the same working folder and the same source (duplicates) are no conflict.
+ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& target,
+                                 const std::vector<std::string>& rows, int ownRow,
+                                 const ItemFolderRules& rules);
+
+// The error box of Add and Modify, and the run's line, for a problem found.
+std::string ItemFolderRefusal(const ItemFolderCheck& check);
+std::string ItemFolderLogLine(const ItemFolderCheck& check);
+
+}  // namespace vw

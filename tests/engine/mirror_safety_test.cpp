@@ -1,0 +1,205 @@
+// A run never reaches outside its mirror: links inside the backup are never followed, the
+// working folder must be a real folder, the target is resolved once, and folders laid out
+// so that a run would delete or nest what it must keep end the run before anything happens.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/build_file_list.h"
+#include "engine_fixture.h"
+
+namespace vw {
+namespace {
+
+using ::testing::Contains;
+using vw::testing::ReadFile;
+
+namespace fs = std::filesystem;
+
+class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
+ public:
+  bool Has(const std::string& line) const {
+    const std::vector<std::string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  void SetItem(const std::string& from, const std::string& to) {
+    source = from;
+    target = to;
+    settings.backupList = {MakeBackupRow({source, target, "Manual", "0:0:0"}, "")};
+  }
+  static bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  }
+  // A folder outside the backup with a read-only file and what looks like a copy's leftover.
+  std::string MakeVictim() {
+    const std::string victim = temp.MakeDir("victim");
+    chmod(temp.WriteFile("victim/data.txt", "victim's own").c_str(), 0444);
+    temp.WriteFile("victim/.~vaultwick-part-abcdefgh", "victim's half file");
+    temp.WriteFile("victim/file.txt", "victim's file");
+    return victim;
+  }
+  void ExpectVictimUntouched(const std::string& victim) {
+    EXPECT_EQ(ReadFile(victim + "/data.txt"), "victim's own");
+    EXPECT_EQ(ReadFile(victim + "/.~vaultwick-part-abcdefgh"), "victim's half file");
+    EXPECT_EQ(ReadFile(victim + "/file.txt"), "victim's file");
+    EXPECT_FALSE(Exists(victim + "/new.txt"));
+  }
+};
+
+TEST_F(MirrorSafetyTest, LinksInsideTheBackupAreReplacedNeverFollowed) {
+  for (bool synchronize : {true, false}) {
+    SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
+    settings.synchronize = synchronize;
+    const std::string victim = MakeVictim();
+    fs::create_directories(Mirror());
+    ASSERT_EQ(symlink(victim.c_str(), (Mirror() + "/x").c_str()), 0);
+    ASSERT_EQ(symlink((victim + "/file.txt").c_str(), (Mirror() + "/f.txt").c_str()), 0);
+    temp.WriteFile("src/x/data.txt", "new data");
+    temp.WriteFile("src/x/new.txt", "new");
+    temp.WriteFile("src/f.txt", "mine");
+
+    EXPECT_TRUE(RunBackup());
+    ExpectVictimUntouched(victim);
+    EXPECT_TRUE(S_ISDIR(testing::StatOf(Mirror() + "/x").st_mode));
+    EXPECT_EQ(ReadFile(Mirror() + "/x/data.txt"), "new data");
+    EXPECT_EQ(ReadFile(Mirror() + "/x/new.txt"), "new");
+    EXPECT_TRUE(S_ISREG(testing::StatOf(Mirror() + "/f.txt").st_mode));
+    EXPECT_EQ(ReadFile(Mirror() + "/f.txt"), "mine");
+    fs::remove_all(Mirror());
+    fs::remove_all(victim);
+  }
+}
+
+TEST_F(MirrorSafetyTest, TheBackupListingNeverWalksALinkedFolder) {
+  fs::create_directories(Mirror());
+  ASSERT_EQ(symlink("/usr", (Mirror() + "/usr").c_str()), 0);
+  FileInventory list;
+  InventoryOptions options;
+  options.followLinks = false;
+  BuildFileList(list, Mirror(), options);
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.RelativePath(0), "usr");
+  EXPECT_TRUE(S_ISLNK(list.Attributes(0)));
+}
+
+TEST_F(MirrorSafetyTest, AWorkingFolderThatIsALinkFailsTheRunAndTouchesNothing) {
+  const std::string victim = MakeVictim();
+  temp.WriteFile("src/data.txt", "new data");
+  temp.WriteFile("src/new.txt", "new");
+  ASSERT_EQ(symlink(victim.c_str(), Mirror().c_str()), 0);
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+  EXPECT_EQ(Lines().back(),
+            "Backup folder [" + Mirror() + "] is a link or a file, not a folder.. Skipping.");
+  ExpectVictimUntouched(victim);
+}
+
+// "link/.." names one folder as text and another on disk: the run uses the one on disk for
+// every pass, so the second run finds its own copies and copies nothing.
+TEST_F(MirrorSafetyTest, ATargetTypedThroughALinkIsResolvedOnce) {
+  const std::string physical = temp.MakeDir("disk/backups");
+  temp.MakeDir("disk/backups/inner");
+  ASSERT_EQ(symlink((physical + "/inner").c_str(), (temp / "link").c_str()), 0);
+  SetItem(source, temp / "link/..");
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_TRUE(RunBackup());
+  const std::string mirror = physical + "/" + fs::path(Mirror()).filename().string();
+  EXPECT_THAT(Lines(), Contains("Generating backup file list [" + mirror + "].."));
+  EXPECT_EQ(ReadFile(mirror + "/a.txt"), "a");
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  EXPECT_FALSE(Has("..1/1 files copied"));
+}
+
+struct LayoutCase {
+  const char* name;
+  bool dontcreatedir;
+  // Sets the item up (SetItem) and adds any other rows; gives the expected line.
+  std::function<std::string(MirrorSafetyTest&)> setUp;
+};
+
+TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
+  auto mirrorOf = [](const std::string& targetFolder, const std::string& from) {
+    std::string name;
+    for (char c : from)
+      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return targetFolder + "/" + name;
+  };
+  const LayoutCase cases[] = {
+      {"target holds the source", true,
+       [](MirrorSafetyTest& t) {
+         t.SetItem(t.temp / "tree/photos", t.temp / "tree");
+         return "Backup folder [" + t.temp / "tree" + "] contains source folder [" +
+                t.temp / "tree/photos" + "].. Skipping.";
+       }},
+      {"source . with an empty mirror name", false,
+       [](MirrorSafetyTest& t) {
+         EXPECT_EQ(chdir((t.temp / "tree/photos").c_str()), 0);
+         t.SetItem(".", t.temp / "tree");
+         return "Backup folder [" + t.temp / "tree" + "] contains source folder [" +
+                t.temp / "tree/photos" + "].. Skipping.";
+       }},
+      {"target inside the source", false,
+       [&](MirrorSafetyTest& t) {
+         t.SetItem(t.temp / "tree", t.temp / "tree/photos");
+         return "Backup folder [" + mirrorOf(t.temp / "tree/photos", t.temp / "tree") +
+                "] lies inside source folder [" + t.temp / "tree" + "].. Skipping.";
+       }},
+      {"working folder is the source", true,
+       [](MirrorSafetyTest& t) {
+         t.SetItem(t.temp / "tree", t.temp / "tree");
+         return "Backup folder [" + t.temp / "tree" + "] is the source folder.. Skipping.";
+       }},
+      {"two sources share one mirror name", false,
+       [&](MirrorSafetyTest& t) {
+         t.temp.MakeDir("tree/a-b");
+         t.temp.MakeDir("tree/ab");
+         t.SetItem(t.temp / "tree/ab", t.temp / "backup");
+         t.settings.backupList.push_back(
+             MakeBackupRow({t.temp / "tree/a-b", t.temp / "backup", "Manual", "0:0:0"}, ""));
+         const std::string shared = mirrorOf(t.temp / "backup", t.temp / "tree/ab");
+         return "Backup folder [" + shared + "] overlaps backup folder [" + shared +
+                "] of another item.. Skipping.";
+       }},
+  };
+  const std::string cwd = fs::current_path();
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(temp / "tree");
+    fs::remove_all(temp / "backup");
+    temp.WriteFile("tree/photos/p.jpg", "photo");
+    temp.WriteFile("tree/other.txt", "not in any source");
+    temp.MakeDir("backup");
+    settings.dontcreatedir = c.dontcreatedir;
+    const std::string line = c.setUp(*this);
+    ClearLog();
+    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+    EXPECT_EQ(Lines().back(), line);
+    // Nothing deleted, nothing nested: the two files are all there is.
+    EXPECT_EQ(ReadFile(temp / "tree/photos/p.jpg"), "photo");
+    EXPECT_EQ(ReadFile(temp / "tree/other.txt"), "not in any source");
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "tree"))
+      files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    fs::current_path(cwd);
+  }
+}
+
+// The source reaches the target through a link: the source listing leaves the backup out,
+// so the backup is not copied into itself once more on every run.
+TEST_F(MirrorSafetyTest, TheSourceListingNeverEntersTheWorkingFolder) {
+  temp.WriteFile("src/a.txt", "a");
+  ASSERT_EQ(symlink(target.c_str(), (source + "/to-target").c_str()), 0);
+  for (int run = 0; run < 3; ++run) ASSERT_TRUE(RunBackup());
+  const std::string name = fs::path(Mirror()).filename().string();
+  EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
+  EXPECT_FALSE(Exists(Mirror() + "/to-target/" + name));
+}
+
+}  // namespace
+}  // namespace vw
