@@ -78,7 +78,10 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
       context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
       return false;
     }
-    SetColValue(settings_.backupList, row, kColLastBackup, DateTimeToText(Now()));
+    if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
+      context.Log(OverlongBackupItemLine(Asource, Atarget));
+      return false;
+    }
     store_.SaveBackupTimes(settings_);
 
     if (settings_.promptbefore) {
