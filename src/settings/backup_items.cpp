@@ -30,7 +30,8 @@ bool LocateColumn(const std::string& row, int column, std::size_t& start, std::s
 
 bool Unstorable(const std::string& folder) {
   return folder.find(kSep) != std::string::npos ||
-         folder.find_first_of("\r\n") != std::string::npos;
+         folder.find_first_of("\r\n") != std::string::npos ||
+         (!folder.empty() && (folder.front() == '|' || folder.back() == '|'));
 }
 
 // Add and Modify refuse a row that would not read back whole once stamped.

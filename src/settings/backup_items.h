@@ -34,9 +34,10 @@ inline constexpr const char* kInvalidInterval = "Invalid interval setting.";
 inline constexpr const char* kTargetMissingQuestion =
     "Target folder doesn't exist,\rContinue anyway?";
 // Folder names here may hold the column separator, which the row format cannot carry, and
-// a line break, which the settings file cannot carry.
+// a line break, which the settings file cannot carry. A "|" at either edge of a name would
+// join its neighbour separator and shift the columns.
 inline constexpr const char* kFolderNameUnstorable =
-    "A folder name cannot contain \"||\" or a line break.";
+    "A folder name cannot contain \"||\" or a line break, nor begin or end with \"|\".";
 
 // A row must read back whole from the settings file (values read back cut at 2047
 // characters). Add and Modify keep room for any Last Backup stamp.

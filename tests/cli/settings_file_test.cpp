@@ -103,6 +103,9 @@ TEST_F(CliSettingsFileTest, AddRefusesRowsThatWouldNotReadBackAsStored) {
     std::string source, target, box;
   } cases[] = {
       {deep, longTarget, "This backup item is too long to be stored"},
+      {source, target + "|", "A folder name cannot contain"},
+      {source + "|", target, "A folder name cannot contain"},
+      {"|" + source, target, "A folder name cannot contain"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

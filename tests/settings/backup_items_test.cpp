@@ -171,12 +171,21 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
   for (const BackupItemFields& f :
        {BackupItemFields{"/a||b", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", target + "/x||", "Manual", "1:00:00"},
-        BackupItemFields{"/line\nbreak", target, "Manual", "1:00:00"}}) {
+        BackupItemFields{"/line\nbreak", target, "Manual", "1:00:00"},
+        // A "|" at an edge joins the separator: "tgt|" would be read back as "tgt".
+        BackupItemFields{"/src", target + "|", "Manual", "1:00:00"},
+        BackupItemFields{"/src|", target, "Manual", "1:00:00"},
+        BackupItemFields{"|/src", target, "Manual", "1:00:00"},
+        BackupItemFields{"/src", "|" + target, "Manual", "1:00:00"}}) {
     EXPECT_EQ(Add(f).error, kFolderNameUnstorable);
     EXPECT_EQ(ModifyBackupItem(f, rows, 0).error, kFolderNameUnstorable);
   }
   EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
+  // A single "|" inside a name reads back whole.
+  const std::string bar = tmp.MakeDir("a|b");
+  EXPECT_TRUE(Add({"/s|t", bar, "Manual", "1:00:00"}).changed);
+  EXPECT_EQ(FieldsOfRow(rows, 1), (BackupItemFields{"/s|t", bar, "Manual", "1:00:00"}));
 }
 
 // A row must read back whole from the settings file, stamp included: Source, Target, Type and
