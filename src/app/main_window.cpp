@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/message_boxes.h"
+#include "app/settings_file_notice.h"
 #include "app/tray_icon.h"
 #include "controls/lumo_gradient.h"
 #include "controls/lumo_grbutton.h"
@@ -301,6 +302,7 @@ void TfVaultwick::FormActivate() {
   if (!firsttime_) return;
   firsttime_ = false;
 
+  ShowSettingsFileReport(this, context_.store);
   context_.log.addtolog("Vaultwick Started.");
   if (!EnablePrivilege("SeSecurityPrivilege"))
     context_.log.addtolog("- Failed to set security privileges.");

@@ -17,6 +17,8 @@
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
+#include "cli/commands.h"
+#include "cli/settings_report.h"
 #include "desktop/process_limit.h"
 #include "engine/fast_copy.h"
 #include "util/paths.h"
@@ -126,6 +128,7 @@ int Main(int argc, char** argv) {
   const std::string dataFolder = ChooseDataFolder(ExecutablePath(), dataDir);
   Settings settings;
   SettingsStore store(dataFolder);
+  if (const int status = ReportSettingsFile(store); status != kExitOk) return status;
   store.loadsettings(settings);
   LogBook log(settings, dataFolder);
   CliHost host(yes, isatty(STDERR_FILENO) == 1);

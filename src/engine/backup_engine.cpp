@@ -88,7 +88,10 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
       context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
       return {RunStatus::Failed, false};
     }
-    SetColValue(settings_.backupList, row, kColLastBackup, DateTimeToText(Now()));
+    if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
+      context.Log(OverlongBackupItemLine(Asource, Atarget));
+      return false;
+    }
     store_.SaveBackupTimes(settings_);
 
     if (settings_.promptbefore) {

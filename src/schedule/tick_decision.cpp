@@ -74,7 +74,10 @@ TickDecision DecideTick(const TickInput& input) {
   bool anyScheduled = false;
   std::optional<double> nearest;
   std::string nearestName;
+  const std::string stamp = DateTimeToText(input.now);
   for (std::size_t row = 0; row < input.rows.size(); ++row) {
+    // A row that would not read back whole is kept as it stands and never run.
+    if (!BackupRowRunnable(input.rows[row], stamp)) continue;
     const int index = static_cast<int>(row);
     const std::string source = GetColValue(input.rows, index, kColSource);
     const std::string lastText = GetColValue(input.rows, index, kColLastBackup);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/ini_file.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -29,7 +30,14 @@ bool LocateColumn(const std::string& row, int column, std::size_t& start, std::s
 
 bool Unstorable(const std::string& folder) {
   return folder.find(kSep) != std::string::npos ||
-         folder.find_first_of("\r\n") != std::string::npos;
+         folder.find_first_of("\r\n") != std::string::npos ||
+         (!folder.empty() && (folder.front() == '|' || folder.back() == '|'));
+}
+
+// Add and Modify refuse a row that would not read back whole once stamped.
+std::string RowStorageRefusal(const BackupItemFields& fields) {
+  const std::string row = MakeBackupRow(fields, std::string(kLastBackupRoom, '0'));
+  return ReadsBackWhole(row) ? "" : kBackupItemTooLong;
 }
 
 std::string FolderRefusal(const BackupItemFields& fields, const std::vector<std::string>& rows,
@@ -94,6 +102,7 @@ BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::st
                              const ItemFolderRules& rules) {
   if (fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
+  if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
   double days = 0;
   if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
@@ -110,6 +119,7 @@ BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std:
                                 int selected, const ItemFolderRules& rules) {
   if (!HasRow(rows, selected) || fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
+  if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
   double days = 0;
   if (!ParseInterval(fields.interval, days)) return {false, kInvalidInterval};
   if (std::string refusal = FolderRefusal(fields, rows, selected, rules); !refusal.empty())
@@ -130,6 +140,31 @@ BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected)
 BackupItemFields FieldsOfRow(const std::vector<std::string>& rows, int row) {
   return BackupItemFields{GetColValue(rows, row, kColSource), GetColValue(rows, row, kColTarget),
                           GetColValue(rows, row, kColType), GetColValue(rows, row, kColInterval)};
+}
+
+namespace {
+std::string Stamped(const std::string& row, const std::string& stamp) {
+  std::vector<std::string> rows{row};
+  SetColValue(rows, 0, kColLastBackup, stamp);
+  return rows[0];
+}
+}  // namespace
+
+bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string& stamp) {
+  if (!HasRow(rows, row)) return false;
+  std::string stamped = Stamped(rows[static_cast<std::size_t>(row)], stamp);
+  if (!ReadsBackWhole(stamped)) return false;
+  rows[static_cast<std::size_t>(row)] = std::move(stamped);
+  return true;
+}
+
+bool BackupRowRunnable(const std::string& row, const std::string& stamp) {
+  return ReadsBackWhole(Stamped(row, stamp));
+}
+
+std::string OverlongBackupItemLine(const std::string& source, const std::string& target) {
+  return "Backup item longer than " + std::to_string(kIniValueMaxChars) +
+         " characters, kept as it stands and not run: S:" + source + " T:" + target;
 }
 
 int FindBackupRow(const std::vector<std::string>& rows, const std::string& source,

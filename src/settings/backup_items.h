@@ -2,6 +2,7 @@
 // Backup items: rows of five "||"-terminated columns (Source, Target, Type, Interval,
 // Last Backup) and the column and list operations every reader of the list uses.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +35,17 @@ inline constexpr const char* kInvalidInterval = "Invalid interval setting.";
 inline constexpr const char* kTargetMissingQuestion =
     "Target folder doesn't exist,\rContinue anyway?";
 // Folder names here may hold the column separator, which the row format cannot carry, and
-// a line break, which the settings file cannot carry.
+// a line break, which the settings file cannot carry. A "|" at either edge of a name would
+// join its neighbour separator and shift the columns.
 inline constexpr const char* kFolderNameUnstorable =
-    "A folder name cannot contain \"||\" or a line break.";
+    "A folder name cannot contain \"||\" or a line break, nor begin or end with \"|\".";
+
+// A row must read back whole from the settings file (values read back cut at 2047
+// characters). Add and Modify keep room for any Last Backup stamp.
+inline constexpr std::size_t kLastBackupRoom = 64;
+inline constexpr const char* kBackupItemTooLong =
+    "This backup item is too long to be stored: Source, Target, Type and Interval may hold at "
+    "most 1973 characters together.";
 
 // Column operations on a list of rows (rows and columns from 0).
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column);
@@ -76,6 +85,15 @@ BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std:
 BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected);
 // Selecting a row: columns 0 to 3 for the four fields.
 BackupItemFields FieldsOfRow(const std::vector<std::string>& rows, int row);
+
+// Sets the row's Last Backup column (as SetColValue does). False, with the row unchanged, when
+// the row would then not read back whole: such a row (written by hand or by an older program)
+// is kept as it stands and never run.
+bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string& stamp);
+// Whether StampLastBackup would take this stamp (the scheduler passes such rows over).
+bool BackupRowRunnable(const std::string& row, const std::string& stamp);
+// The run's log line for such a row.
+std::string OverlongBackupItemLine(const std::string& source, const std::string& target);
 
 // The first row whose Source and Target equal these texts exactly; -1 when none.
 int FindBackupRow(const std::vector<std::string>& rows, const std::string& source,

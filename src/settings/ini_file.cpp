@@ -153,6 +153,10 @@ std::string CutToCodePoints(std::string_view text, std::size_t maxChars) {
   return std::string(text.substr(0, pos));
 }
 
+bool ReadsBackWhole(std::string_view value) {
+  return CutToCodePoints(value, kIniValueMaxChars).size() == value.size();
+}
+
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
   sections_.emplace_back();
   std::string text;
@@ -206,6 +210,12 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
                                 const std::string& fallback) const {
   const std::string* line = FindLine(section, key);
   return line ? ValueOf(*line) : fallback;
+}
+
+std::string IniFile::ReadWholeString(const std::string& section, const std::string& key,
+                                     const std::string& fallback) const {
+  const std::string* line = FindLine(section, key);
+  return line ? line->substr(line->find('=') + 1) : fallback;
 }
 
 std::string IniFile::ValueOf(const std::string& line) {

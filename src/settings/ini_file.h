@@ -22,6 +22,10 @@ class IniFile {
 
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& fallback) const;
+  // The value as it stands, not cut: a line that would not read back whole can then still be
+  // written back unchanged.
+  std::string ReadWholeString(const std::string& section, const std::string& key,
+                              const std::string& fallback) const;
   // Decimal with optional sign, or hex with "$" / "0x"; fallback when missing or unparsable.
   int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
   bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
@@ -64,5 +68,7 @@ bool ParseIniInteger(const std::string& text, int& value);
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.
 std::string CutToCodePoints(std::string_view text, std::size_t maxChars);
+// Whether a value reads back whole, i.e. holds at most kIniValueMaxChars characters.
+bool ReadsBackWhole(std::string_view value);
 
 }  // namespace vw

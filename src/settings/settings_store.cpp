@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -69,12 +70,20 @@ std::string ListKey(const char* prefix, std::size_t n) {
   return prefix + std::to_string(n);
 }
 
-void ReadList(const IniFile& ini, const char* countKey, const char* prefix,
+// Rows are read whole: a backup item longer than a value may be (written by hand or by an
+// older program) is kept as it stands, so a later write cannot shorten it.
+enum class Values { Cut, Whole };
+
+void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Values values,
               std::vector<std::string>& list) {
   list.clear();
   int count = ini.ReadInteger(S, countKey, 0);
   if (count > kMaxListRows) count = kMaxListRows;
-  for (int n = 0; n < count; ++n) list.push_back(ini.ReadString(S, ListKey(prefix, n), ""));
+  for (int n = 0; n < count; ++n) {
+    const std::string key = ListKey(prefix, n);
+    list.push_back(values == Values::Whole ? ini.ReadWholeString(S, key, "")
+                                           : ini.ReadString(S, key, ""));
+  }
 }
 
 void WriteList(IniFile& ini, const char* countKey, const char* prefix,
@@ -172,8 +181,8 @@ void SettingsStore::loadsettings(Settings& s) const {
   s.removeold = ini.ReadBool(S, "removeold", s.removeold);
   s.remove_older_than = ini.ReadString(S, "remove_older_than", s.remove_older_than);
 
-  ReadList(ini, "source_count", "source", s.backupList);
-  ReadList(ini, "mask_count", "mask", s.maskList);
+  ReadList(ini, "source_count", "source", Values::Whole, s.backupList);
+  ReadList(ini, "mask_count", "mask", Values::Cut, s.maskList);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
 
   s.startWithSystem = hooks_.startupEntryExists && hooks_.startupEntryExists();
@@ -218,6 +227,20 @@ std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
   if (!ini.Save()) return WriteError();
   if (backupTimesSaved_) backupTimesSaved_();
   return "";
+}
+
+SettingsFileReport SettingsStore::CheckSettingsFile() const {
+  const IniFile ini(settingsFile_);
+  SettingsFileReport report;
+  const int count = std::min(ini.ReadInteger(S, "source_count", 0), kMaxListRows);
+  for (int n = 0; n < count; ++n) {
+    const std::string key = ListKey("source", n);
+    if (!ReadsBackWhole(ini.ReadWholeString(S, key, "")))
+      report.notes.push_back("The backup item " + key + " in " + settingsFile_ +
+                             " is longer than " + std::to_string(kIniValueMaxChars) +
+                             " characters; it is kept as it stands and not run.");
+  }
+  return report;
 }
 
 SettingsWindowGeometry SettingsStore::ReadSettingsWindowGeometry(

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "util/datetime.h"
@@ -40,6 +41,11 @@ struct SettingsWindowGeometry {
 std::string ChooseDataFolder(const std::string& programFile,
                              const std::string& overrideFolder = "");
 
+// What the programs tell the user about the settings file at start.
+struct SettingsFileReport {
+  std::vector<std::string> notes;  // backup items kept as they stand and never run
+};
+
 class SettingsStore {
  public:
   // What loadsettings asks of the system; tests replace them.
@@ -65,6 +71,9 @@ class SettingsStore {
   // Each returns "" on success, else "Unable to write to <settings file>".
   std::string savesettings(const Settings& settings) const;
   std::string SaveBackupTimes(const Settings& settings) const;
+
+  // Reads the file as loadsettings does and says what the user must be told.
+  SettingsFileReport CheckSettingsFile() const;
 
   // Window geometry. Reads return the designed values for missing keys.
   SettingsWindowGeometry ReadSettingsWindowGeometry(const SettingsWindowGeometry& designed) const;

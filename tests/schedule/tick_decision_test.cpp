@@ -54,6 +54,18 @@ TEST(ScheduleTickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
   EXPECT_FALSE(d.caption);
 }
 
+// A row that would not read back whole once stamped is never run: it is passed over, also
+// when it looks due, so no tick keeps trying it.
+TEST(ScheduleTickDecision, AnOverlongRowIsPassedOver) {
+  const std::vector<std::string> rows = {
+      Row("/" + std::string(2100, 'x'), kTypeDefinedInterval, "24:00:00", ""),
+      Row("/due", kTypeDefinedInterval, "24:00:00", kNoon - 2),
+      Row("/" + std::string(2100, 'y'), kTypeDefinedInterval, "24:00:00", "")};
+  EXPECT_EQ(Decide(rows, kNoon).startRow, 1u);
+  EXPECT_EQ(Decide({rows[0], rows[2]}, kNoon).status,
+            "Last backup done: " + DateTimeToText(kNoon) + ".");
+}
+
 TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
   const DayNumber early = At(2025, 6, 1, 8, 30, 15);
   std::vector<std::string> rows = {

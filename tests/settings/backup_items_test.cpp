@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "settings/ini_file.h"
 
 namespace vw {
 namespace {
@@ -176,12 +177,59 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
   for (const BackupItemFields& f :
        {BackupItemFields{"/a||b", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", target + "/x||", "Manual", "1:00:00"},
-        BackupItemFields{"/line\nbreak", target, "Manual", "1:00:00"}}) {
+        BackupItemFields{"/line\nbreak", target, "Manual", "1:00:00"},
+        // A "|" at an edge joins the separator: "tgt|" would be read back as "tgt".
+        BackupItemFields{"/src", target + "|", "Manual", "1:00:00"},
+        BackupItemFields{"/src|", target, "Manual", "1:00:00"},
+        BackupItemFields{"|/src", target, "Manual", "1:00:00"},
+        BackupItemFields{"/src", "|" + target, "Manual", "1:00:00"}}) {
     EXPECT_EQ(Add(f).error, kFolderNameUnstorable);
     EXPECT_EQ(ModifyBackupItem(f, rows, 0).error, kFolderNameUnstorable);
   }
   EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
+  // A single "|" inside a name reads back whole.
+  const std::string bar = tmp.MakeDir("a|b");
+  EXPECT_TRUE(Add({"/s|t", bar, "Manual", "1:00:00"}).changed);
+  EXPECT_EQ(FieldsOfRow(rows, 1), (BackupItemFields{"/s|t", bar, "Manual", "1:00:00"}));
+}
+
+// A row must read back whole from the settings file, stamp included: Source, Target, Type and
+// Interval may hold 1973 characters together, counted as characters, not bytes.
+TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
+  const std::size_t room = 1973 - target.size() - std::string("Manual1:00:00").size();
+  std::string fits = "/";
+  while (fits.size() < 1 + 2 * (room - 1)) fits += "\u00E9";  // two bytes, one character
+  const BackupItemFields longest{fits, target, "Manual", "1:00:00"};
+  const BackupItemFields tooLong{fits + "x", target, "Manual", "1:00:00"};
+
+  EXPECT_EQ(Add(tooLong).error, kBackupItemTooLong);
+  EXPECT_EQ(ModifyBackupItem(tooLong, rows, 0).error, kBackupItemTooLong);
+  EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
+
+  ASSERT_TRUE(Add(longest).changed);
+  ASSERT_TRUE(ModifyBackupItem(longest, rows, 0).changed);
+  for (int row : {0, 1}) {
+    EXPECT_TRUE(StampLastBackup(rows, row, std::string(kLastBackupRoom, '9')));
+    EXPECT_TRUE(ReadsBackWhole(rows[static_cast<std::size_t>(row)]));
+  }
+}
+
+// A row that cannot take its stamp and still read back whole is left as it stands.
+TEST(StampLastBackupTest, KeepsARowThatWouldNotReadBackWhole) {
+  const std::string head(2047 - 13, 's');
+  Rows rows = {head + "||t||M||i||||", head.substr(1) + "||t||M||i||", std::string(3000, 'x')};
+  ASSERT_EQ(rows[0].size(), 2047u);
+  const Rows before = rows;
+  EXPECT_FALSE(StampLastBackup(rows, 0, "1"));
+  EXPECT_TRUE(StampLastBackup(rows, 1, ""));   // the separator it gains still fits
+  EXPECT_FALSE(StampLastBackup(rows, 2, ""));  // no Last Backup column, and too long as it is
+  EXPECT_FALSE(StampLastBackup(rows, 3, ""));
+  EXPECT_EQ(rows[0], before[0]);
+  EXPECT_EQ(rows[1], before[1] + "||");
+  EXPECT_EQ(rows[2], before[2]);
+  EXPECT_FALSE(BackupRowRunnable(before[0], "1"));
+  EXPECT_TRUE(BackupRowRunnable(before[0], ""));
 }
 
 TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {

@@ -192,11 +192,33 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
     Settings s = Loaded();
     ASSERT_EQ(s.backupList.size(), c.rows);
     EXPECT_TRUE(s.synchronize);
-    for (const std::string& row : s.backupList) EXPECT_LE(row.size(), 2047u * 4);
+    // Rows are kept whole (a long one is never run, and written back as it stands); the
+    // size cap of the file bounds them.
+    for (const std::string& row : s.backupList) EXPECT_LE(row.size(), c.text.size());
     EXPECT_EQ(Ini(), c.text);  // loading never touches the file
   }
   WriteIni(cases[0].text);
   EXPECT_EQ(Loaded().backupList[7], "seven");
+}
+
+// A backup item too long to read back whole (written by hand or by an older program) is
+// loaded as it stands, written back unchanged and reported; other values are still cut.
+TEST_F(SettingsStoreTest, AnOverlongRowIsKeptAsItStandsAndReported) {
+  const std::string longRow = std::string(3000, 'a') + "||/t||Manual||0:0:0||||";
+  WriteIni("[settings]\nsource_count=2\nsource0=" + longRow +
+           "\nsource1=/s||/t||Manual||0:0:0||||\nmask_count=1\nmask0=" + std::string(3000, 'm') +
+           "\n");
+  Settings s = Loaded();
+  ASSERT_EQ(s.backupList.size(), 2u);
+  EXPECT_EQ(s.backupList[0], longRow);
+  EXPECT_EQ(s.maskList[0].size(), 2047u);
+  s.backupList[1] = "/s||/t||Manual||0:0:0||stamp||";
+  ASSERT_EQ(store.SaveBackupTimes(s), "");
+  EXPECT_NE(Ini().find("\nsource0=" + longRow + "\n"), std::string::npos);
+  EXPECT_EQ(store.CheckSettingsFile().notes,
+            std::vector<std::string>{"The backup item source0 in " + store.SettingsFilePath() +
+                                     " is longer than 2047 characters; it is kept as it stands "
+                                     "and not run."});
 }
 
 TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {

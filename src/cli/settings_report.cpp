@@ -1,0 +1,16 @@
+#include "cli/settings_report.h"
+
+#include <cstdio>
+
+#include "cli/cli_context.h"
+
+namespace vw::cli {
+
+int ReportSettingsFile(const SettingsStore& store) {
+  const SettingsFileReport report = store.CheckSettingsFile();
+  for (const std::string& note : report.notes)
+    std::fprintf(stderr, "vaultwick-cli: %s\n", note.c_str());
+  return kExitOk;
+}
+
+}  // namespace vw::cli

@@ -1,0 +1,12 @@
+#pragma once
+// What vaultwick-cli says about the settings file before any command: one line on standard
+// error for each thing the user must know.
+
+#include "settings/settings_store.h"
+
+namespace vw::cli {
+
+// Prints the report; returns the exit status to end with, or kExitOk to go on.
+int ReportSettingsFile(const SettingsStore& store);
+
+}  // namespace vw::cli

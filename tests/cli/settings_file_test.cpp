@@ -1,0 +1,154 @@
+// vaultwick-cli on settings files a careless user, a hand-editor or a hostile file leave
+// behind: what is stored reads back whole, and whatever cannot be read or written is said.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+
+namespace vw {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using vw::testing::ReadFile;
+using vw::testing::TempDir;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // -1: still running after the time allowed, then killed
+  std::string out, err;
+};
+
+class CliSettingsFileTest : public ::testing::Test {
+ protected:
+  CliSettingsFileTest()
+      : source(temp.MakeDir("src")),
+        target(temp.MakeDir("tgt")),
+        data(temp.MakeDir("data")),
+        ini(data + "/Vaultwick.ini"),
+        runtime(temp.MakeDir("runtime")) {
+    chmod(runtime.c_str(), 0700);
+    temp.WriteFile("src/a.txt", "a");
+  }
+
+  // Runs the tool on the data folder; `fileSizeLimit` > 0 stands in for a full disk.
+  Outcome Tool(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
+    std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+      if (fileSizeLimit > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      const int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    Outcome o;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        o.out = ReadFile(temp / "out");
+        return o;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = ReadFile(temp / "out");
+    o.err = ReadFile(temp / "err");
+    return o;
+  }
+
+  void WriteIni(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+
+  TempDir temp;
+  std::string source, target, data, ini, runtime;
+};
+
+// Add refuses what the row could not carry back: a row over the read limit, a folder name with
+// "|" at its edge (the backup would silently go to the name without it).
+TEST_F(CliSettingsFileTest, AddRefusesRowsThatWouldNotReadBackAsStored) {
+  const std::string deep = temp.MakeDir("deep/" + std::string(200, 'd') + "/" +
+                                        std::string(200, 'e') + "/" + std::string(200, 'f'));
+  std::string longTarget = deep;
+  for (int n = 0; n < 4; ++n)
+    longTarget =
+        temp.MakeDir(longTarget.substr(temp.path().size() + 1) + "/" + std::string(250, 'g' + n));
+  const struct {
+    std::string source, target, box;
+  } cases[] = {
+      {deep, longTarget, "This backup item is too long to be stored"},
+      {source, target + "|", "A folder name cannot contain"},
+      {source + "|", target, "A folder name cannot contain"},
+      {"|" + source, target, "A folder name cannot contain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Outcome added = Tool({"add", c.source, c.target});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_THAT(added.out, HasSubstr("[error] " + c.box));
+    EXPECT_EQ(Tool({"list"}).out, "");
+  }
+}
+
+// A hand-edited row over the read limit, whose cut-off text would name an existing parent of
+// its target: it is listed whole, never run, and its line stays as it stands.
+TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
+  const std::string parent = temp.MakeDir(
+      "p/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') +
+      "/" + std::string(250, 'd') + "/" + std::string(250, 'e') + "/" + std::string(250, 'f') +
+      "/" + std::string(250, 'g'));
+  const std::string far =
+      temp.MakeDir(parent.substr(temp.path().size() + 1) + "/" + std::string(250, 'h'));
+  // The source is sized so that the first 2047 characters end exactly with the parent.
+  const std::size_t sourceLength = 2047 - 2 - parent.size();
+  ASSERT_GT(sourceLength, temp.path().size() + 2);
+  const std::string longSource =
+      temp.MakeDir(std::string(sourceLength - temp.path().size() - 1, 's'));
+  temp.WriteFile(longSource.substr(temp.path().size() + 1) + "/a.txt", "a");
+  const std::string row = longSource + "||" + far + "||Manual||0:0:0||||";
+  WriteIni("[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
+  ASSERT_EQ((longSource + "||" + parent).size(), 2047u);
+
+  const Outcome listed = Tool({"list"});
+  EXPECT_EQ(listed.out, "0\t" + row + "\n");
+  EXPECT_THAT(listed.err, HasSubstr("The backup item source0 in " + ini +
+                                    " is longer than 2047 characters; it is kept as it "
+                                    "stands and not run."));
+  const Outcome run = Tool({"run", "0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("> Backup item longer than 2047 characters, kept as it "
+                                 "stands and not run: S:" +
+                                 longSource + " T:" + far));
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(far));
+  EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
+}
+
+}  // namespace
+}  // namespace vw

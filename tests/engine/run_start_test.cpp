@@ -1,0 +1,33 @@
+// The start of a run: the item's stamp and its saving, and the log file, each of which can
+// stop the run before a file is touched.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine_fixture.h"
+#include "settings/ini_file.h"
+
+namespace vw {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RunStartTest : public ::testing::Test, public testing::EngineFixture {};
+
+// A row that would not read back whole once stamped (written by hand or by an older program)
+// is never run and never stamped, so it is saved as it stands.
+TEST_F(RunStartTest, AnOverlongItemIsNotRun) {
+  temp.WriteFile("src/a.txt", "a");
+  const std::string farTarget = target + "/" + std::string(2100, 'x');
+  settings.backupList = {MakeBackupRow({source, farTarget, "Manual", "0:0:0"}, "")};
+  const std::vector<std::string> before = settings.backupList;
+  EXPECT_FALSE(engine.Backup(source, source, farTarget));
+  EXPECT_THAT(Lines(), ElementsAre("", OverlongBackupItemLine(source, farTarget)));
+  EXPECT_EQ(settings.backupList, before);
+  EXPECT_FALSE(std::filesystem::exists(store.SettingsFilePath()));
+  EXPECT_TRUE(std::filesystem::is_empty(target));
+}
+
+}  // namespace
+}  // namespace vw
