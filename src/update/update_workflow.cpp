@@ -174,7 +174,8 @@ bool UpdateWorkflow::ShowChangeNotes() {
     return true;
   }
   std::string notesFile;
-  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, false, 0) &&
+  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, false, 0,
+                           kMaxNotesBytes) &&
       FileExists(notesFile) && LoadTextFile(notesFile, notes_, notesAllowance, kMaxNotesBytes) &&
       notes_.size() >= 2) {
     Log("Change notes downloaded.");
@@ -198,7 +199,8 @@ void UpdateWorkflow::DownloadInstaller() {
     return;
   }
   std::string staged;
-  if (!client_.DownloadFile(settings_.installerFile, staging.Path(), staged, false, true, 0)) {
+  if (!client_.DownloadFile(settings_.installerFile, staging.Path(), staged, false, true, 0,
+                            maxInstallerBytes)) {
     Log("Failed to download update.");
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
@@ -234,7 +236,7 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
   bool fetched = false;
   try {
     fetched = client_.DownloadFile(settings_.installerFile + ".minisig", folder, signatureFile,
-                                   true, true, 0);
+                                   true, true, 0, kMaxSignatureBytes);
   } catch (const UpdateAborted&) {
     throw;
   } catch (const std::exception&) {
@@ -313,7 +315,8 @@ bool UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
     }
     Log("Downloading update..");
     std::string downloaded;
-    if (client_.DownloadFile(individualFile, FolderPart(local), downloaded, false, false, 0)) {
+    if (client_.DownloadFile(individualFile, FolderPart(local), downloaded, false, false, 0,
+                             maxInstallerBytes)) {
       Log("Update downloaded to " + targetFolder + ".");
       return true;
     }

@@ -191,6 +191,21 @@ TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverSta
   }
 }
 
+TEST_F(UpdateWorkflowTest, InstallerLargerThanItsCapIsNotDownloaded) {
+  Publish(6);
+  auto workflow = Workflow();
+  workflow->maxInstallerBytes = 1000;
+  workflow->WindowActivated();
+  EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "Update available (b6).",
+                               "setup.run is too large (" +
+                                   FormatSize(static_cast<std::int64_t>(installerBody.size())) +
+                                   ", at most " + FormatSize(1000) + ").",
+                               "Failed to download update."}));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(FolderEntries(data).empty());
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::DownloadFailed);
+}
+
 TEST_F(UpdateWorkflowTest, SameBuildOrCheckOnlyDownloadsNothing) {
   Publish(5);
   auto workflow = Workflow();
@@ -248,9 +263,8 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
     EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
   }
   // Notes that break off are skipped; an installer that breaks off is an error box.
-  testing::FakeServer fake({{"YES\r\n6\r\n"},
-                            {"YES\r\n100\r\nshort"},
-                            {"YES\r\n1000000000000000000\r\n#!/bin/sh\nrm -rf ~\n"}});
+  testing::FakeServer fake(
+      {{"YES\r\n6\r\n"}, {"YES\r\n100\r\nshort"}, {"YES\r\n1000000\r\n#!/bin/sh\nrm -rf ~\n"}});
   host = testing::FakeUpdateHost();
   auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
   workflow->WindowActivated();
@@ -265,8 +279,7 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
 // Whatever step the check is in, an abort ends the whole check at once: no step swallows it,
 // no box follows, nothing downloaded stays. Each trickle alone would last 10 s.
 TEST_F(UpdateWorkflowTest, AbortEndsTheWholeCheckAtOnce) {
-  const testing::FakeReply trickle =
-      testing::FakeReply::Trickle("YES\r\n100000\r\n", "x", 20ms, 10s);
+  const testing::FakeReply trickle = testing::FakeReply::Trickle("YES\r\n1000\r\n", "x", 20ms, 10s);
   struct Case {
     const char* what;
     std::vector<testing::FakeReply> replies;
