@@ -129,7 +129,9 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
                                 std::string& resultFilename, bool noComments,
                                 bool doNotCombinePaths, DayNumber newDateForFile,
                                 std::int64_t maxBytes) {
-  if (toPath.empty() || filename.empty() || header.empty()) {
+  // A name that would put the file outside its folder is as good as none.
+  if (toPath.empty() || filename.empty() || header.empty() ||
+      !StaysInFolder(filename, doNotCombinePaths)) {
     if (!noComments) Log("Insufficient request data");
     return false;
   }

@@ -176,7 +176,8 @@ bool UpdateWorkflow::ShowChangeNotes() {
     return true;
   }
   std::string notesFile;
-  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, false, 0,
+  // Only the name's last part is used locally: "AppNotes=../../x" must not leave the folder.
+  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, true, 0,
                            kMaxNotesBytes) &&
       FileExists(notesFile) && LoadTextFile(notesFile, notes_, notesAllowance, kMaxNotesBytes) &&
       notes_.size() >= 2) {

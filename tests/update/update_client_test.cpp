@@ -303,6 +303,41 @@ TEST_F(UpdateClientTest, DownloadCreatesFoldersAndSetsTheDate) {
   EXPECT_TRUE(log.empty());
 }
 
+// Names that would leave the download's folder are refused; a link planted under the name
+// is replaced, never written through. Nothing outside the folder changes.
+TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
+  const std::string victim = dir.WriteFile("victim.txt", "precious");
+  const std::string target = dir.MakeDir("target");
+  std::filesystem::create_symlink(victim, target + "/soft.txt");
+  std::filesystem::create_hard_link(victim, target + "/hard.txt");
+  struct Case {
+    const char* name;
+    bool doNotCombine;
+    bool ok;
+  } cases[] = {
+      {"soft.txt", false, true},        {"hard.txt", true, true},
+      {"../escaped.txt", false, false}, {"sub/../../escaped.txt", false, false},
+      {"sub\\..", true, false},         {"sub/", true, false},
+  };
+  for (const Case& c : cases) {
+    FakeServer server("YES\r\n6\r\nserver");
+    Use(server);
+    log.clear();
+    std::string local;
+    EXPECT_EQ(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(local)))
+          << c.name;
+      EXPECT_EQ(testing::ReadFile(local), "server") << c.name;
+    } else {
+      EXPECT_EQ(log, Strings{"Insufficient request data"}) << c.name;
+      EXPECT_EQ(server.connections(), 0) << c.name;
+    }
+  }
+  EXPECT_EQ(testing::ReadFile(victim), "precious");
+  EXPECT_FALSE(FileExists(dir / "escaped.txt"));
+}
+
 TEST_F(UpdateClientTest, UncreatableFolderIsReportedEvenWhenSilent) {
   FakeServer server("YES\r\n2\r\nhi");
   Use(server);

@@ -288,6 +288,21 @@ TEST_F(UpdateWorkflowTest, UnreachableServer) {
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::BuildUnknown);
 }
 
+// The change notes' name comes from InternetUpdate.ini: it is asked for as written, but
+// stored under its last part only, inside the private folder that goes afterwards.
+TEST_F(UpdateWorkflowTest, NotesNameFromTheSettingsStaysInItsFolder) {
+  testing::FakeServer fake({{"YES\r\n6\r\n"}, {"YES\r\n14\r\nBuild 6\nFixes\n"}, {"FNF\r\n"}});
+  UpdateSettings settings = Settings(fake.port());
+  settings.appNotesFile = "../../escaped-changes.txt";
+  UpdateWorkflow workflow(host, settings, publisher.publicKeyLine);
+  workflow.WindowActivated();
+  EXPECT_EQ(fake.requests()[1], "VaultwickUpdate\r\nGETFILE\r\n../../escaped-changes.txt\r\n");
+  EXPECT_EQ(host.events, Strings{"information: Build 6\r\nFixes\r\n"});
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename(), "escaped-changes.txt") << entry.path();
+  EXPECT_TRUE(FolderEntries(temp).empty());
+}
+
 TEST_F(UpdateWorkflowTest, RefusedInstallerAndMissingNotes) {
   testing::FakeServer fake({{"YES\r\n6\r\n"}, {"FNF\r\n"}, {"FNF\r\n"}});
   auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
