@@ -4,6 +4,7 @@ set(VAULTWICK_UPDATE_PORT "4995" CACHE STRING "Default update server port")
 set(VAULTWICK_UPDATE_INSTALLER "vaultwick-setup.run" CACHE STRING "Default installer file name on the update server")
 set(VAULTWICK_UPDATE_NOTES "vaultwick-changes.txt" CACHE STRING "Default change-notes file name on the update server")
 set(VAULTWICK_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 key line of the publisher's minisign public key")
+set(VAULTWICK_UPDATE_MAX_INSTALLER_BYTES "1073741824" CACHE STRING "Largest installer the update client downloads, in bytes")
 set(VAULTWICK_PRODUCT_URL "https://vaultwick.example.org/" CACHE STRING "Product web page opened by the about box")
 
 # Compiled-in version record: major.minor.release.build.

@@ -22,6 +22,21 @@ std::string FolderPart(const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
+bool StaysInFolder(const std::string& fileName, bool doNotCombinePaths) {
+  const std::string leaf = FileNamePart(fileName);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  if (doNotCombinePaths) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = fileName.find_first_of("/\\:", start);
+    if (fileName.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") ==
+        0)
+      return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
 std::string CombinePaths(const std::string& folder, const std::string& fileName) {
   const std::u32string dir = Utf8ToU32(LowerNordic(folder));
   const std::u32string name = Utf8ToU32(LowerNordic(fileName));

@@ -16,6 +16,10 @@ std::string FolderPart(const std::string& path);
 // that already starts with the whole folder is used unchanged.
 std::string CombinePaths(const std::string& folder, const std::string& fileName);
 
+// False when the local path of a download of `fileName` would leave its folder (a ".." step)
+// or name no file ("", "." or ".." as its last part).
+bool StaysInFolder(const std::string& fileName, bool doNotCombinePaths);
+
 // The local path a download of `fileName` into `toPath` is written to.
 std::string DownloadTargetPath(const std::string& toPath, const std::string& fileName,
                                bool doNotCombinePaths);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,11 @@ std::string NextUniqueId() {
 
 ProgressFileStream::ProgressFileStream(const std::string& fileName, std::int64_t forceFileSize)
     : fileName_(fileName), uniqueId_(NextUniqueId()) {
-  fd_ = UniqueFd(::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // Replaced by a new file, never written through: a link planted under the name (symbolic
+  // or hard) would otherwise carry the bytes to whatever it points at.
+  ::unlink(fileName.c_str());  // when that fails, the exclusive create below says why
+  fd_ =
+      UniqueFd(::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd_.valid() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0)
     throw UpdateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   total_ = std::max(FileSize(), forceFileSize);

@@ -1,7 +1,8 @@
 #pragma once
-// A file opened for a download (the reference TLumo_filestream): an existing file is replaced,
-// the stream is locked for exclusive use, and every write raises OnProgress with the bytes
-// written so far and the total.
+// A file opened for a download (the reference TLumo_filestream): an existing file is replaced
+// by a new one (created exclusively, never through a link), the stream is locked for
+// exclusive use, and every write raises OnProgress with the bytes written so far and the
+// total.
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "update/download_paths.h"
 #include "update/progress_file_stream.h"
+#include "update/update_error.h"
 #include "update/wire_text.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -107,10 +108,15 @@ bool UpdateClient::RetrieveList(const std::string& fileMask, std::vector<std::st
     const std::int64_t count = LenientInt64(tcp_.ReadLine());
     const std::string nameMask = FileNamePart(mask);
     std::int64_t counted = 0;
+    std::int64_t bytes = 0;
     do {
       const std::string name = tcp_.ReadLine();
       if (name.empty()) break;
       ++counted;
+      bytes += static_cast<std::int64_t>(name.size()) + 2;
+      // Whatever count it announces, no list may grow without end.
+      if (counted > kMaxListNames || bytes > kMaxListBytes)
+        throw UpdateError("List of files too long.");
       if (WildcardMatch(name, nameMask)) list.push_back(name);
     } while (counted < count);
     if (!noMessages) Log("List of files received (" + std::to_string(list.size()) + ").");
@@ -121,8 +127,11 @@ bool UpdateClient::RetrieveList(const std::string& fileMask, std::vector<std::st
 
 bool UpdateClient::DownloadFile(const std::string& filename, const std::string& toPath,
                                 std::string& resultFilename, bool noComments,
-                                bool doNotCombinePaths, DayNumber newDateForFile) {
-  if (toPath.empty() || filename.empty() || header.empty()) {
+                                bool doNotCombinePaths, DayNumber newDateForFile,
+                                std::int64_t maxBytes) {
+  // A name that would put the file outside its folder is as good as none.
+  if (toPath.empty() || filename.empty() || header.empty() ||
+      !StaysInFolder(filename, doNotCombinePaths)) {
     if (!noComments) Log("Insufficient request data");
     return false;
   }
@@ -144,9 +153,22 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
     if (!noComments) Log("Failed to read " + name + " filesize");
     return false;
   }
+  // Refused on the announced size, before a byte is written: no server fills the disk.
+  if (size > maxBytes) {
+    if (!noComments)
+      Log(name + " is too large (" + FormatSize(size) + ", at most " + FormatSize(maxBytes) + ").");
+    return false;
+  }
   if (!noComments) Log("Downloading " + name + "..");
   if (!IsDirectory(folder) && !ForceDirectoriesLong(folder)) {
     Log("Cannot create target folder " + folder + ".");
+    return false;
+  }
+  std::int64_t available = 0;
+  std::int64_t total = 0;
+  if (DiskFreeSpace(folder, available, total) && available < size) {
+    if (!noComments)
+      Log("Not enough free space in " + folder + " for " + name + " (" + FormatSize(size) + ").");
     return false;
   }
 

@@ -15,6 +15,7 @@
 
 #include "update/tcp_line_client.h"
 #include "util/datetime.h"
+#include "vaultwick/version.h"
 
 namespace vw {
 
@@ -24,6 +25,13 @@ class UpdateClient {
   using ProgressFunction = std::function<void(std::int64_t pos, std::int64_t size)>;
 
   explicit UpdateClient(LogFunction log) : log_(std::move(log)) {}
+
+  // Downloads larger than this are refused unless the caller allows more (the installer's
+  // build-time cap).
+  static constexpr std::int64_t kMaxDownloadBytes = build::kUpdateMaxInstallerBytes;
+  // A file list longer than this ends the exchange with an error.
+  static constexpr std::int64_t kMaxListNames = 10000;
+  static constexpr std::int64_t kMaxListBytes = 1 << 20;
 
   // Connection settings. Only the low 16 bits of the port are used.
   std::string host;
@@ -61,10 +69,11 @@ class UpdateClient {
   bool RetrieveList(const std::string& fileMask, std::vector<std::string>& list,
                     const std::string& separator, bool noMessages);
   // `resultFilename` receives the local path even when the download fails. `newDateForFile`
-  // 0 keeps the time the file got on writing.
+  // 0 keeps the time the file got on writing. A file announced larger than `maxBytes`, or
+  // than the free space in its folder, is refused before a byte of it is written.
   bool DownloadFile(const std::string& filename, const std::string& toPath,
                     std::string& resultFilename, bool noComments, bool doNotCombinePaths,
-                    DayNumber newDateForFile);
+                    DayNumber newDateForFile, std::int64_t maxBytes = kMaxDownloadBytes);
   bool Downloading() const { return downloading_; }
 
  private:

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "update/download_paths.h"
+#include "update/installer_folder.h"
 #include "update/minisign_verify.h"
 #include "update/private_temp_folder.h"
 #include "update/text_file.h"
@@ -20,7 +22,7 @@ namespace {
 // Change notes and signatures are small; anything larger is not what the publisher sent.
 constexpr std::int64_t kMaxNotesBytes = 1 << 20;
 constexpr std::int64_t kMaxSignatureBytes = 1 << 16;
-constexpr const char* kStagingPrefix = ".vaultwick-update-";
+constexpr const char* kStagingPrefix = ".download-";
 
 bool ReadSmallFile(const std::string& path, std::int64_t maxBytes, std::string& text) {
   const std::int64_t size = FileSizeOf(path);
@@ -174,7 +176,9 @@ bool UpdateWorkflow::ShowChangeNotes() {
     return true;
   }
   std::string notesFile;
-  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, false, 0) &&
+  // Only the name's last part is used locally: "AppNotes=../../x" must not leave the folder.
+  if (client_.DownloadFile(settings_.appNotesFile, folder.Path(), notesFile, true, true, 0,
+                           kMaxNotesBytes) &&
       FileExists(notesFile) && LoadTextFile(notesFile, notes_, notesAllowance, kMaxNotesBytes) &&
       notes_.size() >= 2) {
     Log("Change notes downloaded.");
@@ -187,18 +191,28 @@ bool UpdateWorkflow::ShowChangeNotes() {
 }
 
 void UpdateWorkflow::DownloadInstaller() {
-  // The installer is received and checked in a private folder beside its final place and
-  // only then moved there, so no partial or unverified installer can be started.
+  // The installer is received and checked in a private folder inside the folder where it is
+  // kept and only then moved there, so no partial or unverified installer can be started;
+  // nobody else can change either folder, so the file started is the file checked.
   if (!IsDirectory(settings_.mainPath)) ForceDirectoriesLong(settings_.mainPath);
-  PrivateTempFolder staging(settings_.mainPath, kStagingPrefix);
-  if (!staging.Valid()) {
-    Log("Cannot create target folder " + settings_.mainPath + ".");
+  if (!OnlyOwnerCanChange(settings_.mainPath)) {
+    Log("Other users can change " + settings_.mainPath + "; no update is kept there.");
+    Log("Failed to download update.");
+    outcome_ = UpdateOutcome::DownloadFailed;
+    return;
+  }
+  const std::string keep = settings_.mainPath + kInstallerFolderName + "/";
+  std::unique_ptr<PrivateTempFolder> staging;
+  if (MakePrivateFolder(keep)) staging = std::make_unique<PrivateTempFolder>(keep, kStagingPrefix);
+  if (!staging || !staging->Valid()) {
+    Log("Cannot create target folder " + keep + ".");
     Log("Failed to download update.");
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
   }
   std::string staged;
-  if (!client_.DownloadFile(settings_.installerFile, staging.Path(), staged, false, true, 0)) {
+  if (!client_.DownloadFile(settings_.installerFile, staging->Path(), staged, false, true, 0,
+                            maxInstallerBytes)) {
     Log("Failed to download update.");
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
@@ -206,20 +220,20 @@ void UpdateWorkflow::DownloadInstaller() {
   Log("Update Downloaded.");
 
   std::string problem;
-  if (!VerifyInstaller(staged, staging.Path(), problem)) {
-    staging.Remove();
+  if (!VerifyInstaller(staged, staging->Path(), problem)) {
+    staging->Remove();
     Log("Signature check failed (" + problem + "); the download was deleted.");
     outcome_ = UpdateOutcome::SignatureRejected;
     return;
   }
-  const std::string file = settings_.mainPath + FileNamePart(staged);
+  const std::string file = keep + FileNamePart(staged);
   if (std::rename(staged.c_str(), file.c_str()) != 0) {
-    Log("Cannot save the update to " + settings_.mainPath + ".");
+    Log("Cannot save the update to " + keep + ".");
     Log("Failed to download update.");
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
   }
-  staging.Remove();
+  staging->Remove();
   StartOrSave(file);
 }
 
@@ -234,7 +248,7 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
   bool fetched = false;
   try {
     fetched = client_.DownloadFile(settings_.installerFile + ".minisig", folder, signatureFile,
-                                   true, true, 0);
+                                   true, true, 0, kMaxSignatureBytes);
   } catch (const UpdateAborted&) {
     throw;
   } catch (const std::exception&) {
@@ -313,7 +327,8 @@ bool UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
     }
     Log("Downloading update..");
     std::string downloaded;
-    if (client_.DownloadFile(individualFile, FolderPart(local), downloaded, false, false, 0)) {
+    if (client_.DownloadFile(individualFile, FolderPart(local), downloaded, false, false, 0,
+                             maxInstallerBytes)) {
       Log("Update downloaded to " + targetFolder + ".");
       return true;
     }

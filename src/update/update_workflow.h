@@ -74,6 +74,8 @@ class UpdateWorkflow {
   // The whole of a check-only check (the start-up question) ends by this time, so it holds
   // nothing back for longer: the connect time-out plus one reply line's.
   std::chrono::milliseconds checkOnlyDeadline{45000};
+  // The largest installer (or individual file) downloaded; the build-time setting.
+  std::int64_t maxInstallerBytes = UpdateClient::kMaxDownloadBytes;
 
  private:
   void Log(const std::string& text) { AddToUpdateLog(text, true, true, true, true); }

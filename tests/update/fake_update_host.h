@@ -20,6 +20,7 @@ class FakeUpdateHost : public UpdateHost {
   std::vector<std::string> events;  // "confirm: ..", "error: ..", "information: ..", ...
   std::vector<std::string> stampedLines;
   std::function<void()> onPump;
+  std::function<void()> onConfirm;  // runs when a question is asked, before it is answered
   std::int64_t progressMaximum = -1;
   std::int64_t progressPosition = -1;
   std::string progressCaption;
@@ -42,6 +43,7 @@ class FakeUpdateHost : public UpdateHost {
     captions.push_back(caption);
   }
   bool Confirm(const std::string& text) override {
+    if (onConfirm) onConfirm();
     events.push_back("confirm: " + text);
     if (confirmAnswers.empty()) return false;
     const bool answer = confirmAnswers.front();

@@ -94,7 +94,7 @@ TEST_F(UpdateCliTest, CheckUpdateExitCodeTellsWhetherANewerBuildExists) {
   EXPECT_TRUE(Contains(out.str(),
                        "> Update available (b" + std::to_string(build::kVersionBuild + 1) + ")."))
       << out.str();
-  EXPECT_FALSE(FileExists(data + "/setup.run"));
+  EXPECT_FALSE(FileExists(data + "/updates/setup.run"));
 
   Publish(build::kVersionBuild);
   EXPECT_EQ(cli::RunCheckUpdateCommand(data, false, out, err), 1);
@@ -109,14 +109,14 @@ TEST_F(UpdateCliTest, UpdateStartsOnlyWithYes) {
   Publish(build::kVersionBuild + 1);
   EXPECT_EQ(cli::RunUpdateCommand(Options(false), out, err), 0);
   EXPECT_TRUE(Contains(out.str(), "Run setup.run now? No\n")) << out.str();
-  EXPECT_TRUE(Contains(out.str(), "Update saved to\n" + data + "/\n")) << out.str();
+  EXPECT_TRUE(Contains(out.str(), "Update saved to\n" + data + "/updates/\n")) << out.str();
 
   EXPECT_EQ(cli::RunUpdateCommand(Options(true), out, err), 0);
   EXPECT_TRUE(Contains(out.str(), "Run setup.run now? Yes\n")) << out.str();
-  EXPECT_EQ(testing::ReadFile(data + "/setup.run"), "installer");
+  EXPECT_EQ(testing::ReadFile(data + "/updates/setup.run"), "installer");
 
   EXPECT_EQ(cli::RunUpdateCommand(Options(true, "false"), out, err), 1);
-  EXPECT_EQ(err.str(), "Failed to execute installer.\nUpdate saved to\n" + data + "/\n");
+  EXPECT_EQ(err.str(), "Failed to execute installer.\nUpdate saved to\n" + data + "/updates/\n");
 }
 
 TEST_F(UpdateCliTest, UpdateRefusesAnInstallerWithoutTheRightSignature) {
@@ -128,7 +128,7 @@ TEST_F(UpdateCliTest, UpdateRefusesAnInstallerWithoutTheRightSignature) {
                        "> Signature check failed (signed with another key); the download was "
                        "deleted.\n"))
       << out.str();
-  EXPECT_FALSE(FileExists(data + "/setup.run"));
+  EXPECT_FALSE(FileExists(data + "/updates/setup.run"));
 }
 
 // The real tool against a server that trickles its status line for 10 s: Ctrl-C or SIGTERM

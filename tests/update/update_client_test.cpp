@@ -165,6 +165,32 @@ TEST_F(UpdateClientTest, ListStopsAtTheCountOrAnEmptyLine) {
   EXPECT_TRUE(log.empty());
 }
 
+// A list that claims a billion names stops at a bounded count of names and of bytes.
+TEST_F(UpdateClientTest, ListsStopAtTheirBounds) {
+  auto repeat = [](const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+  };
+  const std::string cases[] = {
+      repeat("a.txt\r\n", UpdateClient::kMaxListNames + 1),
+      repeat(std::string(1000, 'b') + "\r\n", (UpdateClient::kMaxListBytes / 1002) + 1),
+  };
+  for (const std::string& names : cases) {
+    FakeServer server({FakeReply("YES\r\n1000000000\r\n" + names, "", 3000ms)});
+    Use(server);
+    Strings list;
+    try {
+      client.RetrieveList("*;", list, ";", true);
+      ADD_FAILURE() << names.size() << " bytes of names: no error";
+    } catch (const UpdateError& error) {
+      EXPECT_STREQ(error.what(), "List of files too long.");
+    }
+    EXPECT_LE(list.size(), static_cast<std::size_t>(UpdateClient::kMaxListNames));
+    EXPECT_FALSE(client.Connected());
+  }
+}
+
 TEST_F(UpdateClientTest, ListWithoutSeparatorAsksNothing) {
   FakeServer server("YES\r\n0\r\n\r\n");
   Use(server);
@@ -225,6 +251,46 @@ TEST_F(UpdateClientTest, SizeLinesThatAreNotASize) {
   }
 }
 
+// A size no server should announce is refused on the size line, before a byte is written
+// (each server would send 64 KiB and then wait).
+TEST_F(UpdateClientTest, AnnouncedSizesBeyondTheCapOrTheFreeSpaceAreRefusedAtOnce) {
+  const std::int64_t huge = 1000000000000000000;
+  const std::int64_t beyondAnyDisk = std::int64_t{1} << 62;
+  struct Case {
+    const char* what;
+    std::int64_t size;
+    std::int64_t cap;
+    Strings messages;
+  } cases[] = {
+      {"beyond the caller's cap",
+       huge,
+       1 << 20,
+       {"a.txt is too large (" + FormatSize(huge) + ", at most " + FormatSize(1 << 20) + ")."}},
+      {"beyond the installer cap",
+       huge,
+       UpdateClient::kMaxDownloadBytes,
+       {"a.txt is too large (" + FormatSize(huge) + ", at most " +
+        FormatSize(UpdateClient::kMaxDownloadBytes) + ")."}},
+      {"beyond the free space",
+       beyondAnyDisk,
+       std::numeric_limits<std::int64_t>::max(),
+       {"Downloading a.txt..", "Not enough free space in " + dir.path() + "/ for a.txt (" +
+                                   FormatSize(beyondAnyDisk) + ")."}},
+  };
+  for (const Case& c : cases) {
+    FakeServer server({FakeReply(
+        "YES\r\n" + std::to_string(c.size) + "\r\n" + std::string(65536, 'x'), "", 2000ms)});
+    Use(server);
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    std::string local;
+    EXPECT_FALSE(client.DownloadFile("a.txt", dir.path(), local, false, false, 0, c.cap)) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.what;
+    EXPECT_EQ(log, c.messages) << c.what;
+    EXPECT_FALSE(FileExists(local)) << c.what;
+  }
+}
+
 TEST_F(UpdateClientTest, DownloadCreatesFoldersAndSetsTheDate) {
   FakeServer server("YES\r\n2\r\nhi");
   Use(server);
@@ -235,6 +301,41 @@ TEST_F(UpdateClientTest, DownloadCreatesFoldersAndSetsTheDate) {
   EXPECT_EQ(testing::ReadFile(local), "hi");
   EXPECT_NEAR(FileTimeStamp(local), date, 1e-6);
   EXPECT_TRUE(log.empty());
+}
+
+// Names that would leave the download's folder are refused; a link planted under the name
+// is replaced, never written through. Nothing outside the folder changes.
+TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
+  const std::string victim = dir.WriteFile("victim.txt", "precious");
+  const std::string target = dir.MakeDir("target");
+  std::filesystem::create_symlink(victim, target + "/soft.txt");
+  std::filesystem::create_hard_link(victim, target + "/hard.txt");
+  struct Case {
+    const char* name;
+    bool doNotCombine;
+    bool ok;
+  } cases[] = {
+      {"soft.txt", false, true},        {"hard.txt", true, true},
+      {"../escaped.txt", false, false}, {"sub/../../escaped.txt", false, false},
+      {"sub\\..", true, false},         {"sub/", true, false},
+  };
+  for (const Case& c : cases) {
+    FakeServer server("YES\r\n6\r\nserver");
+    Use(server);
+    log.clear();
+    std::string local;
+    EXPECT_EQ(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(local)))
+          << c.name;
+      EXPECT_EQ(testing::ReadFile(local), "server") << c.name;
+    } else {
+      EXPECT_EQ(log, Strings{"Insufficient request data"}) << c.name;
+      EXPECT_EQ(server.connections(), 0) << c.name;
+    }
+  }
+  EXPECT_EQ(testing::ReadFile(victim), "precious");
+  EXPECT_FALSE(FileExists(dir / "escaped.txt"));
 }
 
 TEST_F(UpdateClientTest, UncreatableFolderIsReportedEvenWhenSilent) {
@@ -277,10 +378,7 @@ TEST_F(UpdateClientTest, HostileRepliesEndTheExchangeWithATransportError) {
        {"YES\r\n" + std::string(16385, '1') + "\r\n"},
        false,
        "Maximum line length exceeded."},
-      {"size 10^18 then close",
-       {"YES\r\n1000000000000000000\r\nabc"},
-       true,
-       "Connection closed gracefully."},
+      {"size 10^6 then close", {"YES\r\n1000000\r\nabc"}, true, "Connection closed gracefully."},
       {"short body then close", {"YES\r\n100\r\nabc"}, true, "Connection closed gracefully."},
       {"short body then silence", {"YES\r\n100\r\nabc", "", 3000ms}, true, "Read timed out."},
       {"close inside the status line", {"YE"}, false, "Connection closed gracefully."},

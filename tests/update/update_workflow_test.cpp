@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "common/as_nobody.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "fake_update_host.h"
@@ -36,6 +38,7 @@ class UpdateWorkflowTest : public ::testing::Test {
   testing::TempDir dir;
   std::string root = dir.MakeDir("root");
   std::string data = dir.MakeDir("data") + "/";
+  std::string kept = data + "updates/";  // where installers are checked and kept
   std::string temp = dir.MakeDir("tmp") + "/";
   testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
   std::unique_ptr<update_server::UpdateServer> server;
@@ -104,9 +107,10 @@ TEST_F(UpdateWorkflowTest, NewerBuildIsDownloadedVerifiedAndStarted) {
   EXPECT_EQ(host.log, expected);
   EXPECT_EQ(host.events,
             (Strings{"information: Build 6\r\nFixes everything\r\n", "confirm: Run setup.run now?",
-                     "open file: " + data + "setup.run in " + data, "terminate"}));
-  EXPECT_EQ(testing::ReadFile(data + "setup.run"), installerBody);
-  EXPECT_EQ(FolderEntries(data), Strings{"setup.run"});  // no signature, no staging left
+                     "open file: " + kept + "setup.run in " + kept, "terminate"}));
+  EXPECT_EQ(testing::ReadFile(kept + "setup.run"), installerBody);
+  EXPECT_EQ(FolderEntries(data), Strings{"updates"});
+  EXPECT_EQ(FolderEntries(kept), Strings{"setup.run"});  // no signature, no staging left
   EXPECT_TRUE(FolderEntries(temp).empty());              // the notes folder is gone
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::InstallerStarted);
   EXPECT_EQ(host.progressMaximum, 100);
@@ -125,11 +129,11 @@ TEST_F(UpdateWorkflowTest, AnsweringNoSavesTheInstaller) {
   workflow->WindowActivated();
   Strings expected{Checking(server->Port()), "Update available (b6)."};
   for (const std::string& line : Downloaded()) expected.push_back(line);
-  expected.push_back("Update saved to " + data);
+  expected.push_back("Update saved to " + kept);
   EXPECT_EQ(host.log, expected);
   EXPECT_EQ(host.events,
-            (Strings{"confirm: Run setup.run now?", "information: Update saved to\r" + data}));
-  EXPECT_EQ(FolderEntries(data), Strings{"setup.run"});
+            (Strings{"confirm: Run setup.run now?", "information: Update saved to\r" + kept}));
+  EXPECT_EQ(FolderEntries(kept), Strings{"setup.run"});
   EXPECT_TRUE(FolderEntries(temp).empty());
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Saved);
 }
@@ -140,13 +144,59 @@ TEST_F(UpdateWorkflowTest, InstallerThatCannotBeStartedIsShownInItsFolder) {
   host.openFileResult = false;
   auto workflow = Workflow();
   workflow->WindowActivated();
-  EXPECT_EQ(host.log.back(), "Failed to execute installer. Update saved to " + data);
+  EXPECT_EQ(host.log.back(), "Failed to execute installer. Update saved to " + kept);
   EXPECT_EQ(host.events,
-            (Strings{"confirm: Run setup.run now?", "open file: " + data + "setup.run in " + data,
-                     "error: Failed to execute installer.\rUpdate saved to\r" + data,
-                     "open folder: " + data}));
-  EXPECT_TRUE(FileExists(data + "setup.run"));
+            (Strings{"confirm: Run setup.run now?", "open file: " + kept + "setup.run in " + kept,
+                     "error: Failed to execute installer.\rUpdate saved to\r" + kept,
+                     "open folder: " + kept}));
+  EXPECT_TRUE(FileExists(kept + "setup.run"));
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::InstallerStartFailed);
+}
+
+// What another user who may write `folder` can do to an installer in it or in a folder of
+// it: move it (or its folder) away and put their own in its place.
+bool SwapInstaller(const std::string& folder) {
+  for (const std::string& place : {folder, folder + "updates/"}) {
+    std::rename((place + "setup.run").c_str(), (place + "setup.run.old").c_str());
+    std::ofstream(place + "setup.run") << "#!/bin/sh\necho someone else's program\n";
+  }
+  std::rename((folder + "updates").c_str(), (folder + "updates.old").c_str());
+  ::mkdir((folder + "updates").c_str(), 0777);
+  std::ofstream(folder + "updates/setup.run") << "#!/bin/sh\necho someone else's program\n";
+  return true;
+}
+
+// Another user tries to swap the installer between its check and its start (here while the
+// question is asked). A data folder that others may change keeps no installer; in one they
+// may not, the file started is the file that was checked.
+TEST_F(UpdateWorkflowTest, NoOtherUserCanSwapTheInstallerBeforeItStarts) {
+  ::chmod(dir.path().c_str(), 0711);  // the other user may pass through, not write
+  struct Case {
+    mode_t dataMode;
+    UpdateOutcome outcome;
+  } cases[] = {{0777, UpdateOutcome::DownloadFailed}, {0755, UpdateOutcome::InstallerStarted}};
+  for (const Case& c : cases) {
+    fs::remove_all(kept);
+    ::chmod(data.c_str(), c.dataMode);
+    Publish(6);
+    host = testing::FakeUpdateHost();
+    host.confirmAnswers = {true};
+    host.onConfirm = [&] { testing::AsNobody({}, [&] { return SwapInstaller(data); }); };
+    auto workflow = Workflow();
+    workflow->WindowActivated();
+    EXPECT_EQ(workflow->LastOutcome(), c.outcome) << c.dataMode;
+    for (const std::string& event : host.events) {
+      if (event.rfind("open file: ", 0) != 0) continue;
+      const std::string file = event.substr(11, event.find(" in ") - 11);
+      EXPECT_TRUE(testing::ReadFile(file) == installerBody)
+          << c.dataMode << ": " << file << " is not the file that was checked";
+    }
+    if (c.outcome == UpdateOutcome::DownloadFailed) {
+      EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "Update available (b6).",
+                                   "Other users can change " + data + "; no update is kept there.",
+                                   "Failed to download update."}));
+    }
+  }
 }
 
 TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverStarted) {
@@ -185,10 +235,25 @@ TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverSta
               "Signature check failed (" + c.problem + "); the download was deleted.")
         << c.what;
     EXPECT_TRUE(host.events.empty()) << c.what;  // no question, no start
-    EXPECT_TRUE(FolderEntries(data).empty()) << c.what;
+    EXPECT_TRUE(FolderEntries(kept).empty()) << c.what;
     EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::SignatureRejected) << c.what;
     EXPECT_EQ(host.progressPosition, 100) << c.what;
   }
+}
+
+TEST_F(UpdateWorkflowTest, InstallerLargerThanItsCapIsNotDownloaded) {
+  Publish(6);
+  auto workflow = Workflow();
+  workflow->maxInstallerBytes = 1000;
+  workflow->WindowActivated();
+  EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "Update available (b6).",
+                               "setup.run is too large (" +
+                                   FormatSize(static_cast<std::int64_t>(installerBody.size())) +
+                                   ", at most " + FormatSize(1000) + ").",
+                               "Failed to download update."}));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(FolderEntries(kept).empty());
+  EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::DownloadFailed);
 }
 
 TEST_F(UpdateWorkflowTest, SameBuildOrCheckOnlyDownloadsNothing) {
@@ -223,6 +288,21 @@ TEST_F(UpdateWorkflowTest, UnreachableServer) {
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::BuildUnknown);
 }
 
+// The change notes' name comes from InternetUpdate.ini: it is asked for as written, but
+// stored under its last part only, inside the private folder that goes afterwards.
+TEST_F(UpdateWorkflowTest, NotesNameFromTheSettingsStaysInItsFolder) {
+  testing::FakeServer fake({{"YES\r\n6\r\n"}, {"YES\r\n14\r\nBuild 6\nFixes\n"}, {"FNF\r\n"}});
+  UpdateSettings settings = Settings(fake.port());
+  settings.appNotesFile = "../../escaped-changes.txt";
+  UpdateWorkflow workflow(host, settings, publisher.publicKeyLine);
+  workflow.WindowActivated();
+  EXPECT_EQ(fake.requests()[1], "VaultwickUpdate\r\nGETFILE\r\n../../escaped-changes.txt\r\n");
+  EXPECT_EQ(host.events, Strings{"information: Build 6\r\nFixes\r\n"});
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename(), "escaped-changes.txt") << entry.path();
+  EXPECT_TRUE(FolderEntries(temp).empty());
+}
+
 TEST_F(UpdateWorkflowTest, RefusedInstallerAndMissingNotes) {
   testing::FakeServer fake({{"YES\r\n6\r\n"}, {"FNF\r\n"}, {"FNF\r\n"}});
   auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
@@ -248,15 +328,14 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
     EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
   }
   // Notes that break off are skipped; an installer that breaks off is an error box.
-  testing::FakeServer fake({{"YES\r\n6\r\n"},
-                            {"YES\r\n100\r\nshort"},
-                            {"YES\r\n1000000000000000000\r\n#!/bin/sh\nrm -rf ~\n"}});
+  testing::FakeServer fake(
+      {{"YES\r\n6\r\n"}, {"YES\r\n100\r\nshort"}, {"YES\r\n1000000\r\n#!/bin/sh\nrm -rf ~\n"}});
   host = testing::FakeUpdateHost();
   auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
   workflow->WindowActivated();
   EXPECT_EQ(host.log.back(), "Downloading setup.run..");
   EXPECT_EQ(host.events, Strings{"error: Connection closed gracefully."});
-  EXPECT_TRUE(FolderEntries(data).empty());
+  EXPECT_TRUE(FolderEntries(kept).empty());
   EXPECT_TRUE(FolderEntries(temp).empty());
   EXPECT_FALSE(workflow->CheckingUpdates());
   EXPECT_FALSE(workflow->Downloading());
@@ -265,8 +344,7 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
 // Whatever step the check is in, an abort ends the whole check at once: no step swallows it,
 // no box follows, nothing downloaded stays. Each trickle alone would last 10 s.
 TEST_F(UpdateWorkflowTest, AbortEndsTheWholeCheckAtOnce) {
-  const testing::FakeReply trickle =
-      testing::FakeReply::Trickle("YES\r\n100000\r\n", "x", 20ms, 10s);
+  const testing::FakeReply trickle = testing::FakeReply::Trickle("YES\r\n1000\r\n", "x", 20ms, 10s);
   struct Case {
     const char* what;
     std::vector<testing::FakeReply> replies;
@@ -295,7 +373,7 @@ TEST_F(UpdateWorkflowTest, AbortEndsTheWholeCheckAtOnce) {
     EXPECT_TRUE(host.events.empty()) << c.what;
     EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Aborted) << c.what;
     EXPECT_FALSE(workflow->CheckingUpdates()) << c.what;
-    EXPECT_TRUE(FolderEntries(data).empty()) << c.what;
+    EXPECT_TRUE(FolderEntries(kept).empty()) << c.what;
     EXPECT_TRUE(FolderEntries(temp).empty()) << c.what;
   }
 }

@@ -67,6 +67,7 @@ class UpdateWindowTest : public ::testing::Test {
   testing::TempDir dir;
   std::string root = dir.MakeDir("root");
   std::string data = dir.MakeDir("data") + "/";
+  std::string kept = data + "updates/";  // where installers are checked and kept
   testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
   std::unique_ptr<testing::ServerProcess> server;
   std::string installerBody = std::string(70000, 'x') + "#!/bin/sh\n";
@@ -151,7 +152,7 @@ class UpdateWindowTest : public ::testing::Test {
         "setup.run completed (" + FormatSize(static_cast<std::int64_t>(installerBody.size())) + ")",
         "Update Downloaded."};
   }
-  bool InstallerSaved() const { return FileExists(data + "setup.run"); }
+  bool InstallerSaved() const { return FileExists(kept + "setup.run"); }
 };
 
 TEST_F(UpdateWindowTest, LooksAsDesignedAndMarksTheOwnersCaptionOnce) {
@@ -225,16 +226,16 @@ TEST_F(UpdateWindowTest, SignedInstallerIsStartedThroughTheDesktopAndTheProgramE
     std::vector<Box> extraBoxes;
     int endRequests;
   } cases[] = {
-      {"started", true, {QUrl::fromLocalFile(QString::fromStdString(data + "setup.run"))}, {}, 1},
+      {"started", true, {QUrl::fromLocalFile(QString::fromStdString(kept + "setup.run"))}, {}, 1},
       {"the desktop cannot start it",
        false,
-       {QUrl::fromLocalFile(QString::fromStdString(data + "setup.run")),
-        QUrl::fromLocalFile(QString::fromStdString(data))},
-       {{BoxKind::Error, "Failed to execute installer.\rUpdate saved to\r" + data}},
+       {QUrl::fromLocalFile(QString::fromStdString(kept + "setup.run")),
+        QUrl::fromLocalFile(QString::fromStdString(kept))},
+       {{BoxKind::Error, "Failed to execute installer.\rUpdate saved to\r" + kept}},
        0},
   };
   for (const Case& c : cases) {
-    fs::remove(data + "setup.run");
+    fs::remove(kept + "setup.run");
     opened.clear();
     endRequests = 0;
     openSucceeds = c.openSucceeds;
@@ -247,7 +248,7 @@ TEST_F(UpdateWindowTest, SignedInstallerIsStartedThroughTheDesktopAndTheProgramE
 
     Strings expected = DownloadedLines(ownBuild + 1);
     expected.insert(expected.begin() + 2, "Change notes downloaded.");
-    if (!c.openSucceeds) expected.push_back("Failed to execute installer. Update saved to " + data);
+    if (!c.openSucceeds) expected.push_back("Failed to execute installer. Update saved to " + kept);
     EXPECT_EQ(LogTexts(*window), expected) << c.what;
     std::vector<Box> boxes{{BoxKind::Information, "Build 2\rFixes everything\r"},
                            {BoxKind::Confirmation, "Run setup.run now?"}};
@@ -255,7 +256,7 @@ TEST_F(UpdateWindowTest, SignedInstallerIsStartedThroughTheDesktopAndTheProgramE
     EXPECT_EQ(ShownBoxes(), boxes) << c.what;
     EXPECT_EQ(opened, c.opened) << c.what;
     EXPECT_EQ(endRequests, c.endRequests) << c.what;
-    EXPECT_EQ(testing::ReadFile(data + "setup.run"), installerBody) << c.what;
+    EXPECT_EQ(testing::ReadFile(kept + "setup.run"), installerBody) << c.what;
     EXPECT_EQ(Progress(*window)->position(), 100) << c.what;
     EXPECT_FALSE(window->CheckingUpdates()) << c.what;
   }
@@ -441,8 +442,8 @@ TEST_F(UpdateWindowTest, ClosingTheChecksOwnBoxesStartsNoNewCheck) {
   QTest::qWait(300);
   EXPECT_EQ(finished.count(), 1);
   EXPECT_FALSE(window->CheckingUpdates());
-  EXPECT_EQ(answered, (Strings{"Run setup.run now?", "Update saved to\n" + data}));
-  EXPECT_EQ(LogTexts(*window).back(), "Update saved to " + data);
+  EXPECT_EQ(answered, (Strings{"Run setup.run now?", "Update saved to\n" + kept}));
+  EXPECT_EQ(LogTexts(*window).back(), "Update saved to " + kept);
 }
 
 }  // namespace
