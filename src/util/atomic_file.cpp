@@ -15,6 +15,8 @@
 namespace vw {
 namespace {
 
+FlushToDisk flushToDisk = ::fsync;
+
 bool Fail(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
   return false;
@@ -68,6 +70,12 @@ bool WriteAll(int fd, const std::string& content) {
 
 }  // namespace
 
+FlushToDisk SetFlushToDiskForTesting(FlushToDisk flush) {
+  const FlushToDisk previous = flushToDisk;
+  flushToDisk = flush ? flush : ::fsync;
+  return previous;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
   const std::string target = ResolveTarget(path);
   std::string tempPath;
@@ -84,7 +92,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
       }
   }
 
-  bool ok = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+  bool ok = WriteAll(fd.get(), content) && flushToDisk(fd.get()) == 0;
   err = errno;
   if (ok) {
     ok = fd.close();

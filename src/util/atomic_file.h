@@ -13,4 +13,9 @@ namespace vw {
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string* error = nullptr);
 
+// The flush of the temporary file before the rename (fsync). Tests swap in a failing one;
+// returns the one replaced, nullptr puts fsync back.
+using FlushToDisk = int (*)(int fd);
+FlushToDisk SetFlushToDiskForTesting(FlushToDisk flush);
+
 }  // namespace vw

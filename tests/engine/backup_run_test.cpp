@@ -128,6 +128,45 @@ TEST_F(BackupRunTest, ShowAllActionsAndTheChangeRule) {
   EXPECT_EQ(ReadFile(Mirror() + "/edited.txt"), "abcd");
 }
 
+// Same size, last-write times some milliseconds apart, either copy the newer one: up to two
+// seconds is the same file (no review line, no copy); a millisecond more is a change.
+TEST_F(BackupRunTest, ChangeToleranceBoundary) {
+  settings.showchanged = true;
+  settings.synchronize = false;
+  const struct {
+    const char* name;
+    std::int64_t sourceMs, backupMs;
+    bool changed;
+  } cases[] = {
+      {"equal.txt", 0, 0, false},         {"2000-newer.txt", 2000, 0, false},
+      {"2000-older.txt", 0, 2000, false}, {"2001-newer.txt", 2001, 0, true},
+      {"2001-older.txt", 0, 2001, true},  {"2500-newer.txt", 2500, 0, true},
+  };
+  const std::string mirror = Mirror().substr(target.size() + 1);
+  const time_t base = 1600000000;
+  auto setTime = [&](const std::string& path, std::int64_t ms) {
+    testing::SetMtime(path, base + ms / 1000, (ms % 1000) * 1000000);
+  };
+  for (const auto& c : cases) {
+    setTime(temp.WriteFile(std::string("src/") + c.name, "new!"), c.sourceMs);
+    setTime(temp.WriteFile("tgt/" + mirror + "/" + c.name, "old!"), c.backupMs);
+  }
+  host.changesAnswers = {ChangesAnswer::Continue};
+
+  ASSERT_TRUE(RunBackup());
+  ASSERT_EQ(host.changesShown.size(), 1u);
+  const std::vector<std::string>& review = host.changesShown[0];
+  for (const auto& c : cases) {
+    const std::string path = source + "/" + c.name;
+    const auto line = std::find_if(review.begin(), review.end(), [&](const std::string& l) {
+      return l.find(" " + path + " ") != std::string::npos;
+    });
+    EXPECT_EQ(line != review.end(), c.changed) << c.name;
+    EXPECT_EQ(ReadFile(Mirror() + "/" + c.name), c.changed ? "new!" : "old!") << c.name;
+  }
+  EXPECT_EQ(review.size(), 3u);
+}
+
 TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
   state.abort = true;
   EXPECT_FALSE(RunBackup());

@@ -178,19 +178,35 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
 }
 
-TEST(MaskFilterTest, AgreesWithIsMaskedOut) {
-  const std::vector<std::vector<std::string>> maskLists = {
-      {"*.bak", "*.~*", "*.tmp"}, {"?a*", "data.*"}, {"*Käse*"}, {"a*b*c", "*"}, {}};
+// Fixed answers for both the run's filter and IsMaskedOut, so that a fault the two share cannot
+// hide. The names hold no wildcards: a file name is compared as it is.
+TEST(MaskFilterTest, MasksOutExactlyTheExpectedNames) {
   const std::vector<std::string> names = {
-      "report.BAK",    "report.bak.txt", "x.~1",     "x~.1", "ab.TMP", "a.tm",
-      "file00001.dat", "data.",          "DATA.csv", "ba",   "Xab",    "KÄSE.txt",
-      "käse",          "kase",           "a*b",      "??",   "*",      "abc",
-      "acb",           "a-b-c.x",        ".profile", "tmp"};
-  for (const auto& masks : maskLists) {
-    MaskFilter filter(&masks);
-    for (const std::string& name : names)
-      EXPECT_EQ(filter.IsMaskedOut(name), IsMaskedOut(name, masks)) << name;
+      "report.BAK", "report.bak.txt", "x.~1", "x~.1",    "ab.TMP",   "a.tm", "file00001.dat",
+      "data.",      "DATA.csv",       "ba",   "Xab",     "KÄSE.txt", "käse", "kase",
+      "abc",        "A-B-C",          "acb",  "a-b-c.x", ".profile", "tmp"};
+  const struct {
+    std::vector<std::string> masks;
+    std::set<std::string> maskedOut;
+  } cases[] = {
+      {{"*.bak", "*.~*", "*.tmp"}, {"report.BAK", "x.~1", "ab.TMP"}},
+      {{"?a*", "data.*"}, {"data.", "DATA.csv", "ba", "Xab", "kase"}},
+      {{"*Käse*"}, {"KÄSE.txt", "käse"}},
+      {{"a*b*c"}, {"abc", "A-B-C"}},
+      {{"a*b*c", "*"}, {names.begin(), names.end()}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    MaskFilter filter(&c.masks);
+    std::string maskText;
+    for (const std::string& mask : c.masks) maskText += " " + mask;
+    for (const std::string& name : names) {
+      const bool expected = c.maskedOut.count(name) > 0;
+      EXPECT_EQ(filter.IsMaskedOut(name), expected) << name << " /" << maskText;
+      EXPECT_EQ(IsMaskedOut(name, c.masks), expected) << name << " /" << maskText;
+    }
   }
+  EXPECT_FALSE(MaskFilter(nullptr).IsMaskedOut("a.bak"));
 }
 
 TEST_F(InventoryTest, UnreadableFolderIsRemembered) {

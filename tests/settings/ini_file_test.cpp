@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
+#include "util/atomic_file.h"
 
 namespace vw {
 namespace {
@@ -234,6 +235,29 @@ TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+// The new text must be on the disk before it replaces the old: a flush that fails (an I/O
+// error, a full disk found late) fails the save, before the rename.
+TEST_F(IniFileTest, AFailedFlushFailsTheSaveAndKeepsTheOldFile) {
+  const std::string old = "[settings]\nkeep=me\n";
+  tmp.WriteFile("Vaultwick.ini", old);
+  IniFile ini(path);
+  ini.WriteString("settings", "keep", "changed");
+  const FlushToDisk previous = SetFlushToDiskForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  const bool saved = ini.Save();
+  SetFlushToDiskForTesting(previous);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(path), old);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(ini.Save());  // with a working flush the same save succeeds
+  EXPECT_EQ(ReadFile(path), "[settings]\nkeep=changed\n");
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced) {

@@ -143,7 +143,9 @@ TEST_F(UpdateServerTest, BoundsOnLinesConnectionsAndIdleTime) {
     return server->ActiveConnections();
   };
 
+  // An over-long request line is answered by a close at once, well before the idle time-out.
   TcpLineClient longLine;
+  longLine.readTimeout = 500ms;
   ASSERT_TRUE(longLine.Connect("127.0.0.1", server->Port()));
   longLine.WriteLine(std::string(200, 'h'));
   EXPECT_THROW(longLine.ReadLine(), UpdateError);  // closed without a reply

@@ -6,76 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "util/text.h"
+#include "common/wildcard_oracle.h"
 
 namespace vw {
 namespace {
 
-// The backtracking algorithm written out as plainly as possible, positions from 1 as in its
-// description. Exponential in the worst case; the oracle for the short random texts below.
-bool OracleMatch(const std::u32string& a, const std::u32string& b) {
-  const std::size_t la = a.size(), lb = b.size();
-  if (la == 0 && lb == 0) return true;
-  if (la == 0) return b[0] == U'*';
-  if (lb == 0) return a[0] == U'*';
-  auto at = [](const std::u32string& s, std::size_t pos) { return s[pos - 1]; };
-  auto rest = [](const std::u32string& s, std::size_t pos) { return s.substr(pos - 1); };
-  bool r = true;
-  std::size_t i = 1, j = 1;
-  while (r && i <= la && j <= lb) {
-    const char32_t ca = at(a, i), cb = at(b, j);
-    if (ca == U'?' || cb == U'?') {
-      ++i;
-      ++j;
-    } else if (ca == U'*') {
-      ++i;
-      if (i > la) {
-        j = lb + 1;
-      } else {
-        bool found = false;
-        for (std::size_t k = j; k <= lb && !found; ++k) found = OracleMatch(rest(a, i), rest(b, k));
-        if (found) {
-          i = la + 1;
-          j = lb + 1;
-        } else {
-          r = false;
-        }
-      }
-    } else if (cb == U'*') {
-      ++j;
-      if (j > lb) {
-        i = la + 1;
-      } else {
-        bool found = false;
-        for (std::size_t k = i; k <= la && !found; ++k) found = OracleMatch(rest(a, k), rest(b, j));
-        if (found) {
-          i = la + 1;
-          j = lb + 1;
-        } else {
-          r = false;
-        }
-      }
-    } else if (ca == cb) {
-      ++i;
-      ++j;
-    } else {
-      r = false;
-    }
-  }
-  if (r && i > la) {
-    while (j <= lb && at(b, j) == U'*') ++j;
-    if (j <= lb) r = false;
-  }
-  if (r && j > lb) {
-    while (i <= la && at(a, i) == U'*') ++i;
-    if (i <= la) r = false;
-  }
-  return r;
-}
-
-bool Oracle(const std::string& a, const std::string& b) {
-  return OracleMatch(Utf8ToU32(UpperNordic(a)), Utf8ToU32(UpperNordic(b)));
-}
+using testing::BacktrackingWildcardMatch;
 
 TEST(UtilWildcard, MasksAgainstNames) {
   const struct {
@@ -105,7 +41,8 @@ TEST(UtilWildcard, MasksAgainstNames) {
   for (const auto& c : cases) {
     EXPECT_EQ(WildcardMatch(c.name, c.mask), c.match) << c.name << " / " << c.mask;
     EXPECT_EQ(WildcardMatch(c.mask, c.name), c.match) << "symmetric: " << c.name;
-    EXPECT_EQ(Oracle(c.name, c.mask), c.match) << "oracle: " << c.name << " / " << c.mask;
+    EXPECT_EQ(BacktrackingWildcardMatch(c.name, c.mask), c.match)
+        << "oracle: " << c.name << " / " << c.mask;
   }
 }
 
@@ -117,7 +54,7 @@ TEST(UtilWildcard, WildcardsOnBothSidesFollowTheRuleOrder) {
   EXPECT_FALSE(WildcardMatch("?*", ""));
   for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
            {"?", "*"}, {"?b", "*"}, {"*?", ""}, {"?*", ""}, {"a*?", "*b"}, {"*a", "a*"}})
-    EXPECT_EQ(WildcardMatch(a, b), Oracle(a, b)) << a << " / " << b;
+    EXPECT_EQ(WildcardMatch(a, b), BacktrackingWildcardMatch(a, b)) << a << " / " << b;
 }
 
 // Memoized and plain backtracking give the same answer on thousands of random short texts.
@@ -132,7 +69,7 @@ TEST(UtilWildcard, SameAnswersAsTheBacktrackingAlgorithm) {
   int matches = 0;
   for (int n = 0; n < 5000; ++n) {
     const std::string a = text(), b = text();
-    const bool expected = Oracle(a, b);
+    const bool expected = BacktrackingWildcardMatch(a, b);
     matches += expected;
     ASSERT_EQ(WildcardMatch(a, b), expected) << a << " / " << b;
   }
