@@ -1,6 +1,7 @@
-// vaultwick: the desktop program. One copy per user; the windows are made in a fixed order
-// (main window, about box, settings window, update window, changes dialog, select-backup
-// dialog) and destroyed in the reverse order at exit. The program reads no command line.
+// vaultwick: the desktop program. One copy per user (a second start asks the running copy to
+// show its window and ends); the windows are made in a fixed order (main window, about box,
+// settings window, update window, changes dialog, select-backup dialog) and destroyed in the
+// reverse order at exit. The command line may ask for a minimized start (start_options.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include "app/message_boxes.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
+#include "app/show_request.h"
+#include "app/start_options.h"
 #include "app/update_window.h"
 #include "desktop/process_limit.h"
 #include "settings/settings_store.h"
@@ -68,10 +71,18 @@ class SessionEndSignals {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// A second copy: asks the running one to show its window and ends, before it shows a window,
+// logs a line or writes a file.
+int AskRunningCopyAndEnd(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  AskRunningCopyToShow(ShowRequestSocketPath());
+  return 0;
+}
+
 int Main(int argc, char** argv) {
-  // A second copy ends before it shows a window, logs a line or writes a file.
   TLumo_processlimit instance("VaultwickInstance");
-  if (instance.Check()) return 0;
+  if (instance.Check()) return AskRunningCopyAndEnd(argc, argv);
+  const StartOptions options = ReadStartOptions(argc, argv);
 
   QApplication application(argc, argv);
   // Qt takes the user's locale for every category; numbers keep the C form (the core writes
@@ -95,6 +106,13 @@ int Main(int argc, char** argv) {
 
   AppContext context(ChooseDataFolder(ExecutablePath()));
   mainWindow = std::make_unique<TfVaultwick>(context);
+  mainWindow->SetStartMinimized(options.minimized);
+  // A second start asks for the window (this copy holds the instance lock).
+  ShowRequestServer showRequests;
+  showRequests.Listen(ShowRequestSocketPath());
+  QObject::connect(&showRequests, &ShowRequestServer::showRequested, mainWindow.get(), [&] {
+    if (!mainWindow->ClosedForGood()) mainWindow->RestoreWindow();
+  });
   auto about = std::make_unique<Tfabout>(mainWindow.get());
   auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
   auto update = std::make_unique<TF_Update>(context.dataFolder, mainWindow.get());

@@ -317,7 +317,9 @@ void TfVaultwick::FormActivate() {
     }
   }
 
-  if (context_.settings.startWithSystem) setWindowState(windowState() | Qt::WindowMinimized);
+  // Only the start at log-on (the autostart entry passes the flag) is minimized; a start from
+  // the menu shows the window.
+  if (startMinimized_) setWindowState(windowState() | Qt::WindowMinimized);
   timer_->start();
 }
 

@@ -62,6 +62,10 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   // The session is ending (log-off or shut-down): sets shuttingdown and asks to close.
   void SessionEnding();
 
+  // The start asked for a minimized window (the autostart entry's start): the first
+  // activation minimizes it.
+  void SetStartMinimized(bool minimized) { startMinimized_ = minimized; }
+
   bool FirstStartup() const { return firstStartup_; }
   bool ShuttingDown() const { return shuttingdown_; }
   // The close request was granted and no run holds the program: it may end now.
@@ -116,6 +120,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   std::unique_ptr<MainWindowTick> tick_;
 
   bool firsttime_ = true;
+  bool startMinimized_ = false;
   bool firstStartup_ = false;
   bool welcomeShown_ = false;
   bool shuttingdown_ = false;

@@ -460,16 +460,22 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
   }
 }
 
-TEST_F(MainWindowTest, StartsMinimizedWhenTheAutostartEntryExists) {
+// With start at log-on on, only the start from the autostart entry (which passes the flag)
+// is minimized; a start from the menu shows the window.
+TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
   NotFirstStart();
   for (bool entry : {false, true}) {
-    TfVaultwick& window = Open();
-    context_->settings.startWithSystem = entry;
-    window.FormActivate();
-    EXPECT_EQ(window.isMinimized(), entry);
-    EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
-    window_.reset();
-    context_.reset();
+    for (bool flag : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "entry " << entry << ", flag " << flag);
+      TfVaultwick& window = Open();
+      context_->settings.startWithSystem = entry;
+      window.SetStartMinimized(flag);
+      window.FormActivate();
+      EXPECT_EQ(window.isMinimized(), flag);
+      EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
+      window_.reset();
+      context_.reset();
+    }
   }
 }
 
