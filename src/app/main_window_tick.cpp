@@ -17,8 +17,12 @@ class ViewAdapter : public SchedulerView {
   int OverallPosition() const override { return view_.OverallPosition(); }
   void ShowRunButtons(bool running) override { view_.ShowRunButtons(running); }
   void SetPauseButtonVisible(bool visible) override { view_.SetPauseButtonVisible(visible); }
-  void SetPauseButtonColour(StatusRgb colour) override { view_.SetPauseButtonColour(Colour(colour)); }
-  void SetAbortButtonColour(StatusRgb colour) override { view_.SetAbortButtonColour(Colour(colour)); }
+  void SetPauseButtonColour(StatusRgb colour) override {
+    view_.SetPauseButtonColour(Colour(colour));
+  }
+  void SetAbortButtonColour(StatusRgb colour) override {
+    view_.SetAbortButtonColour(Colour(colour));
+  }
   void SetStatusColour(StatusRgb colour) override { view_.SetStatusColour(Colour(colour)); }
   void SetTrayHint(const std::string& hint) override { view_.SetTrayHint(hint); }
 
@@ -27,6 +31,10 @@ class ViewAdapter : public SchedulerView {
 };
 
 }  // namespace
+
+std::string TrayHintFor(const std::string& status) {
+  return TrayHint(status);
+}
 
 struct MainWindowTick::Impl {
   Impl(const Settings& rows, Host& host, RunState& state, TickView& view, StartItemFunction start)
