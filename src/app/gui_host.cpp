@@ -163,6 +163,11 @@ int GuiHost::OverallPosition() const {
   return bars_[0].position;
 }
 
+std::string GuiHost::OverallCaption() const {
+  std::lock_guard lock(mutex_);
+  return bars_[0].caption;
+}
+
 void GuiHost::Changed() {
   if (OnWindowThread()) {
     Flush();

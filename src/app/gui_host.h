@@ -80,8 +80,10 @@ class GuiHost : public QObject, public Host {
   // The log book's sink: any thread, in line order.
   void AddLogLine(const std::string& line);
 
-  // The overall bar's latest position (also one not shown yet), for the tick's caption.
+  // The overall bar's latest position and caption (also ones not shown yet), for the tick's
+  // caption and the tray's progress.
   int OverallPosition() const;
+  std::string OverallCaption() const;
   // Shows everything stored so far. Window's thread.
   void Flush();
 

@@ -1,7 +1,8 @@
-// vaultwick: the desktop program. One copy per user; the windows are made in a fixed order
-// (main window, about box, settings window, update window, changes dialog, select-backup
-// dialog) and destroyed in the reverse order at exit. Of the command line it reads only
-// --help and --version (program_options.h); the rest is Qt's.
+// vaultwick: the desktop program. One copy per user (a second start asks the running copy to
+// show its window and ends); the windows are made in a fixed order (main window, about box,
+// settings window, update window, changes dialog, select-backup dialog) and destroyed in the
+// reverse order at exit. Of the command line it reads --help and --version
+// (program_options.h) and a request for a minimized start (start_options.h); the rest is Qt's.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "app/program_options.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
+#include "app/show_request.h"
+#include "app/start_options.h"
 #include "app/update_window.h"
 #include "desktop/process_limit.h"
 #include "settings/settings_store.h"
@@ -71,12 +74,20 @@ class SessionEndSignals {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// A second copy: asks the running one to show its window and ends, before it shows a window,
+// logs a line or writes a file.
+int AskRunningCopyAndEnd(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  AskRunningCopyToShow(ShowRequestSocketPath());
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
 
-  // A second copy ends before it shows a window, logs a line or writes a file.
   TLumo_processlimit instance("VaultwickInstance");
-  if (instance.Check()) return 0;
+  if (instance.Check()) return AskRunningCopyAndEnd(argc, argv);
+  const StartOptions options = ReadStartOptions(argc, argv);
 
   QApplication application(argc, argv);
   // Qt takes the user's locale for every category; the set-up shared with vaultwick-cli
@@ -98,6 +109,13 @@ int Main(int argc, char** argv) {
 
   AppContext context(ChooseDataFolder(ExecutablePath()));
   mainWindow = std::make_unique<TfVaultwick>(context);
+  mainWindow->SetStartMinimized(options.minimized);
+  // A second start asks for the window (this copy holds the instance lock).
+  ShowRequestServer showRequests;
+  showRequests.Listen(ShowRequestSocketPath());
+  QObject::connect(&showRequests, &ShowRequestServer::showRequested, mainWindow.get(), [&] {
+    if (!mainWindow->ClosedForGood()) mainWindow->RestoreWindow();
+  });
   auto about = std::make_unique<Tfabout>(mainWindow.get());
   auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
   auto update = std::make_unique<TF_Update>(context.dataFolder, mainWindow.get());

@@ -36,7 +36,7 @@ constexpr int kBarHeight = 22;
 constexpr int kButtonWidth = 67;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonRightMargin = 8;
-constexpr int kStatusHeight = 16;
+constexpr int kBarButtonGap = 6;  // between the bars and the buttons
 constexpr int kTimerMs = 1000;
 // The log pane holds the book's lines: 2500 kept, then the new one.
 constexpr int kLogPaneLines = static_cast<int>(kLogBookKeepLines) + 1;
@@ -180,10 +180,10 @@ void TfVaultwick::BuildControls() {
   logPane_->setReadOnly(true);
   logPane_->setMaxLines(kLogPaneLines);
 
+  // Shown along the bottom, so the schedule's next step is always in sight.
   status_ = new QLabel("---", this);
   status_->setObjectName("Label2");
   status_->setAlignment(Qt::AlignCenter);
-  status_->hide();
 
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
@@ -215,6 +215,12 @@ void TfVaultwick::BuildMenus() {
   trayMenu_->addSeparator()->setObjectName("N1");
   connect(AddAction(trayMenu_, "Restore1", "Restore"), &QAction::triggered, this,
           &TfVaultwick::RestoreWindow);
+  // The schedule can be held and a backup started from the tray, without the window.
+  backupNow_ = AddAction(trayMenu_, "BackupNow1", "Backup Now");
+  connect(backupNow_, &QAction::triggered, this, &TfVaultwick::BackupNow1Click);
+  pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
+  connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::Pause1Click);
+  connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");
   connect(AddAction(trayMenu_, "Exit1", "Exit"), &QAction::triggered, this,
@@ -235,17 +241,19 @@ void TfVaultwick::LayOut() {
   const int w = width();
   const int h = height();
   header_->setGeometry(0, 0, w, kHeaderHeight);
-  overallBar_->move(kBarLeft, 20);
-  fileBar_->move(kBarLeft, 20 + kBarHeight + 6);
   const int x = w - kButtonWidth - kButtonRightMargin;
+  // The bars follow the window's width (539 wide at the designed size).
+  const int barWidth = std::max(kButtonWidth, x - kBarButtonGap - kBarLeft);
+  overallBar_->setGeometry(kBarLeft, 20, barWidth, kBarHeight);
+  fileBar_->setGeometry(kBarLeft, 20 + kBarHeight + 6, barWidth, kBarHeight);
   aboutButton_->move(x, 1);
   backupButton_->move(x, 1 + kButtonHeight + 1);
   settingsButton_->move(x, 1 + 2 * (kButtonHeight + 1));
   abortButton_->move(x, 1 + 2 * (kButtonHeight + 1));
   pauseButton_->move(x, kHeaderHeight - kButtonHeight);
-  const int statusHeight = status_->isVisibleTo(this) ? kStatusHeight : 0;
+  const int statusHeight = status_->fontMetrics().height() + 4;
   logPane_->setGeometry(0, kHeaderHeight, w, std::max(0, h - kHeaderHeight - statusHeight));
-  status_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  status_->setGeometry(0, h - statusHeight, w, statusHeight);
 }
 
 void TfVaultwick::resizeEvent(QResizeEvent* event) {
@@ -322,7 +330,9 @@ void TfVaultwick::FormActivate() {
     }
   }
 
-  if (context_.settings.startWithSystem) setWindowState(windowState() | Qt::WindowMinimized);
+  // Only the start at log-on (the autostart entry passes the flag) is minimized; a start from
+  // the menu shows the window.
+  if (startMinimized_) setWindowState(windowState() | Qt::WindowMinimized);
   if (!timer_->isActive()) timer_->start();
 }
 
@@ -353,6 +363,7 @@ void TfVaultwick::closeEvent(QCloseEvent* event) {
       // has ended, without asking again.
       closeWhenRunEnds_ = true;
       context_.StopAfterCurrentItem();
+      ShowWaitingForRun();
       event->ignore();
       return;
     }
@@ -386,6 +397,22 @@ void TfVaultwick::Button3Click() {
 
 void TfVaultwick::PauseButtonClick() {
   context_.state.paused = !context_.state.paused;
+  UpdateTrayMenu();
+}
+
+void TfVaultwick::BackupNow1Click() {
+  // The settings window edits what a run reads; while it shows, nothing starts.
+  if (SettingsWindowShowing()) return;
+  Button3Click();
+}
+
+void TfVaultwick::Pause1Click() {
+  PauseButtonClick();
+}
+
+void TfVaultwick::UpdateTrayMenu() {
+  backupNow_->setEnabled(!SettingsWindowShowing());
+  pauseItem_->setText(context_.state.paused ? "Resume" : "Pause");
 }
 
 void TfVaultwick::AbortButtonClick() {
@@ -446,6 +473,15 @@ void TfVaultwick::Timer1Timer() {
   if (context_.RunActive() && !context_.state.running) return;
   if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
   tick_->Tick();
+  if (closeWhenRunEnds_) ShowWaitingForRun();
+}
+
+void TfVaultwick::ShowWaitingForRun() {
+  std::string name = context_.state.ActiveBackupName();
+  if (name.empty()) name = runName_;
+  const std::string status = kWaitingForRunBefore + name + kWaitingForRunAfter;
+  context_.host.SetStatusText(status);
+  SetTrayHint(TrayHintFor(status));
 }
 
 bool TfVaultwick::SettingsWindowShowing() const {
@@ -482,7 +518,13 @@ void TfVaultwick::SetStatusColour(TickColour c) {
 }
 
 void TfVaultwick::SetTrayHint(const std::string& hint) {
-  tray_->setHint(QString::fromStdString(hint));
+  if (!context_.state.running) {
+    tray_->setHint(QString::fromStdString(hint));
+    return;
+  }
+  const int percent =
+      filesProgress_.Update(context_.host.OverallCaption(), context_.host.OverallPosition());
+  tray_->setHint(QString::fromStdString(HintWithFilesPercent(hint, percent)));
 }
 
 // ---- What the run reports -----------------------------------------------------------------
@@ -516,15 +558,15 @@ void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
 }
 
 void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
+  runName_ = backupname.toStdString();
+  filesProgress_.Reset();
   scheduledRun_ = origin == RunOrigin::Scheduler;
-  scheduledName_ = backupname.toStdString();
 }
 
 void TfVaultwick::OnRunFinished() {
   if (scheduledRun_) {
     scheduledRun_ = false;
-    const std::optional<std::string> notice =
-        FailureNotice(scheduledName_, context_.LastRunOutcome());
+    const std::optional<std::string> notice = FailureNotice(runName_, context_.LastRunOutcome());
     if (notice && (isMinimized() || isHidden()))
       tray_->ShowNotice(kAppTitle, QString::fromStdString(*notice));
   }

@@ -1,8 +1,9 @@
 #pragma once
 // TfVaultwick: the main window. A header band with the logo, the two progress bars and the
-// About, Backup, Settings/Abort and Pause buttons; the log pane below; the hidden status
-// line; the scheduler's Timer1; the tray icon and the two menus. Backups run on a worker
-// thread (AppContext); the window only shows what they report and answers their boxes.
+// About, Backup, Settings/Abort and Pause buttons; the log pane below; the status line along
+// the bottom; the scheduler's Timer1; the tray icon (its hint with the run's progress) and
+// the two menus. Backups run on a worker thread (AppContext); the window only shows what they
+// report and answers their boxes.
 
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/gui_host.h"
 #include "app/main_window_tick.h"
+#include "app/run_progress_hint.h"
 #include "app/tray_failure_notice.h"
 #include "util/datetime.h"
 
@@ -35,6 +37,9 @@ inline constexpr const char* kAppTitle = "Vaultwick";
 inline constexpr const char* kCloseQuestion = "Are you sure to close Vaultwick?";
 inline constexpr const char* kBackupActiveLine = "Cannot start backup while backup is active.";
 inline constexpr const char* kUpdateQuestion = "Update available. Download it now?";
+// The status after Yes to the close question while a run goes on (the item's name between).
+inline constexpr const char* kWaitingForRunBefore = "Waiting for the backup of ";
+inline constexpr const char* kWaitingForRunAfter = " to end";
 // The welcome box on a first start (lines joined by "\r").
 QString WelcomeText();
 
@@ -58,9 +63,16 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   void SelectBackuptoStart1Click();
   void ClearVisibleLog1Click();
   void Exit1Click();
+  // The tray menu's "Backup Now" (the Backup button's command) and "Pause"/"Resume".
+  void BackupNow1Click();
+  void Pause1Click();
   void Timer1Timer();
   // The session is ending (log-off or shut-down): sets shuttingdown and asks to close.
   void SessionEnding();
+
+  // The start asked for a minimized window (the autostart entry's start): the first
+  // activation minimizes it.
+  void SetStartMinimized(bool minimized) { startMinimized_ = minimized; }
 
   bool FirstStartup() const { return firstStartup_; }
   bool ShuttingDown() const { return shuttingdown_; }
@@ -110,12 +122,15 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   void OnRunStarted(RunOrigin origin, const QString& backupname);
   void OnRunFinished();
   void ShowLogPaneMenu(QWidget* from, const QPoint& at);
+  void UpdateTrayMenu();
+  void ShowWaitingForRun();
 
   AppContext& context_;
   Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
   std::unique_ptr<MainWindowTick> tick_;
 
   bool firsttime_ = true;
+  bool startMinimized_ = false;
   bool firstStartup_ = false;
   bool welcomeShown_ = false;
   bool shuttingdown_ = false;
@@ -126,7 +141,8 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   DayNumber lastBackupTime_ = 0;
   QString applicationTitle_;
   bool scheduledRun_ = false;
-  std::string scheduledName_;
+  std::string runName_;  // the name the run started under (empty for the Backup button)
+  FilesProgress filesProgress_;
 
   TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
   QLabel* logo_ = nullptr;            // Image1
@@ -141,6 +157,8 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   QLabel* status_ = nullptr;       // Label2
   QTimer* timer_ = nullptr;        // Timer1
   QMenu* trayMenu_ = nullptr;      // PopupMenu1
+  QAction* backupNow_ = nullptr;   // BackupNow1
+  QAction* pauseItem_ = nullptr;   // Pause1
   QMenu* logMenu_ = nullptr;       // PopupMenu2
   TLumo_trayicon* tray_ = nullptr;
 };

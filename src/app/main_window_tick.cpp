@@ -41,6 +41,10 @@ BackupFunction StartOnWorker(StartItemFunction start) {
 
 }  // namespace
 
+std::string TrayHintFor(const std::string& status) {
+  return TrayHint(status);
+}
+
 struct MainWindowTick::Impl {
   Impl(const Settings& rows, Host& host, RunState& state, TickView& view, StartItemFunction start)
       : adapter(view), scheduler(rows, host, state, adapter, StartOnWorker(std::move(start))) {}

@@ -32,6 +32,9 @@ class TickView {
   virtual void SetTrayHint(const std::string& hint) = 0;
 };
 
+// The tray hint for a status text: "Vaultwick", a line break and the status, cut to fit.
+std::string TrayHintFor(const std::string& status);
+
 using StartItemFunction = std::function<bool(const std::string& backupname,
                                              const std::string& source, const std::string& target)>;
 

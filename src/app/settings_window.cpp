@@ -332,7 +332,7 @@ QWidget* Tf_settings::BuildMiscTab() {
   // The autostart entry, not a setting of the file: it acts at once.
   startupCheck_ = new TLumo_checkbox(page);
   startupCheck_->setObjectName("Checkbox5");
-  startupCheck_->setCaption("Start backup tool on Windows start-up (minimized)");
+  startupCheck_->setCaption("Start backup tool at log-on (minimized)");
   content->addWidget(startupCheck_);
   content->addStretch(1);
   connect(startupCheck_, &TLumo_checkbox::clicked, this, &Tf_settings::Checkbox5Click);

@@ -95,8 +95,14 @@ bool RunOnWinStartupSet(const std::string& displayname, const std::string& filen
       "Name=" +
       EscapeValue(displayname) +
       "\n"
+      "Comment=" +
+      EscapeValue(kAutostartComment) +
+      "\n"
+      "Icon=" +
+      EscapeValue(kAutostartIconName) +
+      "\n"
       "Exec=" +
-      QuoteExecArgument(program) +
+      QuoteExecArgument(program) + " " + kStartMinimizedFlag +
       "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";

@@ -98,7 +98,11 @@ TEST_F(AutostartTest, SetExistsDelete) {
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
   EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
   EXPECT_NE(text.find("\nName=Vaultwick\n"), std::string::npos);
-  EXPECT_EQ(ParseExec(ExecLine(text)), std::vector<std::string>{program});
+  EXPECT_NE(text.find("\nIcon=vaultwick\n"), std::string::npos);
+  EXPECT_NE(text.find("\nComment=Mirror folders into backup folders on a schedule\n"),
+            std::string::npos);
+  // Only the start at log-on asks for a minimized window.
+  EXPECT_EQ(ParseExec(ExecLine(text)), (std::vector<std::string>{program, "--minimized"}));
 
   ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));  // replacing it is fine
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "config/autostart"),
@@ -128,7 +132,7 @@ TEST_F(AutostartTest, AwkwardProgramPathsReadBackUnchanged) {
     const std::string program = tmp.WriteFile(name, "");
     ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
     const std::string exec = ExecLine(ReadFile(AutostartEntryPath("Vaultwick")));
-    EXPECT_EQ(ParseExec(exec), std::vector<std::string>{program});
+    EXPECT_EQ(ParseExec(exec), (std::vector<std::string>{program, kStartMinimizedFlag}));
     EXPECT_EQ(exec.find('\t'), std::string::npos);
   }
   EXPECT_EQ(QuoteExecArgument("a\\b"), "\"a\\\\\\\\b\"");  // four backslashes in the file
@@ -141,7 +145,7 @@ TEST_F(AutostartTest, ADesktopLauncherStartsTheRightProgram) {
   // GLib checks the program before it expands %%, so a path with % is left out here.
   const std::string program = tmp / "we ird$x `q` \"d\" \\b's/prog";
   tmp.WriteFile("we ird$x `q` \"d\" \\b's/prog",
-                "#!/bin/sh\nprintf '%s' \"$0\" > \"$VW_MARKER\"\n");
+                "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$*\" > \"$VW_MARKER\"\n");
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
 
@@ -150,7 +154,7 @@ TEST_F(AutostartTest, ADesktopLauncherStartsTheRightProgram) {
   const std::string command = "/usr/bin/gio launch '" + AutostartEntryPath("Vaultwick") + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (int wait = 0; wait < 100 && ReadFile(marker).empty(); ++wait) ::usleep(100000);
-  EXPECT_EQ(ReadFile(marker), program);
+  EXPECT_EQ(ReadFile(marker), program + "|--minimized");
 }
 
 TEST_F(AutostartTest, HomeConfigWhenTheVariableIsUnset) {

@@ -1,12 +1,18 @@
-// One copy per user: a second start of the real program ends at once, before any window,
-// log line or file, and leaves the first copy running.
+// One copy per user: a second start of the real program asks the running copy to show its
+// window and ends at once, before any window, log line or file, and leaves the first copy
+// running. The request channel itself: private to the user, one line, nothing else heard.
+#include <sys/stat.h>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "app/show_request.h"
+#include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "desktop/process_limit.h"
 
@@ -14,6 +20,42 @@ namespace vw::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether only the owner may connect to the socket at `path`.
+bool PrivateSocket(const QString& path) {
+  struct stat st {};
+  return ::stat(path.toUtf8().constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+         (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
+}
+
+TEST(ShowRequest, OnlyTheShowLineIsHeardAndTheSocketIsPrivate) {
+  vw::testing::TempDir temp;
+  vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.MakeDir("runtime").c_str());
+  const QString path = ShowRequestSocketPath();
+  ASSERT_EQ(path.toStdString(), temp.path() + "/runtime/VaultwickInstance.socket");
+  EXPECT_FALSE(AskRunningCopyToShow(path, 500));  // nobody listens yet
+
+  // A leftover of a copy that crashed is replaced.
+  temp.WriteFile("runtime/VaultwickInstance.socket", "stale");
+  ShowRequestServer server;
+  ASSERT_TRUE(server.Listen(path));
+  EXPECT_TRUE(PrivateSocket(path));
+  QSignalSpy shown(&server, &ShowRequestServer::showRequested);
+
+  for (const QByteArray& other : {QByteArray("hello"), QByteArray("sho"), QByteArray(4096, 'x')}) {
+    QLocalSocket client;
+    client.connectToServer(path);
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write(other);
+    client.waitForBytesWritten(2000);
+    client.disconnectFromServer();
+  }
+  QTest::qWait(200);
+  EXPECT_EQ(shown.count(), 0);
+
+  EXPECT_TRUE(AskRunningCopyToShow(path));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
+}
 
 #ifdef VW_PROGRAM
 
@@ -60,6 +102,10 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
   ASSERT_TRUE(firstHoldsLock);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(data_ + "/vaultwick"); }, 20000));
   const auto before = fs::last_write_time(data_ + "/vaultwick");
+  // The first copy hears requests to show its window, from its own user only.
+  const QString socket = QString::fromStdString(runtime_ + "/VaultwickInstance.socket");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PrivateSocket(socket); }, 20000));
+  EXPECT_TRUE(AskRunningCopyToShow(socket));
 
   QProcess second;
   Start(second);
@@ -74,15 +120,21 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
   setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
 }
 
-TEST_F(SecondInstanceTest, SecondStartWritesNothing) {
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
+  vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
+  // This test is the "first copy": it holds the lock and hears the requests.
   TLumo_processlimit holder("VaultwickInstance");
-  ASSERT_FALSE(holder.Check());  // this test holds the lock as the "first copy"
+  ASSERT_FALSE(holder.Check());
+  ShowRequestServer server;
+  ASSERT_TRUE(server.Listen(ShowRequestSocketPath()));
+  QSignalSpy shown(&server, &ShowRequestServer::showRequested);
 
   QProcess second;
   Start(second);
-  EXPECT_TRUE(second.waitForFinished(20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
   EXPECT_TRUE(IsEmpty(data_));
   EXPECT_TRUE(IsEmpty(config_));
   EXPECT_TRUE(IsEmpty(home_));

@@ -2,8 +2,10 @@
 // the nested moments (Backup and close during a run), the close question and the welcome
 // box. Controls are found by their object names; boxes are answered through the box seam.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -155,8 +157,58 @@ TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
                            "ClearVisibleLog1", "SelectBackuptoStart1", "Restore1", "Exit1"})
     EXPECT_NE(window.findChild<QObject*>(name), nullptr) << name;
   EXPECT_FALSE(Find<QWidget>("Lumo_progressbar1")->isVisibleTo(&window));
-  EXPECT_FALSE(Find<QWidget>("Label2")->isVisibleTo(&window));
+  // The status line is shown along the bottom.
+  auto* status = Find<QLabel>("Label2");
+  EXPECT_TRUE(status->isVisibleTo(&window));
+  EXPECT_EQ(status->text(), "---");
+  EXPECT_EQ(status->geometry().bottom(), window.height() - 1);
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());  // on at the first activation
+  // The tray menu: the title, Restore, the schedule's two commands, Cancel, Exit.
+  QStringList items;
+  for (QAction* action : Find<QMenu>("PopupMenu1")->actions())
+    items.push_back(action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(items, (QStringList{"Vaultwick", "-", "Restore", "Backup Now", "Pause", "Cancel", "-",
+                                "Exit"}));
+}
+
+TEST_F(MainWindowTest, ProgressBarsFollowTheWindowsWidth) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  window.show();
+  window.resize(628, 261);
+  EXPECT_EQ(Find<QWidget>("Lumo_progressbar1")->width(), 539);  // the designed size
+  window.resize(900, 300);
+  auto* bar = Find<QWidget>("Lumo_progressbar2");
+  EXPECT_EQ(bar->width(), 539 + 900 - 628);
+  EXPECT_LT(bar->geometry().right(), Find<QWidget>("BackupButton")->x());
+}
+
+TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
+  NotFirstStart();
+  Open();
+  const std::string source = AddItem("one", 1);
+  QAction* pause = Find<QAction>("Pause1");
+  pause->trigger();
+  EXPECT_TRUE(context_->state.paused);
+  emit Find<QMenu>("PopupMenu1")->aboutToShow();
+  EXPECT_EQ(pause->text(), "Resume");
+  pause->trigger();
+  EXPECT_FALSE(context_->state.paused);
+  EXPECT_EQ(pause->text(), "Pause");
+
+  // While the settings window shows, Backup Now starts nothing.
+  bool settingsShowing = true;
+  context_->hooks.settingsShowing = [&] { return settingsShowing; };
+  emit Find<QMenu>("PopupMenu1")->aboutToShow();
+  EXPECT_FALSE(Find<QAction>("BackupNow1")->isEnabled());
+  Find<QAction>("BackupNow1")->trigger();
+  EXPECT_FALSE(context_->RunActive());
+  settingsShowing = false;
+  emit Find<QMenu>("PopupMenu1")->aboutToShow();
+  Find<QAction>("BackupNow1")->trigger();
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
 }
 
 TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
@@ -356,10 +408,16 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   const std::string first = AddItem("one", 2);
   const std::string second = AddItem("two", 1);
   bool closedAtOnce = true, closedInside = true;
+  QString hintInRun, statusWaiting, hintWaiting;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    window.Timer1Timer();
+    hintInRun = window.TrayIcon().hint();
     BoxSeam::PushAnswer(true);
     closedAtOnce = window.close();
     closedInside = window.ClosedForGood();
+    window.Timer1Timer();  // the tick leaves the waiting status in place
+    statusWaiting = Find<QLabel>("Label2")->text();
+    hintWaiting = window.TrayIcon().hint();
     return ChangesAnswer::Continue;
   };
   Click("BackupButton");
@@ -368,6 +426,11 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
 
   EXPECT_FALSE(closedAtOnce);  // the run holds the program until it has ended
   EXPECT_FALSE(closedInside);
+  // The review comes before the copy pass: no file gone through yet.
+  EXPECT_EQ(hintInRun.toStdString(), "Vaultwick\rBacking up " + first + "..\r0% of files");
+  EXPECT_EQ(statusWaiting.toStdString(), "Waiting for the backup of " + first + " to end");
+  EXPECT_EQ(hintWaiting.toStdString(),
+            "Vaultwick\rWaiting for the backup of " + first + " to end\r0% of files");
   EXPECT_TRUE(context_->state.abort);
   EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
@@ -509,16 +572,22 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
-TEST_F(MainWindowTest, StartsMinimizedWhenTheAutostartEntryExists) {
+// With start at log-on on, only the start from the autostart entry (which passes the flag)
+// is minimized; a start from the menu shows the window.
+TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
   NotFirstStart();
   for (bool entry : {false, true}) {
-    TfVaultwick& window = Open();
-    context_->settings.startWithSystem = entry;
-    window.FormActivate();
-    EXPECT_EQ(window.isMinimized(), entry);
-    EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
-    window_.reset();
-    context_.reset();
+    for (bool flag : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "entry " << entry << ", flag " << flag);
+      TfVaultwick& window = Open();
+      context_->settings.startWithSystem = entry;
+      window.SetStartMinimized(flag);
+      window.FormActivate();
+      EXPECT_EQ(window.isMinimized(), flag);
+      EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
+      window_.reset();
+      context_.reset();
+    }
   }
 }
 

@@ -429,6 +429,7 @@ TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   RunOnWinStartupDelete(kStartupEntryName);
   Tf_settings& window = Open();
   auto* box = Find<TLumo_checkbox>("Checkbox5");
+  EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
   EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));

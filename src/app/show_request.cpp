@@ -1,0 +1,68 @@
+#include "app/show_request.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include "desktop/process_limit.h"
+
+namespace vw::app {
+namespace {
+
+constexpr const char* kSocketName = "/VaultwickInstance.socket";
+constexpr QByteArrayView kShowLine = "show\n";
+// A client gets this long to send its line; then it is dropped.
+constexpr int kClientMs = 2000;
+
+}  // namespace
+
+QString ShowRequestSocketPath() {
+  const std::string folder = TLumo_processlimit::LockFolder();
+  return folder.empty() ? QString() : QString::fromStdString(folder + kSocketName);
+}
+
+ShowRequestServer::ShowRequestServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
+  server_->setObjectName("ShowRequestServer");
+  // Made private before it takes its name: no other user can connect.
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_, &QLocalServer::newConnection, this, &ShowRequestServer::Accept);
+}
+
+bool ShowRequestServer::Listen(const QString& path) {
+  if (path.isEmpty()) return false;
+  QLocalServer::removeServer(path);
+  return server_->listen(path);
+}
+
+void ShowRequestServer::Accept() {
+  while (QLocalSocket* client = server_->nextPendingConnection()) {
+    client->setParent(this);
+    client->setReadBufferSize(kShowLine.size());
+    auto* deadline = new QTimer(client);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, client, &QLocalSocket::abort);
+    connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    connect(client, &QLocalSocket::readyRead, this, [this, client] {
+      if (client->bytesAvailable() < kShowLine.size()) return;
+      const QByteArray line = client->read(kShowLine.size());
+      client->abort();
+      if (line == kShowLine) emit showRequested();
+    });
+    deadline->start(kClientMs);
+  }
+}
+
+bool AskRunningCopyToShow(const QString& path, int timeoutMs) {
+  if (path.isEmpty()) return false;
+  QLocalSocket socket;
+  socket.connectToServer(path, QIODevice::WriteOnly);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(kShowLine.data(), kShowLine.size());
+  const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  return sent;
+}
+
+}  // namespace vw::app

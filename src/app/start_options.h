@@ -1,0 +1,14 @@
+#pragma once
+// What the command line asks of the desktop program's start. The only option is the one the
+// autostart entry passes (kStartMinimizedFlag): the window starts minimized. Other arguments
+// (Qt's own, for example) are left to others.
+
+namespace vw::app {
+
+struct StartOptions {
+  bool minimized = false;
+};
+
+StartOptions ReadStartOptions(int argc, const char* const* argv);
+
+}  // namespace vw::app
