@@ -90,7 +90,7 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
     }
     if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
       context.Log(OverlongBackupItemLine(Asource, Atarget));
-      return false;
+      return {RunStatus::Failed, false};
     }
     store_.SaveBackupTimes(settings_);
 
