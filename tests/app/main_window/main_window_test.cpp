@@ -2,8 +2,11 @@
 // the nested moments (Backup and close during a run), the close question and the welcome
 // box. Controls are found by their object names; boxes are answered through the box seam.
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -199,6 +202,38 @@ TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
   settingsShowing = false;
   emit Find<QMenu>("PopupMenu1")->aboutToShow();
   Find<QAction>("BackupNow1")->trigger();
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
+}
+
+// Every button is reached by Tab in the layout's order, named by its caption for screen
+// readers, and pressed by its mnemonic.
+TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  const std::string source = AddItem("one", 1);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Timer1Timer();  // idle: the Pause button hides
+  const std::pair<const char*, const char*> names[] = {{"AboutButton", "About"},
+                                                       {"BackupButton", "Backup"},
+                                                       {"SettingsButton", "Settings"},
+                                                       {"AbortButton", "Abort"},
+                                                       {"PauseButton", "Pause"}};
+  for (const auto& [name, caption] : names)
+    EXPECT_EQ(Find<QWidget>(name)->accessibleName(), caption) << name;
+
+  Find<QWidget>("AboutButton")->setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int n = 0; n < 3; ++n) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(QApplication::focusWidget()->objectName());
+  }
+  EXPECT_EQ(order, (QStringList{"BackupButton", "SettingsButton", "Lumo_memo1"}));
+
+  QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
@@ -472,6 +507,9 @@ TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
 TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   TfVaultwick& window = Open();
   EXPECT_TRUE(window.FirstStartup());
+  // In the middle of the screen, so the welcome box shows over it.
+  EXPECT_EQ(window.geometry().center(),
+            QGuiApplication::primaryScreen()->availableGeometry().center());
   window.FormActivate();
   window.FormActivate();  // once per run of the program
   auto shown = BoxSeam::TakeShown();

@@ -459,6 +459,49 @@ TEST_F(SettingsWindowTest, AutostartBoxShowsAnEntryThatCouldNotBeWrittenAsOff) {
   setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
+// The keyboard: Tab follows the layout of the first page, and Enter in a field neither
+// closes the window nor changes the list (the Type box keeps its three entries).
+TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
+  Tf_settings& window = Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // The named control a focused widget belongs to (the Type box's own line edit, say).
+  auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    while (widget && widget->objectName().isEmpty()) widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+  };
+  Field("Edit_SourceFolder")->setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int n = 0; n < 13; ++n) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(focused());
+  }
+  EXPECT_EQ(order, (QStringList{"Lumo_grbutton19", "Edit_TargetFolder", "Lumo_grbutton5",
+                                "ComboBox2", "Edit11", "Lumo_listbox1", "Lumo_grbutton20",
+                                "Lumo_grbutton21", "Lumo_grbutton22", "Lumo_grbutton1",
+                                "Lumo_grbutton2", "checkbox3", "Checkbox10"}));
+
+  SetFields("/src", target_, "Manual", "1:00:00");
+  auto* type = Find<QComboBox>("ComboBox2");
+  for (QWidget* field :
+       {static_cast<QWidget*>(Field("Edit_SourceFolder")), static_cast<QWidget*>(Field("Edit11")),
+        static_cast<QWidget*>(type->lineEdit())}) {
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+  }
+  type->setEditText("Weekly");
+  QTest::keyClick(type->lineEdit(), Qt::Key_Return);
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+  QTest::keyClick(Field("Lumo_edit1"), Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(settings_.backupList.empty());
+  EXPECT_EQ(type->count(), 3);
+  EXPECT_EQ(type->currentText(), "Weekly");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
   Tf_settings& window = Open();
