@@ -26,6 +26,7 @@
 #include "desktop/autostart.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
+#include "util/datetime.h"
 #include "util/paths.h"
 
 namespace vw::app {
@@ -630,6 +631,35 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
   window_ = std::make_unique<Tf_settings>(settings_, *store_);
   EXPECT_EQ(window_->width(), 600);
   EXPECT_EQ(window_->height(), 400);
+}
+
+// At the default size the Last Backup column holds a whole date and time; a wider window
+// widens Source and Target.
+TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
+  settings_.backupList = {"/a||/t||Manual||1:00:00||" + DateTimeToText(Now()) + "||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Tf_settings& window = Open();
+  auto sum = [](const std::vector<int>& widths) {
+    int total = 0;
+    for (int width : widths) total += width;
+    return total;
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::vector<int> narrow = Items()->columnWidths();
+  ASSERT_EQ(narrow.size(), 5u);
+  const QString date = QString::fromStdString(DateTimeToText(Now()));
+  EXPECT_GE(narrow[4], Items()->fontMetrics().horizontalAdvance(date) + 3);
+  EXPECT_EQ(sum(narrow), Items()->viewport()->width());
+  EXPECT_EQ(narrow[2], 125);  // Type and Interval keep theirs
+  EXPECT_EQ(narrow[3], 75);
+
+  window.resize(window.width() + 300, window.height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Items()->columnWidths() != narrow; }, 5000));
+  const std::vector<int> wide = Items()->columnWidths();
+  EXPECT_EQ(sum(wide), Items()->viewport()->width());
+  EXPECT_GT(wide[0], narrow[0]);
+  EXPECT_GT(wide[1], narrow[1]);
+  EXPECT_EQ(wide[4], narrow[4]);
 }
 
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
