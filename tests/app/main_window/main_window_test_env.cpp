@@ -19,7 +19,8 @@ std::unique_ptr<vw::testing::TempDir>& Folders() {
 class MainWindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The screenshots may be rendered on a real (virtual) display; the tests never are.
+    setenv("QT_QPA_PLATFORM", "offscreen", std::getenv("VW_SCREENSHOT_DIR") ? 0 : 1);
     Folders() = std::make_unique<vw::testing::TempDir>();
     const std::string base = Folders()->path();
     setenv("XDG_DATA_HOME", Folders()->MakeDir("data").c_str(), 1);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -636,7 +637,10 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
 // At the default size the Last Backup column holds a whole date and time; a wider window
 // widens Source and Target.
 TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
-  settings_.backupList = {"/a||/t||Manual||1:00:00||" + DateTimeToText(Now()) + "||"};
+  // Long folder names are cut at their column: no need to scroll sideways.
+  const std::string longName = "/home/someone/" + std::string(150, 'x');
+  settings_.backupList = {longName + "||" + longName + "||Manual||1:00:00||" +
+                          DateTimeToText(Now()) + "||"};
   ASSERT_EQ(store_->savesettings(settings_), "");
   Tf_settings& window = Open();
   auto sum = [](const std::vector<int>& widths) {
@@ -652,6 +656,8 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
   EXPECT_EQ(sum(narrow), Items()->viewport()->width());
   EXPECT_EQ(narrow[2], 125);  // Type and Interval keep theirs
   EXPECT_EQ(narrow[3], 75);
+  QApplication::processEvents();
+  EXPECT_FALSE(Items()->horizontalScrollBar()->isVisible());
 
   window.resize(window.width() + 300, window.height());
   ASSERT_TRUE(QTest::qWaitFor([&] { return Items()->columnWidths() != narrow; }, 5000));
