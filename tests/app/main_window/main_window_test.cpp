@@ -244,9 +244,20 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   Open();
   const std::string first = AddItem("one", 3);
   const std::string second = AddItem("two", 2);
+  // At each item's review (before its copy pass) the tray counts that item's files afresh.
+  context_->settings.showchanged = true;
+  std::vector<std::string> hints;
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    window_->Timer1Timer();
+    hints.push_back(window_->TrayIcon().hint().toStdString());
+    return ChangesAnswer::Continue;
+  };
   Click("BackupButton");
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(hints,
+            (std::vector<std::string>{"Vaultwick\rBacking up " + first + "..\r0% of files",
+                                      "Vaultwick\rBacking up " + second + "..\r0% of files"}));
 
   const auto one = IndexOf(Header(first));
   const auto two = IndexOf(Header(second));
