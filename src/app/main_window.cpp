@@ -524,14 +524,9 @@ void TfVaultwick::SetTrayHint(const std::string& hint) {
     tray_->setHint(QString::fromStdString(hint));
     return;
   }
-  // Each item of a Backup-button run counts its own files.
-  const std::string item = context_.state.ActiveBackupName();
-  if (item != progressItem_) {
-    progressItem_ = item;
-    filesProgress_.Reset();
-  }
   const int percent =
-      filesProgress_.Update(context_.host.OverallCaption(), context_.host.OverallPosition());
+      filesProgress_.Update(context_.state.ActiveBackupName(), context_.host.OverallCaption(),
+                            context_.host.OverallPosition());
   tray_->setHint(QString::fromStdString(HintWithFilesPercent(hint, percent)));
 }
 

@@ -144,7 +144,6 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   bool scheduledRun_ = false;
   std::string runName_;  // the name the run started under (empty for the Backup button)
   FilesProgress filesProgress_;
-  std::string progressItem_;  // the item filesProgress_ counts
 
   TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
   QLabel* logo_ = nullptr;            // Image1
