@@ -1,5 +1,6 @@
 #include "main_window_test_env.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,9 @@ class MainWindowEnvironment : public ::testing::Environment {
     const std::string base = Folders()->path();
     setenv("XDG_DATA_HOME", Folders()->MakeDir("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", Folders()->MakeDir("config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", Folders()->MakeDir("runtime").c_str(), 1);
+    const std::string runtime = Folders()->MakeDir("runtime");
+    chmod(runtime.c_str(), 0700);  // as a session's runtime folder is
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override {
