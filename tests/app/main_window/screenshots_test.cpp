@@ -77,7 +77,7 @@ TEST(Screenshots, RenderWindows) {
   window.Timer1Timer();
   // Reached by the keyboard: the focus frame shows on the Backup button.
   window.activateWindow();
-  QTest::qWaitForWindowActive(&window, 2000);
+  (void)QTest::qWaitForWindowActive(&window, 2000);  // without a window manager it may not be
   window.findChild<QWidget*>("BackupButton")->setFocus(Qt::TabFocusReason);
   Save(window, out, "main-window");
 
