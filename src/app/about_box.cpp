@@ -89,12 +89,18 @@ Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
   revision_->setCaption(QStringLiteral("Revision info"));
   revision_->setGeometry(8, 68, 364, 16);
 
+  // Looks and acts like a link: the link colour, underlined, a pointing hand, and it takes
+  // the keyboard focus (Space or Enter opens it). The address is a build-time setting.
   link_ = new TLumo_label(this);
   link_->setObjectName(QStringLiteral("Lumo_label2"));
-  link_->setFont(PixelFont(font(), 16));
+  QFont linkFont = PixelFont(font(), 16);
+  linkFont.setUnderline(true);
+  link_->setFont(linkFont);
+  link_->setFontColor(palette().color(QPalette::Link));
   link_->setCaption(QString::fromUtf8(build::kProductUrl));
   link_->setGeometry(8, 84, 364, 20);
   link_->setCursor(Qt::PointingHandCursor);
+  link_->setFocusPolicy(Qt::StrongFocus);
   connect(link_, &TLumo_label::clicked, this, &Tfabout::OpenProductPage);
 
   close_ = MakeButton(this, "Lumo_grbutton1", "Close", QRect(8, 106, 85, 24));

@@ -51,9 +51,9 @@ Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
     reject();
   });
 
-  const QSize screen = ScreenSize();
-  const WindowRect designed{std::max(0, (screen.width() - width()) / 2),
-                            std::max(0, (screen.height() - height()) / 2), width(), height()};
+  // Until the user has placed it, the dialog opens over the main window.
+  const QPoint over = PlaceOver(parentWidget(), size());
+  const WindowRect designed{over.x(), over.y(), width(), height()};
   const WindowRect stored = store_.ReadChangesDialogGeometry(designed);
   move(stored.left, stored.top);
   resize(stored.width, stored.height);  // never below the minimum size

@@ -11,6 +11,7 @@
 
 #include "app/message_boxes.h"
 #include "app/settings_file_notice.h"
+#include "app/settings_widgets.h"
 #include "app/tray_icon.h"
 #include "controls/lumo_gradient.h"
 #include "controls/lumo_grbutton.h"
@@ -41,7 +42,7 @@ constexpr int kTimerMs = 1000;
 // The log pane holds the book's lines: 2500 kept, then the new one.
 constexpr int kLogPaneLines = static_cast<int>(kLogBookKeepLines) + 1;
 
-TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+TLumo_grbutton* MakeHeaderButton(QWidget* parent, const char* name, const char* caption) {
   auto* button = new TLumo_grbutton(parent);
   button->setObjectName(name);
   button->setCaption(caption);
@@ -162,12 +163,13 @@ void TfVaultwick::BuildControls() {
   overallBar_ = MakeBar(header_, "Lumo_progressbar1");
   fileBar_ = MakeBar(header_, "Lumo_progressbar2");
 
-  aboutButton_ = MakeButton(header_, "AboutButton", "About");
-  backupButton_ = MakeButton(header_, "BackupButton", "Backup");
-  settingsButton_ = MakeButton(header_, "SettingsButton", "Settings");
-  abortButton_ = MakeButton(header_, "AbortButton", "Abort");
+  // Captions with mnemonics: Alt+A, Alt+B, Alt+S, Alt+T, Alt+P.
+  aboutButton_ = MakeHeaderButton(header_, "AboutButton", "&About");
+  backupButton_ = MakeHeaderButton(header_, "BackupButton", "&Backup");
+  settingsButton_ = MakeHeaderButton(header_, "SettingsButton", "&Settings");
+  abortButton_ = MakeHeaderButton(header_, "AbortButton", "Abor&t");
   abortButton_->hide();  // the Settings button holds the place outside a run
-  pauseButton_ = MakeButton(header_, "PauseButton", "Pause");
+  pauseButton_ = MakeHeaderButton(header_, "PauseButton", "&Pause");
 
   connect(aboutButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AboutButtonClick);
   connect(backupButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::Button3Click);
@@ -263,7 +265,12 @@ void TfVaultwick::resizeEvent(QResizeEvent* event) {
 
 void TfVaultwick::RestoreGeometry() {
   WindowRect rect{x(), y(), width(), height()};
-  if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) return;
+  if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) {
+    // A first start: in the middle of the screen, where the welcome box then appears over it
+    // (a window the desktop has not placed yet would leave the box at the screen's corner).
+    move(PlaceOver(nullptr, size()));
+    return;
+  }
   move(rect.left, rect.top);
   resize(std::max(rect.width, kMinClientWidth), std::max(rect.height, kMinClientHeight));
 }
@@ -523,7 +530,8 @@ void TfVaultwick::SetTrayHint(const std::string& hint) {
     return;
   }
   const int percent =
-      filesProgress_.Update(context_.host.OverallCaption(), context_.host.OverallPosition());
+      filesProgress_.Update(context_.state.ActiveBackupName(), context_.host.OverallCaption(),
+                            context_.host.OverallPosition());
   tray_->setHint(QString::fromStdString(HintWithFilesPercent(hint, percent)));
 }
 

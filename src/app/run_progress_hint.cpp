@@ -24,7 +24,12 @@ bool ParseCopyCaption(const std::string& caption, long long& done, long long& to
 
 }  // namespace
 
-int FilesProgress::Update(const std::string& overallCaption, int overallPosition) {
+int FilesProgress::Update(const std::string& item, const std::string& overallCaption,
+                          int overallPosition) {
+  if (item != item_) {
+    item_ = item;
+    percent_ = 0;
+  }
   long long done = 0, total = 0;
   int now = percent_;
   if (ParseCopyCaption(overallCaption, done, total))

@@ -5,9 +5,11 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/lumo_listbox.h"
 #include "settings/backup_items.h"
+#include "util/datetime.h"
 
 namespace vw::app {
 
@@ -45,6 +47,7 @@ BackupListView::BackupListView(QWidget* parent)
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!syncing_) emit rowSelected(SelectedRow());
   });
+  list_->viewport()->installEventFilter(this);
 
   SetSectionWidths(kDesignedSectionWidths);
 }
@@ -81,8 +84,34 @@ void BackupListView::SetRows(const std::vector<std::string>& rows, int selected)
   syncing_ = false;
 }
 
+int BackupListView::ReadableLastBackupWidth() const {
+  // A date and time as the run writes it, with the room the list leaves around a piece.
+  const QString sample = QString::fromStdString(DateTimeToText(Now()));
+  const int text = std::max(list_->fontMetrics().horizontalAdvance(sample),
+                            header_->fontMetrics().horizontalAdvance(
+                                QString::fromUtf8(kBackupColumnHeaders[kColLastBackup])));
+  return text + 12;
+}
+
+void BackupListView::FitColumnsToWidth() {
+  constexpr int kMinShared = 60;  // Source and Target never get less
+  std::array<int, 5> widths = SectionWidths();
+  widths[kColLastBackup] = std::max(widths[kColLastBackup], ReadableLastBackupWidth());
+  const int fixed = widths[kColType] + widths[kColInterval] + widths[kColLastBackup];
+  const int shared = std::max(2 * kMinShared, list_->viewport()->width() - fixed);
+  const int source = widths[kColSource], target = widths[kColTarget];
+  const double share = source + target > 0 ? double(source) / (source + target) : 0.5;
+  widths[kColSource] =
+      std::clamp(static_cast<int>(shared * share), kMinShared, shared - kMinShared);
+  widths[kColTarget] = shared - widths[kColSource];
+  if (widths != SectionWidths()) SetSectionWidths(widths);
+}
+
 bool BackupListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == header_ && event->type() == QEvent::Resize) list_->FormatColumns(header_);
+  if (event->type() == QEvent::Resize) {
+    if (watched == header_) list_->FormatColumns(header_);
+    if (watched == list_->viewport()) FitColumnsToWidth();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

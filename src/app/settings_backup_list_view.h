@@ -1,7 +1,9 @@
 #pragma once
 // The backup items under a header of five sections (Source, Target, Type, Interval, Last
 // Backup): each section's width is its column's width, resizing a section resizes its column,
-// and the header follows the list when it scrolls sideways. The settings window and the
+// and the header follows the list when it scrolls sideways. The columns follow the list's
+// width: Type and Interval keep theirs, Last Backup is at least as wide as a date and time,
+// and Source and Target share the rest in their proportion. The settings window and the
 // select-backup dialog each hold one.
 
 #include <QWidget>
@@ -35,6 +37,10 @@ class BackupListView : public QWidget {
   int SelectedRow() const;
   // Shows `rows` with `selected` selected (-1: none) without reporting a user selection.
   void SetRows(const std::vector<std::string>& rows, int selected);
+  // The columns fitted to the list's width (done whenever the list is resized).
+  void FitColumnsToWidth();
+  // The width a Last Backup text needs to be read whole.
+  int ReadableLastBackupWidth() const;
 
  signals:
   // The user selected a row (mouse or keys); not raised by SetRows.

@@ -37,9 +37,29 @@ void UseWhiteBackground(QWidget* widget) {
   widget->setAutoFillBackground(true);
 }
 
+void SetTabOrder(std::initializer_list<QWidget*> widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* widget : widgets) {
+    if (previous && widget) QWidget::setTabOrder(previous, widget);
+    if (widget) previous = widget;
+  }
+}
+
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+QPoint PlaceOver(const QWidget* parent, const QSize& size) {
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+  const QPoint centre = parent ? parent->geometry().center() : area.center();
+  QRect placed(QPoint(0, 0), size);
+  placed.moveCenter(centre);
+  // Kept on the screen: the left and top edges win when the window is larger than the area.
+  placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - size.width())));
+  placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - size.height())));
+  return placed.topLeft();
 }
 
 }  // namespace vw::app

@@ -166,6 +166,8 @@ QWidget* Tf_settings::BuildGeneralTab() {
   for (const char* type : kBackupTypes) typeBox_->addItem(QString::fromUtf8(type));
   typeBox_->setCurrentIndex(0);
   typeBox_->setMinimumWidth(140);
+  // Enter in the box keeps what was typed as the item's type without adding it to the list.
+  typeBox_->setInsertPolicy(QComboBox::NoInsert);
   intervalField_ = MakeField(page, "Edit11");
   intervalField_->setText(kDefaultInterval);
   intervalField_->setFixedWidth(90);
@@ -196,13 +198,18 @@ QWidget* Tf_settings::BuildGeneralTab() {
   listRow->addLayout(buttons);
   content->addLayout(listRow, 1);
 
-  content->addWidget(AddCheck(page, "checkbox3",
-                              "Synchronize backup with master (allow deleting files from backup)",
-                              &Settings::synchronize));
+  TLumo_checkbox* synchronize = AddCheck(
+      page, "checkbox3", "Synchronize backup with master (allow deleting files from backup)",
+      &Settings::synchronize);
+  content->addWidget(synchronize);
   TLumo_checkbox* dontCreateDir = AddCheck(
       page, "Checkbox10", "Don't create directory from source folder name into the backup folder",
       &Settings::dontcreatedir);
   content->addWidget(dontCreateDir);
+
+  // Tab follows the layout: each Browse button right after its field.
+  SetTabOrder({sourceField_, browseSource, targetField_, browseTarget, typeBox_, intervalField_,
+               itemList_->list(), add, modify, remove, up, down, synchronize, dontCreateDir});
 
   connect(browseSource, &TLumo_grbutton::clicked, this,
           [this] { Browse(sourceField_, "Select Source Folder.."); });
@@ -381,8 +388,9 @@ QLineEdit* Tf_settings::BindText(QLineEdit* field, std::string Settings::*member
 void Tf_settings::RestoreGeometry() {
   const QSize screen = ScreenSize();
   SettingsWindowGeometry designed;
-  designed.rect = {std::max(0, (screen.width() - width()) / 2),
-                   std::max(0, (screen.height() - height()) / 2), width(), height()};
+  // Until the user has placed it, the window opens over the main window.
+  const QPoint over = PlaceOver(parentWidget(), size());
+  designed.rect = {over.x(), over.y(), width(), height()};
   designed.headerWidths = kDesignedSectionWidths;
   const SettingsWindowGeometry stored = store_.ReadSettingsWindowGeometry(designed);
 

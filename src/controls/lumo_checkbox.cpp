@@ -24,6 +24,7 @@ void TLumo_checkbox::setReadOnly(bool readOnly) {
 }
 void TLumo_checkbox::setCaption(const QString& caption) {
   caption_ = caption;
+  setAccessibleName(caption);
   updateGeometry();
   update();
 }
@@ -201,8 +202,23 @@ void TLumo_checkbox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TLumo_checkbox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) return toggleByUser();
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) toggleByUser();
+    return;
+  }
   QWidget::keyPressEvent(event);
+}
+
+void TLumo_checkbox::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TLumo_checkbox::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 }  // namespace vw

@@ -1,6 +1,7 @@
 #pragma once
-// Painted check box with a caption. A mouse click toggles it and then reports the new state
-// through clicked(); setting the state from code only repaints.
+// Painted check box with a caption. A mouse click, Space or Enter toggles it and then
+// reports the new state through clicked(); setting the state from code only repaints. It
+// takes the focus (a dotted frame around the caption) and its accessible name is the caption.
 
 #include <QWidget>
 #include <optional>
@@ -64,6 +65,8 @@ class TLumo_checkbox : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void toggleByUser();

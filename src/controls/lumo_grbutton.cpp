@@ -1,13 +1,17 @@
 #include "lumo_grbutton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 
 namespace vw {
 
 TLumo_grbutton::TLumo_grbutton(QWidget* parent) : QWidget(parent), color_(ClBtnFace()) {
-  setFocusPolicy(Qt::NoFocus);
+  // Unlike its model, the button takes the focus, so the keyboard reaches every command.
+  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
 }
 
@@ -20,6 +24,10 @@ void TLumo_grbutton::assign(T& field, const T& value) {
 
 void TLumo_grbutton::setCaption(const QString& caption) {
   assign(caption_, caption);
+  setAccessibleName(CaptionText(caption));
+  if (shortcutId_ != 0) releaseShortcut(shortcutId_);
+  const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+  shortcutId_ = mnemonic.isEmpty() ? 0 : grabShortcut(mnemonic);
   updateGeometry();
 }
 void TLumo_grbutton::setShowCaption(bool show) {
@@ -150,6 +158,15 @@ void TLumo_grbutton::paintEvent(QPaintEvent*) {
     painter.drawPath(ControlOutline(QRectF(rect()).adjusted(half, half, -half, -half), elliptic_,
                                     std::max<qreal>(0, cornerRadius_ - half)));
   }
+
+  // The keyboard focus: a dotted frame inside the border, in the caption's colour.
+  if (hasFocus()) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(fontColor_, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    const int inset = borderWidth_ + 2;
+    painter.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+  }
 }
 
 void TLumo_grbutton::paintLed(QPainter& painter, QRect& textArea) const {
@@ -214,6 +231,39 @@ void TLumo_grbutton::mouseReleaseEvent(QMouseEvent* event) {
   if (!inside) return;
   if (ledExists_ && ledChangeOnClick_) setLedState(!ledState_);
   emit clicked();
+}
+
+void TLumo_grbutton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TLumo_grbutton::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TLumo_grbutton::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+bool TLumo_grbutton::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    const auto* shortcut = static_cast<QShortcutEvent*>(event);
+    if (shortcut->shortcutId() != shortcutId_ || !isEnabled() || !isVisible())
+      return QWidget::event(event);
+    setFocus(Qt::ShortcutFocusReason);
+    // Two buttons with one letter: the key moves between them, as Qt's own buttons do.
+    if (!shortcut->isAmbiguous()) emit clicked();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TLumo_grbutton::changeEvent(QEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // Gradient button: a painted face whose gradient colour follows its state (disabled, pressed,
-// hovered, normal), a caption, a border, an optional state lamp. It never takes the focus.
+// hovered, normal), a caption, a border, an optional state lamp. It takes the keyboard focus
+// (a dotted frame shows it); Space and Enter press it, and "&" in the caption marks a
+// mnemonic (Alt + the letter). Its accessible name is the caption.
 
 #include <QWidget>
 #include <optional>
@@ -96,7 +98,11 @@ class TLumo_grbutton : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   template <typename T>
@@ -133,6 +139,7 @@ class TLumo_grbutton : public QWidget {
   bool hovered_ = false;
   bool pressed_ = false;
   bool pressedInside_ = false;
+  int shortcutId_ = 0;  // the caption's mnemonic, 0 when none
 };
 
 }  // namespace vw

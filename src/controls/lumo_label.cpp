@@ -1,6 +1,7 @@
 #include "lumo_label.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -14,6 +15,7 @@ TLumo_label::TLumo_label(QWidget* parent) : QWidget(parent) {
 
 void TLumo_label::setCaption(const QString& caption) {
   caption_ = caption;
+  setAccessibleName(caption);
   updateGeometry();
   update();
 }
@@ -89,6 +91,11 @@ void TLumo_label::paintEvent(QPaintEvent*) {
   }
   painter.setFont(font());
   drawCaption(painter, QPoint(), currentTextColor());
+  if (hasFocus()) {
+    painter.setPen(QPen(currentTextColor(), 1, Qt::DotLine));
+    const QRect text = painter.fontMetrics().boundingRect(rect(), int(alignment_), caption_);
+    painter.drawRect(text.adjusted(-1, 0, 0, -1) & rect().adjusted(0, 0, -1, -1));
+  }
 }
 
 void TLumo_label::enterEvent(QEnterEvent* event) {
@@ -108,6 +115,26 @@ void TLumo_label::leaveEvent(QEvent* event) {
 void TLumo_label::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) pressed_ = true;
   QWidget::mousePressEvent(event);
+}
+
+void TLumo_label::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TLumo_label::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TLumo_label::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void TLumo_label::mouseReleaseEvent(QMouseEvent* event) {

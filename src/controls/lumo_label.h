@@ -1,6 +1,7 @@
 #pragma once
 // Transparent label whose text takes another colour while the mouse is over it, with an
-// optional shadow copy and rotation.
+// optional shadow copy and rotation. Its accessible name is its caption. A label given a
+// focus policy (a link) shows a dotted frame when focused, and Space or Enter click it.
 
 #include <QWidget>
 
@@ -50,6 +51,9 @@ class TLumo_label : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void drawCaption(QPainter& painter, const QPoint& offset, const QColor& color) const;

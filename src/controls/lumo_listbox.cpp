@@ -71,7 +71,19 @@ class LumoListDelegate : public QStyledItemDelegate {
     const QFontMetrics metrics(list_->font());
     int width = 0;
     for (int w : list_->columnWidths_) width += w;
-    width = std::max(width, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+    // As wide as the row is drawn: clipped pieces end in their column, the others where
+    // their text ends (the separators are not drawn, so the raw text's width would be too
+    // much and always call for a scroll bar).
+    for (const ListPiece& piece :
+         LayoutListRow(index.data(Qt::DisplayRole).toString().toStdString(),
+                       list_->columnSeparator_.toStdString(), list_->columnWidths_,
+                       list_->columnDefaultWidth_)) {
+      const int end =
+          piece.clipRight >= 0
+              ? piece.clipRight
+              : piece.x + metrics.horizontalAdvance(QString::fromStdString(piece.text)) + 1;
+      width = std::max(width, end);
+    }
     (void)option;
     return QSize(width, metrics.height() + 2);
   }

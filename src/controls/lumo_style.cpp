@@ -13,6 +13,19 @@ Rgb ToRgb(const QColor& color) {
   return {color.red(), color.green(), color.blue()};
 }
 
+QString CaptionText(const QString& caption) {
+  QString text;
+  text.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&')) {
+      if (i + 1 >= caption.size()) break;
+      ++i;  // "&x" -> "x", "&&" -> "&"
+    }
+    text += caption[i];
+  }
+  return text;
+}
+
 QColor ClBtnFace() {
   return QApplication::palette().color(QPalette::Button);
 }

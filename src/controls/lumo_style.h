@@ -61,6 +61,9 @@ inline QColor RemoveColor() {
   return QColor(255, 128, 128);
 }
 
+// A caption as text: "&" marks of mnemonics removed, "&&" read as "&" (accessible names).
+QString CaptionText(const QString& caption);
+
 // Fills `rect` from start to end by the gradient rule; equal colours give a plain fill.
 void PaintGradient(QPainter& painter, const QRect& rect, GradientStyle style, const QColor& start,
                    const QColor& end);

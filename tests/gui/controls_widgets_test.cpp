@@ -62,7 +62,7 @@ QFont BigBold() {
 TEST(ControlsGrButton, FaceFollowsStateAndClickRaisesOnClick) {
   TLumo_grbutton button;
   button.resize(80, 24);
-  EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(button.focusPolicy(), Qt::StrongFocus);  // the keyboard reaches every button
   EXPECT_EQ(button.faceColor(), ClBtnFace());
   EXPECT_EQ(button.gradientEnd(), QColor(Qt::white));
   EXPECT_EQ(button.gradientStyle(), gsVertical);
@@ -414,6 +414,101 @@ TEST(ControlsCheckBox, PaintsOutlineAndTick) {
   // With right alignment the mark moves right of the caption.
   box.setAlignment(Qt::AlignRight);
   EXPECT_EQ(box.markRect().right(), 118);
+}
+
+// A window holding the three controls the keyboard presses, active, so that focus and
+// mnemonics work as on a desktop.
+struct KeyboardWindow {
+  KeyboardWindow() {
+    button->setCaption("Fish && &Chips");
+    box->setCaption("Keep &old");
+    link->setCaption("https://example.org/");
+    link->setFocusPolicy(Qt::StrongFocus);  // as the about box's link
+    button->setGeometry(4, 4, 100, 24);
+    box->setGeometry(4, 32, 200, 20);
+    link->setGeometry(4, 56, 200, 20);
+    window.resize(220, 80);
+    window.show();
+    window.activateWindow();
+  }
+  QWidget window;
+  TLumo_grbutton* button = new TLumo_grbutton(&window);
+  TLumo_checkbox* box = new TLumo_checkbox(&window);
+  TLumo_label* link = new TLumo_label(&window);
+};
+
+TEST(ControlsKeyboard, SpaceAndEnterPressTheFocusedControl) {
+  KeyboardWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  QSignalSpy buttonClicks(w.button, &TLumo_grbutton::clicked);
+  QSignalSpy boxClicks(w.box, &TLumo_checkbox::clicked);
+  QSignalSpy linkClicks(w.link, &TLumo_label::clicked);
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int counts;  // how often each control is pressed by it
+  };
+  const Press presses[] = {{Qt::Key_Space, Qt::NoModifier, 1},
+                           {Qt::Key_Return, Qt::NoModifier, 1},
+                           {Qt::Key_Enter, Qt::KeypadModifier, 1},
+                           {Qt::Key_Space, Qt::ControlModifier, 0},
+                           {Qt::Key_A, Qt::NoModifier, 0}};
+  int expected = 0;
+  for (const Press& press : presses) {
+    expected += press.counts;
+    for (QWidget* control : {static_cast<QWidget*>(w.button), static_cast<QWidget*>(w.box),
+                             static_cast<QWidget*>(w.link)}) {
+      control->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(control->hasFocus());
+      QTest::keyClick(control, press.key, press.modifiers);
+    }
+    EXPECT_EQ(buttonClicks.count(), expected) << press.key;
+    EXPECT_EQ(boxClicks.count(), expected) << press.key;
+    EXPECT_EQ(linkClicks.count(), expected) << press.key;
+  }
+  EXPECT_TRUE(w.box->checked());  // toggled three times
+
+  // Tab walks from one to the next in their order.
+  w.button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&w.window, Qt::Key_Tab);
+  EXPECT_TRUE(w.box->hasFocus());
+  QTest::keyClick(&w.window, Qt::Key_Tab);
+  EXPECT_TRUE(w.link->hasFocus());
+}
+
+TEST(ControlsKeyboard, FocusFrameShowsOnlyWithTheFocus) {
+  KeyboardWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  for (QWidget* control : {static_cast<QWidget*>(w.button), static_cast<QWidget*>(w.box),
+                           static_cast<QWidget*>(w.link)}) {
+    w.window.setFocus();
+    const QImage without = Render(*control);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_NE(Render(*control), without) << typeid(*control).name();
+  }
+}
+
+TEST(ControlsKeyboard, MnemonicsPressButtonsAndCaptionsNameThem) {
+  KeyboardWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  EXPECT_EQ(w.button->accessibleName(), "Fish & Chips");
+  EXPECT_EQ(w.box->accessibleName(), "Keep &old");  // a check box caption is plain text
+  EXPECT_EQ(w.link->accessibleName(), "https://example.org/");
+  QSignalSpy clicks(w.button, &TLumo_grbutton::clicked);
+  QTest::keyClick(&w.window, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_TRUE(w.button->hasFocus());
+  // A caption without the letter, or a hidden or disabled button, takes no key.
+  w.button->setCaption("Fish");
+  QTest::keyClick(&w.window, Qt::Key_C, Qt::AltModifier);
+  w.button->setCaption("&Chips");
+  w.button->setEnabled(false);
+  QTest::keyClick(&w.window, Qt::Key_C, Qt::AltModifier);
+  w.button->setEnabled(true);
+  w.button->hide();
+  QTest::keyClick(&w.window, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
 }
 
 template <typename Control>

@@ -79,6 +79,10 @@ TEST_F(DialogTest, ChangesDialogOnlyContinueLetsTheBackupGoOn) {
   auto clickContinue = [](Tf_changes& d) { Click(d, "Lumo_grbutton3"); };
   auto clickCancel = [](Tf_changes& d) { Click(d, "Lumo_grbutton1"); };
   auto closeBox = [](Tf_changes& d) { d.close(); };
+  auto escape = [](Tf_changes& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+  auto spaceOnContinue = [](Tf_changes& d) {
+    QTest::keyClick(d.findChild<QWidget*>("Lumo_grbutton3"), Qt::Key_Space);
+  };
   struct Case {
     const char* what;
     std::function<void(Tf_changes&)> act;
@@ -87,6 +91,8 @@ TEST_F(DialogTest, ChangesDialogOnlyContinueLetsTheBackupGoOn) {
   // In this order, so a Continue is never carried over into the next showing.
   const std::vector<Case> cases = {{"continue", clickContinue, ChangesAnswer::Continue},
                                    {"close box", closeBox, ChangesAnswer::CancelBackup},
+                                   {"space on continue", spaceOnContinue, ChangesAnswer::Continue},
+                                   {"escape", escape, ChangesAnswer::CancelBackup},
                                    {"continue", clickContinue, ChangesAnswer::Continue},
                                    {"cancel backup", clickCancel, ChangesAnswer::CancelBackup}};
   for (const Case& c : cases) {
@@ -102,9 +108,13 @@ TEST_F(DialogTest, ChangesDialogOnlyContinueLetsTheBackupGoOn) {
 
 TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
   {
-    Tf_changes designed(*store_);  // no file: the designed size, at least the minimum
+    // No file: the designed size, at least the minimum, over the main window.
+    QWidget owner;
+    owner.setGeometry(50, 40, 700, 500);
+    Tf_changes designed(*store_, &owner);
     EXPECT_EQ(designed.width(), 600);
     EXPECT_EQ(designed.height(), 323);
+    EXPECT_EQ(designed.geometry().center(), owner.geometry().center());
   }
   // Off the screen it stays; below the minimum size it does not.
   ASSERT_EQ(store_->WriteChangesDialogGeometry({-3000, 50, 100, 100}), "");

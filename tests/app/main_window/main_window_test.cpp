@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -211,14 +213,57 @@ TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
+// Every button is reached by Tab in the layout's order, named by its caption for screen
+// readers, and pressed by its mnemonic.
+TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  const std::string source = AddItem("one", 1);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Timer1Timer();  // idle: the Pause button hides
+  const std::pair<const char*, const char*> names[] = {{"AboutButton", "About"},
+                                                       {"BackupButton", "Backup"},
+                                                       {"SettingsButton", "Settings"},
+                                                       {"AbortButton", "Abort"},
+                                                       {"PauseButton", "Pause"}};
+  for (const auto& [name, caption] : names)
+    EXPECT_EQ(Find<QWidget>(name)->accessibleName(), caption) << name;
+
+  Find<QWidget>("AboutButton")->setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int n = 0; n < 3; ++n) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(QApplication::focusWidget()->objectName());
+  }
+  EXPECT_EQ(order, (QStringList{"BackupButton", "SettingsButton", "Lumo_memo1"}));
+
+  QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
+}
+
 TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   NotFirstStart();
   Open();
   const std::string first = AddItem("one", 3);
   const std::string second = AddItem("two", 2);
+  // At each item's review (before its copy pass) the tray counts that item's files afresh.
+  context_->settings.showchanged = true;
+  std::vector<std::string> hints;
+  context_->hooks.showChanges = [&](const std::vector<std::string>&) {
+    window_->Timer1Timer();
+    hints.push_back(window_->TrayIcon().hint().toStdString());
+    return ChangesAnswer::Continue;
+  };
   Click("BackupButton");
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(hints,
+            (std::vector<std::string>{"Vaultwick\rBacking up " + first + "..\r0% of files",
+                                      "Vaultwick\rBacking up " + second + "..\r0% of files"}));
 
   const auto one = IndexOf(Header(first));
   const auto two = IndexOf(Header(second));
@@ -479,6 +524,9 @@ TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
 TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   TfVaultwick& window = Open();
   EXPECT_TRUE(window.FirstStartup());
+  // In the middle of the screen, so the welcome box shows over it.
+  EXPECT_EQ(window.geometry().center(),
+            QGuiApplication::primaryScreen()->availableGeometry().center());
   window.FormActivate();
   window.FormActivate();  // once per run of the program
   auto shown = BoxSeam::TakeShown();

@@ -1,5 +1,6 @@
 #include "main_window_test_env.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -19,12 +20,15 @@ std::unique_ptr<vw::testing::TempDir>& Folders() {
 class MainWindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The screenshots may be rendered on a real (virtual) display; the tests never are.
+    setenv("QT_QPA_PLATFORM", "offscreen", std::getenv("VW_SCREENSHOT_DIR") ? 0 : 1);
     Folders() = std::make_unique<vw::testing::TempDir>();
     const std::string base = Folders()->path();
     setenv("XDG_DATA_HOME", Folders()->MakeDir("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", Folders()->MakeDir("config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", Folders()->MakeDir("runtime").c_str(), 1);
+    const std::string runtime = Folders()->MakeDir("runtime");
+    chmod(runtime.c_str(), 0700);  // as a session's runtime folder is
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override {

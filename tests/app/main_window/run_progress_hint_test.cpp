@@ -25,10 +25,12 @@ TEST(RunProgressHint, PercentOfFilesFollowsTheCopyPassAndNeverGoesBack) {
   };
   FilesProgress progress;
   for (const Step& step : run)
-    EXPECT_EQ(progress.Update(step.caption, step.position), step.percent) << step.caption;
+    EXPECT_EQ(progress.Update("/a", step.caption, step.position), step.percent) << step.caption;
+  // The next item of the same run starts from nothing.
+  EXPECT_EQ(progress.Update("/b", "generating file lists", 0), 0);
   progress.Reset();
-  EXPECT_EQ(progress.Update("checking for changed files (1/0)", 40), 0);
-  EXPECT_EQ(progress.Update("checking for changed files (x/8)", 40), 0);
+  EXPECT_EQ(progress.Update("/b", "checking for changed files (1/0)", 40), 0);
+  EXPECT_EQ(progress.Update("/b", "checking for changed files (x/8)", 40), 0);
 }
 
 TEST(RunProgressHint, TheProgressLineAlwaysFits) {

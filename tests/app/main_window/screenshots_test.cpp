@@ -1,6 +1,7 @@
-// Renders the screenshots of the README: the main window idle and during a run, each tab of
-// the settings window, the update window and the about box. Runs only when
-// VW_SCREENSHOT_DIR names the folder for the images (scripts/screenshots.sh sets it).
+// Renders the screenshots of the README: the main window idle (with the status line and the
+// keyboard's focus frame on the Backup button) and during a run, each tab of the settings
+// window, the update window and the about box. Runs only when VW_SCREENSHOT_DIR names the
+// folder for the images (scripts/screenshots.sh sets it).
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -74,6 +75,10 @@ TEST(Screenshots, RenderWindows) {
   window.Button3Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
   window.Timer1Timer();
+  // Reached by the keyboard: the focus frame shows on the Backup button.
+  window.activateWindow();
+  (void)QTest::qWaitForWindowActive(&window, 2000);  // without a window manager it may not be
+  window.findChild<QWidget*>("BackupButton")->setFocus(Qt::TabFocusReason);
   Save(window, out, "main-window");
 
   Tf_settings settings(context.settings, context.store, &window, false);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "desktop/autostart.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
+#include "util/datetime.h"
 #include "util/paths.h"
 
 namespace vw::app {
@@ -459,6 +461,49 @@ TEST_F(SettingsWindowTest, AutostartBoxShowsAnEntryThatCouldNotBeWrittenAsOff) {
   setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
+// The keyboard: Tab follows the layout of the first page, and Enter in a field neither
+// closes the window nor changes the list (the Type box keeps its three entries).
+TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
+  Tf_settings& window = Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // The named control a focused widget belongs to (the Type box's own line edit, say).
+  auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    while (widget && widget->objectName().isEmpty()) widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+  };
+  Field("Edit_SourceFolder")->setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int n = 0; n < 13; ++n) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(focused());
+  }
+  EXPECT_EQ(order, (QStringList{"Lumo_grbutton19", "Edit_TargetFolder", "Lumo_grbutton5",
+                                "ComboBox2", "Edit11", "Lumo_listbox1", "Lumo_grbutton20",
+                                "Lumo_grbutton21", "Lumo_grbutton22", "Lumo_grbutton1",
+                                "Lumo_grbutton2", "checkbox3", "Checkbox10"}));
+
+  SetFields("/src", target_, "Manual", "1:00:00");
+  auto* type = Find<QComboBox>("ComboBox2");
+  for (QWidget* field :
+       {static_cast<QWidget*>(Field("Edit_SourceFolder")), static_cast<QWidget*>(Field("Edit11")),
+        static_cast<QWidget*>(type->lineEdit())}) {
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+  }
+  type->setEditText("Weekly");
+  QTest::keyClick(type->lineEdit(), Qt::Key_Return);
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(3);
+  QTest::keyClick(Field("Lumo_edit1"), Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(settings_.backupList.empty());
+  EXPECT_EQ(type->count(), 3);
+  EXPECT_EQ(type->currentText(), "Weekly");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
   Tf_settings& window = Open();
@@ -587,6 +632,40 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
   window_ = std::make_unique<Tf_settings>(settings_, *store_);
   EXPECT_EQ(window_->width(), 600);
   EXPECT_EQ(window_->height(), 400);
+}
+
+// At the default size the Last Backup column holds a whole date and time; a wider window
+// widens Source and Target.
+TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
+  // Long folder names are cut at their column: no need to scroll sideways.
+  const std::string longName = "/home/someone/" + std::string(150, 'x');
+  settings_.backupList = {longName + "||" + longName + "||Manual||1:00:00||" +
+                          DateTimeToText(Now()) + "||"};
+  ASSERT_EQ(store_->savesettings(settings_), "");
+  Tf_settings& window = Open();
+  auto sum = [](const std::vector<int>& widths) {
+    int total = 0;
+    for (int width : widths) total += width;
+    return total;
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::vector<int> narrow = Items()->columnWidths();
+  ASSERT_EQ(narrow.size(), 5u);
+  const QString date = QString::fromStdString(DateTimeToText(Now()));
+  EXPECT_GE(narrow[4], Items()->fontMetrics().horizontalAdvance(date) + 3);
+  EXPECT_EQ(sum(narrow), Items()->viewport()->width());
+  EXPECT_EQ(narrow[2], 125);  // Type and Interval keep theirs
+  EXPECT_EQ(narrow[3], 75);
+  QApplication::processEvents();
+  EXPECT_FALSE(Items()->horizontalScrollBar()->isVisible());
+
+  window.resize(window.width() + 300, window.height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Items()->columnWidths() != narrow; }, 5000));
+  const std::vector<int> wide = Items()->columnWidths();
+  EXPECT_EQ(sum(wide), Items()->viewport()->width());
+  EXPECT_GT(wide[0], narrow[0]);
+  EXPECT_GT(wide[1], narrow[1]);
+  EXPECT_EQ(wide[4], narrow[4]);
 }
 
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {

@@ -50,6 +50,11 @@ TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
   EXPECT_EQ(revision->caption(), "Revision info");
   EXPECT_EQ(link->caption().toStdString(), build::kProductUrl);
   EXPECT_EQ(link->font().pixelSize(), 16);
+  // A link: its colour, underlined, a pointing hand, and reachable by the keyboard.
+  EXPECT_EQ(link->fontColor(), about.palette().color(QPalette::Link));
+  EXPECT_TRUE(link->font().underline());
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(link->focusPolicy(), Qt::StrongFocus);
   EXPECT_EQ(close->caption(), "Close");
   EXPECT_EQ(check->caption(), "Check for Update");
   EXPECT_EQ(close->size(), QSize(85, 24));
@@ -86,11 +91,13 @@ TEST_F(AboutBoxTest, LinkOpensTheProductPageOrSaysTheBrowserFailed) {
     about.show();
     QTest::mouseClick(Child<TLumo_label>(about, "Lumo_label2"), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromUtf8(build::kProductUrl))});
+    QTest::keyClick(Child<TLumo_label>(about, "Lumo_label2"), Qt::Key_Return);  // the keyboard
+    EXPECT_EQ(opened.size(), 2u);
     const std::vector<ShownBox> shown = BoxSeam::TakeShown();
     if (opens) {
       EXPECT_TRUE(shown.empty());
     } else {
-      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_EQ(shown.size(), 2u);
       EXPECT_EQ(shown[0].kind, BoxKind::Error);
       EXPECT_EQ(shown[0].text, "Failed to open browser.");
     }
