@@ -94,6 +94,7 @@ void FileInventory::Clear() {
   paths_.clear();
   entries_.clear();
   failedFolders_.clear();
+  folders_.clear();
   slots_.clear();
   indexed_ = 0;
 }

@@ -45,6 +45,16 @@ class FileInventory {
   // Index of the first record with this relative path, or -1.
   long Find(std::string_view relativePath) const;
 
+  // The folders listed (relative, ending in "/", "" for the root) with their owner and mode.
+  struct Folder {
+    std::string relative;
+    std::uint32_t mode = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+  };
+  const std::vector<Folder>& Folders() const { return folders_; }
+  void AddFolder(Folder folder) { folders_.push_back(std::move(folder)); }
+
   // Folders (relative, ending in "/", "" for the root) whose listing failed.
   const std::vector<std::string>& FailedFolders() const { return failedFolders_; }
   void AddFailedFolder(std::string relativeFolder) {
@@ -72,6 +82,7 @@ class FileInventory {
   std::string paths_;
   std::vector<Entry> entries_;
   std::vector<std::string> failedFolders_;
+  std::vector<Folder> folders_;
   mutable std::vector<std::uint32_t> slots_;  // record index + 1; 0 = empty
   mutable std::size_t indexed_ = 0;
 };
