@@ -98,8 +98,7 @@ class Lister {
       return;
     }
     if (!masks_.Empty() && masks_.IsMaskedOut(name)) return;
-    std::int64_t ms =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    const std::int64_t ms = FileTimeMs(st.st_mtim);
     path_.assign(relative).append(name);
     // A path the inventory cannot hold counts as a folder that could not be listed, so its
     // backup is kept rather than deleted.

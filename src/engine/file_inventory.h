@@ -4,6 +4,7 @@
 // index answers "which record has this path" with the first match, in constant time.
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 #include "util/datetime.h"
 
 namespace vw {
+
+// A file's time in milliseconds since 1970, held within some 126 million years either way:
+// time stamps far outside (a file system allows ±292 billion years) would overflow, and two
+// held times still differ by less than the largest count.
+inline constexpr std::int64_t kFileTimeLimitMs = 4'000'000'000'000'000'000;
+std::int64_t FileTimeMs(const struct timespec& time);
 
 class FileInventory {
  public:

@@ -190,6 +190,18 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
   }
 }
 
+TEST_F(MirrorSafetyTest, AMirrorNameNoFolderCanHaveFailsTheRun) {
+  const std::string deep =
+      temp.MakeDir("src/" + std::string(150, 'a') + "/" + std::string(150, 'b'));
+  temp.WriteFile(deep.substr(temp.path().size() + 1) + "/f.txt", "f");
+  SetItem(deep, target);
+  std::string name;
+  for (char c : deep)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+  EXPECT_EQ(Lines().back(), "Backup folder name " + name + " is longer than 255 bytes.. Skipping.");
+}
+
 // Mirror folders take their source folder's bits (and, as root, owner), also in a backup made
 // before; a change of bits alone reaches the copy; root keeps owners and set-ID bits.
 TEST_F(MirrorSafetyTest, TheMirrorIsNoWiderThanItsSource) {
