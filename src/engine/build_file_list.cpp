@@ -30,7 +30,10 @@ class Lister {
         statFlags_(options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW),
         openFlags_(O_PATH | O_DIRECTORY | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW)) {}
 
-  void EnterRoot(const struct stat& st) { onPath_.emplace_back(st.st_dev, st.st_ino); }
+  void EnterRoot(const struct stat& st) {
+    onPath_.emplace_back(st.st_dev, st.st_ino);
+    AddFolder("", st);
+  }
 
   void ListFolder(UniqueFd folder, const std::string& relative) {
     std::vector<Name> names;
@@ -57,6 +60,11 @@ class Lister {
   }
 
  private:
+  void AddFolder(const std::string& relative, const struct stat& st) {
+    list_.AddFolder({relative, static_cast<std::uint32_t>(st.st_mode),
+                     static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)});
+  }
+
   bool Aborted() const { return options_.abort && options_.abort->load(std::memory_order_relaxed); }
 
   static bool ReadNames(int fd, std::vector<Name>& names) {
@@ -90,8 +98,7 @@ class Lister {
       return;
     }
     if (!masks_.Empty() && masks_.IsMaskedOut(name)) return;
-    std::int64_t ms =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    const std::int64_t ms = FileTimeMs(st.st_mtim);
     path_.assign(relative).append(name);
     // A path the inventory cannot hold counts as a folder that could not be listed, so its
     // backup is kept rather than deleted.
@@ -113,6 +120,7 @@ class Lister {
       return;
     }
     onPath_.emplace_back(st.st_dev, st.st_ino);
+    AddFolder(childRelative, st);
     ListFolder(std::move(child), childRelative);
     onPath_.pop_back();
   }

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/long_path.h"
+#include "engine/mirror_modes.h"
 #include "engine/mirror_writer.h"
 #include "engine/root_mapping.h"
 #include "settings/item_folders.h"
@@ -67,6 +71,49 @@ bool SourceStillThere(const std::string& path) {
   return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
 }
 
+// The permission bits of a file differ between the source and its unchanged copy.
+bool ModesDiffer(std::uint32_t source, std::uint32_t copy) {
+  return S_ISREG(copy) && ((source ^ copy) & 07777) != 0;
+}
+
+void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::string& source,
+                     std::string_view relativeFolder, const std::string& leaf,
+                     const std::string& dst) {
+  struct stat st;
+  if (StatLong(source, st, false) && !mirror.MatchSource(relativeFolder, leaf, st, false))
+    context.Log("..failed to set " + dst + " attributes");
+}
+
+// Folders of the backup that the run did not make get their source folder's owner (when
+// root) and permission bits too, so an older backup is no wider than its source either. The
+// working folder itself is left alone when it is the user's own target folder.
+void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileInventory& sourceList,
+                      const FileInventory& targetList) {
+  std::unordered_map<std::string_view, const FileInventory::Folder*> backup;
+  for (const FileInventory::Folder& folder : targetList.Folders())
+    backup.emplace(folder.relative, &folder);
+  for (const FileInventory::Folder& folder : sourceList.Folders()) {
+    if (folder.relative.empty() && context.settings.dontcreatedir) continue;
+    const auto copy = backup.find(folder.relative);
+    if (copy == backup.end()) continue;
+    struct stat st {};
+    st.st_mode = folder.mode;
+    st.st_uid = folder.uid;
+    st.st_gid = folder.gid;
+    const bool ownerDiffers = copy->second->uid != folder.uid || copy->second->gid != folder.gid;
+    const mode_t wanted = MirrorFolderMode(st, copy->second->uid, copy->second->gid);
+    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->second->mode & 07777)) continue;
+    std::string_view relative = folder.relative;
+    relative.remove_suffix(relative.empty() ? 0 : 1);
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view parent =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
+    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    if (!mirror.MatchSource(parent, name, st, true))
+      context.Log("..failed to set " + targetList.Root() + folder.relative + " attributes");
+  }
+}
+
 std::string TimeText(const FileInventory& list, long i) {
   return DateTimeToText(i < 0 ? -1 : list.Time(i));
 }
@@ -85,7 +132,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   bool interrupted = false;  // a copy was stopped by the abort
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
-  MirrorWriter mirror(context, targetRoot);
+  MirrorWriter mirror(context, targetRoot, EffectivePrefix(sourceList, sourceRoot));
   CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
                                            std::int64_t total, std::int64_t done,
                                            const std::string& error, bool& stop) {
@@ -111,8 +158,13 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
     const std::string leaf(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     // An unchanged file needs no look at the disk: the target listing found it where it
-    // belongs (it never follows a link).
-    if (!RecordsDiffer(sourceList, i, targetList, t)) continue;
+    // belongs (it never follows a link). Only a change of its permission bits is carried over.
+    if (!RecordsDiffer(sourceList, i, targetList, t)) {
+      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(t)))
+        MatchSourceMode(context, mirror, sourceList.Path(i), relativeFolder, leaf,
+                        LongPathName(mapping.MirrorPath(i)));
+      continue;
+    }
     const std::string dst = LongPathName(mapping.MirrorPath(i));
     const std::string dir = ExtractFilePath(dst);
     const std::string src = LongPathName(sourceList.Path(i));
@@ -190,6 +242,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");
+  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, targetList);
   attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
   return result;

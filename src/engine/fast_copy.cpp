@@ -13,6 +13,7 @@
 #include <random>
 
 #include "engine/long_path.h"
+#include "engine/mirror_modes.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -84,6 +85,22 @@ UniqueFd OpenSource(const std::string& source, struct stat& st) {
   // Only regular files: a FIFO put in a file's place must not block the run.
   if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
   return fd;
+}
+
+// Root keeps the source's owner and group, as cp -a does; the set-ID bits stay only on a copy
+// that has both.
+bool TakeSourceOwnerAndMode(int fd, const struct stat& source) {
+  if (geteuid() == 0 && fchown(fd, source.st_uid, source.st_gid) != 0) {
+    // Then the copy stays root's, and loses its set-ID bits below.
+  }
+  struct stat copy;
+  if ((source.st_mode & (S_ISUID | S_ISGID)) == 0) {
+    copy.st_uid = source.st_uid;  // no set-ID bits to decide on: no need to look
+    copy.st_gid = source.st_gid;
+  } else if (fstat(fd, &copy) != 0) {
+    return false;
+  }
+  return fchmod(fd, MirrorFileMode(source, copy.st_uid, copy.st_gid)) == 0;
 }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t count) {
@@ -228,7 +245,7 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
   }
   if (report) {
     report->read = known;
-    report->set = known && fchmod(out.fd(), now.st_mode & 07777) == 0;
+    report->set = known && TakeSourceOwnerAndMode(out.fd(), now);
   }
   if (!out.Commit(error)) {
     notify(size, position, "Exception: Cannot create file " + target + ". " + error);

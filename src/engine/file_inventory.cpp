@@ -13,6 +13,14 @@ std::size_t HashPath(std::string_view path) {
 
 }  // namespace
 
+std::int64_t FileTimeMs(const struct timespec& time) {
+  constexpr std::int64_t kLimitSeconds = kFileTimeLimitMs / 1000;
+  const std::int64_t seconds = time.tv_sec;
+  if (seconds >= kLimitSeconds) return kFileTimeLimitMs;
+  if (seconds <= -kLimitSeconds) return -kFileTimeLimitMs;
+  return seconds * 1000 + time.tv_nsec / 1000000;
+}
+
 DayNumber FileInventory::Time(std::size_t i) const {
   std::int64_t ms = entries_[i].timeMs;
   if (ms == kUnreadableTime) return -1;
@@ -49,8 +57,7 @@ void FileInventory::AddRecordText(std::string_view record) {
   DayNumber time = RecordTime(record);
   std::int64_t ms = kUnreadableTime;
   struct timespec ts;
-  if (time > -1 && DayNumberToFileTime(time, ts))
-    ms = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  if (time > -1 && DayNumberToFileTime(time, ts)) ms = FileTimeMs(ts);
   Add(relative, ms, RecordSize(record), 0);
 }
 
@@ -94,6 +101,7 @@ void FileInventory::Clear() {
   paths_.clear();
   entries_.clear();
   failedFolders_.clear();
+  folders_.clear();
   slots_.clear();
   indexed_ = 0;
 }

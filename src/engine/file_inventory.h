@@ -4,6 +4,7 @@
 // index answers "which record has this path" with the first match, in constant time.
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 #include "util/datetime.h"
 
 namespace vw {
+
+// A file's time in milliseconds since 1970, held within some 126 million years either way:
+// time stamps far outside (a file system allows ±292 billion years) would overflow, and two
+// held times still differ by less than the largest count.
+inline constexpr std::int64_t kFileTimeLimitMs = 4'000'000'000'000'000'000;
+std::int64_t FileTimeMs(const struct timespec& time);
 
 class FileInventory {
  public:
@@ -45,6 +52,16 @@ class FileInventory {
   // Index of the first record with this relative path, or -1.
   long Find(std::string_view relativePath) const;
 
+  // The folders listed (relative, ending in "/", "" for the root) with their owner and mode.
+  struct Folder {
+    std::string relative;
+    std::uint32_t mode = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+  };
+  const std::vector<Folder>& Folders() const { return folders_; }
+  void AddFolder(Folder folder) { folders_.push_back(std::move(folder)); }
+
   // Folders (relative, ending in "/", "" for the root) whose listing failed.
   const std::vector<std::string>& FailedFolders() const { return failedFolders_; }
   void AddFailedFolder(std::string relativeFolder) {
@@ -72,6 +89,7 @@ class FileInventory {
   std::string paths_;
   std::vector<Entry> entries_;
   std::vector<std::string> failedFolders_;
+  std::vector<Folder> folders_;
   mutable std::vector<std::uint32_t> slots_;  // record index + 1; 0 = empty
   mutable std::size_t indexed_ = 0;
 };

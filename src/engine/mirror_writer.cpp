@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/long_path.h"
+#include "engine/mirror_modes.h"
 
 namespace vw {
 namespace {
@@ -35,11 +36,31 @@ UniqueFd OpenFolderAt(int parent, const std::string& name) {
   return fd;
 }
 
+// The owner (when root) and the bits of `source` on the entry `name` of `parent`, never
+// through a link.
+bool MatchSourceAt(int parent, const std::string& name, const struct stat& source, bool folder) {
+  struct stat copy;
+  if (fstatat(parent, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(copy.st_mode))
+    return false;
+  if (geteuid() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+      fchownat(parent, name.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW) == 0) {
+    copy.st_uid = source.st_uid;
+    copy.st_gid = source.st_gid;
+    copy.st_mode &= ~(S_ISUID | S_ISGID);  // a change of owner clears them
+  }
+  const mode_t wanted = folder ? MirrorFolderMode(source, copy.st_uid, copy.st_gid)
+                               : MirrorFileMode(source, copy.st_uid, copy.st_gid);
+  return wanted == (copy.st_mode & 07777) ||
+         fchmodat(parent, name.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
-MirrorWriter::MirrorWriter(EngineContext& context, const std::string& mirrorRoot)
-    : context_(context), rootPath_(mirrorRoot) {
+MirrorWriter::MirrorWriter(EngineContext& context, const std::string& mirrorRoot,
+                           const std::string& sourceRoot)
+    : context_(context), rootPath_(mirrorRoot), sourceRoot_(sourceRoot) {
   while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
+  if (sourceRoot_.empty() || sourceRoot_.back() != '/') sourceRoot_ += '/';
 }
 
 bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& path) {
@@ -68,7 +89,7 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
 }
 
 UniqueFd MirrorWriter::OpenLevel(int parent, const std::string& name, const std::string& path,
-                                 bool below, bool& created, int& error) {
+                                 const std::string& source, bool below, bool& created, int& error) {
   UniqueFd fd = OpenFolderAt(parent, name);
   if (fd) return fd;
   if (errno != ENOENT) {
@@ -77,7 +98,8 @@ UniqueFd MirrorWriter::OpenLevel(int parent, const std::string& name, const std:
       return UniqueFd();
     }
   }
-  if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+  // Private until it has the source folder's bits: nobody looks in while it fills.
+  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
     error = errno;
     return UniqueFd();
   }
@@ -86,6 +108,8 @@ UniqueFd MirrorWriter::OpenLevel(int parent, const std::string& name, const std:
     error = errno;
     return UniqueFd();
   }
+  struct stat src;
+  if (stat(source.c_str(), &src) == 0) MatchSourceAt(parent, name, src, true);
   created = true;
   return made;
 }
@@ -96,10 +120,10 @@ MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int&
   if (fds_.empty()) {
     std::string leaf;
     UniqueFd parent = rootPath_ == "/" ? OpenDirectoryLong("/") : OpenParentLong(rootPath_, leaf);
-    UniqueFd root = !parent ? UniqueFd()
-                    : leaf.empty()
-                        ? std::move(parent)
-                        : OpenLevel(parent.get(), leaf, rootPath_, false, created, error);
+    UniqueFd root = !parent        ? UniqueFd()
+                    : leaf.empty() ? std::move(parent)
+                                   : OpenLevel(parent.get(), leaf, rootPath_, sourceRoot_, false,
+                                               created, error);
     if (!root) {
       if (!error) error = errno ? errno : ENOENT;
       return Folder::Failed;
@@ -112,17 +136,33 @@ MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int&
     ++common;
   names_.resize(common);
   fds_.resize(common + 1);
-  std::string path = rootPath_;
-  for (std::size_t k = 0; k < common; ++k) path += '/' + names_[k];
+  std::string path = rootPath_, source = sourceRoot_;
+  for (std::size_t k = 0; k < common; ++k) {
+    path += '/' + names_[k];
+    source += names_[k] + '/';
+  }
   for (std::size_t k = common; k < wanted.size(); ++k) {
     path += '/' + wanted[k];
-    UniqueFd next = OpenLevel(fds_.back().get(), wanted[k], path, true, created, error);
+    source += wanted[k] + '/';
+    UniqueFd next = OpenLevel(fds_.back().get(), wanted[k], path, source, true, created, error);
     if (!next) return Folder::Failed;
     names_.push_back(wanted[k]);
     fds_.push_back(std::move(next));
   }
   fd = fds_.back().get();
   return created ? Folder::Created : Folder::Opened;
+}
+
+bool MirrorWriter::MatchSource(std::string_view relative, const std::string& leaf,
+                               const struct stat& source, bool folder) {
+  if (relative.empty() && leaf.empty()) {
+    std::string name;
+    UniqueFd parent = OpenParentLong(rootPath_, name);
+    return parent && MatchSourceAt(parent.get(), name, source, folder);
+  }
+  int fd = -1, error = 0;
+  if (Open(relative, fd, error) == Folder::Failed) return false;
+  return MatchSourceAt(fd, leaf, source, folder);
 }
 
 bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, const std::string& path) {

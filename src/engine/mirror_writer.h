@@ -1,10 +1,12 @@
 #pragma once
 // Changes below the working folder of a run. Every folder is opened from the working
 // folder's descriptor one name at a time without following links, and what is missing is
-// made. A link met where a folder belongs is removed, never followed; an entry of the other
-// kind than the source has (a file where the source has a folder, a folder where it has a
-// file) is removed under synchronize and refused without it. The working folder itself is
-// never removed.
+// made (private first, then with the source folder's permission bits). A link met where a
+// folder belongs is removed, never followed; an entry of the other kind than the source has
+// (a file where the source has a folder, a folder where it has a file) is removed under
+// synchronize and refused without it. The working folder itself is never removed.
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -17,8 +19,10 @@ namespace vw {
 
 class MirrorWriter {
  public:
-  // `mirrorRoot`: the working folder as the file system resolves it.
-  MirrorWriter(EngineContext& context, const std::string& mirrorRoot);
+  // `mirrorRoot`: the working folder as the file system resolves it; `sourceRoot`: the source
+  // folder whose folders lend their permission bits to the folders made here.
+  MirrorWriter(EngineContext& context, const std::string& mirrorRoot,
+               const std::string& sourceRoot);
 
   enum class Folder { Opened, Created, Failed };
   // Opens the folder `relative` ("" or "a/b/") below the working folder, making what is
@@ -27,15 +31,22 @@ class MirrorWriter {
   // Makes way for the file `leaf` in the open folder `fd`; `path` names it in lines.
   bool ClearForFile(int fd, const std::string& leaf, const std::string& path);
 
+  // Gives the existing entry `leaf` of the folder `relative` ("" with an empty leaf: the
+  // working folder itself) the owner (when root) and permission bits of `source`, when they
+  // differ; a folder keeps what its owner needs to go on. False when they could not be set.
+  bool MatchSource(std::string_view relative, const std::string& leaf, const struct stat& source,
+                   bool folder);
+
  private:
-  // Opens (or makes) `name` in `parent`; `path` is its full name. Obstacles are removed only
-  // below the working folder (`below`).
-  UniqueFd OpenLevel(int parent, const std::string& name, const std::string& path, bool below,
-                     bool& created, int& error);
+  // Opens (or makes) `name` in `parent`; `path` is its full name, `source` the source folder
+  // it mirrors. Obstacles are removed only below the working folder (`below`).
+  UniqueFd OpenLevel(int parent, const std::string& name, const std::string& path,
+                     const std::string& source, bool below, bool& created, int& error);
   bool RemoveObstacle(int parent, const std::string& name, const std::string& path);
 
   EngineContext& context_;
   std::string rootPath_;            // without a trailing separator
+  std::string sourceRoot_;          // with one
   std::vector<std::string> names_;  // the folder open now, below the working folder
   std::vector<UniqueFd> fds_;       // fds_[0] the working folder, fds_[k] names_[k - 1]
 };

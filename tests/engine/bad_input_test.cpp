@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/scoped_env.h"
 #include "engine/build_file_list.h"
 #include "engine/copy_pass.h"
 #include "engine/delete_pass.h"
@@ -25,6 +27,7 @@ namespace vw {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Not;
 using vw::testing::ReadFile;
 
 class BadInputTest : public ::testing::Test, public testing::EngineFixture {
@@ -170,6 +173,54 @@ TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
                 replaced ? "now in a folder" : "a file");
     }
   }
+}
+
+TEST(FileTimeMsTest, TimesFarOutsideAreHeld) {
+  const std::int64_t limit = kFileTimeLimitMs;
+  struct Case {
+    std::int64_t seconds;
+    long nanoseconds;
+    std::int64_t ms;
+  } cases[] = {
+      {0, 999999999, 999},
+      {1600000000, 5000000, 1600000000005},
+      {-1, 0, -1000},
+      {9000000000000000000, 0, limit},
+      {-9000000000000000000, 0, -limit},
+      {std::numeric_limits<std::int64_t>::max(), 999999999, limit},
+      {std::numeric_limits<std::int64_t>::min(), 0, -limit},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FileTimeMs({static_cast<time_t>(c.seconds), c.nanoseconds}), c.ms) << c.seconds;
+}
+
+// A file system that keeps 64-bit seconds (tmpfs) takes times of ±9e18 s: the run lists,
+// compares, shows and copies them, and the next run finds nothing to do.
+TEST(FarTimesTest, FilesWithTimesFarOutsideAreBackedUp) {
+  struct stat shm;
+  if (stat("/dev/shm", &shm) != 0 || access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no writable /dev/shm";
+  testing::ScopedEnv tmp("TMPDIR", "/dev/shm");
+  testing::EngineFixture f;
+  f.settings.showactions = f.settings.showchanged = true;
+  f.host.changesAnswers = {ChangesAnswer::Continue, ChangesAnswer::Continue,
+                           ChangesAnswer::Continue};
+  const std::string future = f.temp.WriteFile("src/future.txt", "f");
+  const std::string past = f.temp.WriteFile("src/past.txt", "p");
+  testing::SetMtime(future, 9000000000000000000);
+  testing::SetMtime(past, -9000000000000000000);
+  if (testing::StatOf(future).st_mtim.tv_sec != 9000000000000000000)
+    GTEST_SKIP() << "file times are clamped here";
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_EQ(ReadFile(f.Mirror() + "/future.txt"), "f");
+  // Swapped times: a change each way.
+  testing::SetMtime(future, -9000000000000000000);
+  testing::SetMtime(past, 9000000000000000000);
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_EQ(testing::StatOf(f.Mirror() + "/past.txt").st_mtim.tv_sec, 9000000000000000000);
+  f.ClearLog();
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_THAT(f.Lines(), Not(Contains(::testing::HasSubstr("files copied"))));
 }
 
 TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {

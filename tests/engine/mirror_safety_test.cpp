@@ -190,6 +190,65 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
   }
 }
 
+TEST_F(MirrorSafetyTest, AMirrorNameNoFolderCanHaveFailsTheRun) {
+  const std::string deep =
+      temp.MakeDir("src/" + std::string(150, 'a') + "/" + std::string(150, 'b'));
+  temp.WriteFile(deep.substr(temp.path().size() + 1) + "/f.txt", "f");
+  SetItem(deep, target);
+  std::string name;
+  for (char c : deep)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+  EXPECT_EQ(Lines().back(), "Backup folder name " + name + " is longer than 255 bytes.. Skipping.");
+}
+
+// Mirror folders take their source folder's bits (and, as root, owner), also in a backup made
+// before; a change of bits alone reaches the copy; root keeps owners and set-ID bits.
+TEST_F(MirrorSafetyTest, TheMirrorIsNoWiderThanItsSource) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files for others";
+  auto mode = [](const std::string& path) { return testing::StatOf(path).st_mode & 07777; };
+  temp.WriteFile("src/private/secret.txt", "s");
+  temp.WriteFile("src/shared/open.txt", "o");
+  const std::string theirs = temp.WriteFile("src/theirs.txt", "t");
+  const std::string tool = temp.WriteFile("src/tool", "#!");
+  chmod(source.c_str(), 0750);
+  chmod((source + "/private").c_str(), 0700);
+  chmod((source + "/private/secret.txt").c_str(), 0600);
+  chmod((source + "/shared").c_str(), 0755);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  chmod(theirs.c_str(), 0640);
+  chmod(tool.c_str(), 04755);
+  ASSERT_TRUE(RunBackup());
+  EXPECT_EQ(mode(Mirror()), 0750u);
+  EXPECT_EQ(mode(Mirror() + "/private"), 0700u);
+  EXPECT_EQ(mode(Mirror() + "/private/secret.txt"), 0600u);
+  EXPECT_EQ(mode(Mirror() + "/shared"), 0755u);
+  EXPECT_EQ(testing::StatOf(Mirror() + "/theirs.txt").st_uid, 65534u);
+  EXPECT_EQ(testing::StatOf(Mirror() + "/theirs.txt").st_gid, 65534u);
+  EXPECT_EQ(mode(Mirror() + "/tool"), 04755u);
+
+  // Made private later: the backup follows without a copy.
+  chmod((source + "/shared").c_str(), 0700);
+  chmod((source + "/shared/open.txt").c_str(), 0600);
+  ClearLog();
+  ASSERT_TRUE(RunBackup());
+  EXPECT_FALSE(Has("..1/1 files copied"));
+  EXPECT_EQ(mode(Mirror() + "/shared"), 0700u);
+  EXPECT_EQ(mode(Mirror() + "/shared/open.txt"), 0600u);
+}
+
+TEST_F(MirrorSafetyTest, ACopyOwnedBySomeoneElseLosesItsSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  chmod(temp.WriteFile("src/tool", "#!").c_str(), 06755);  // root's
+  const bool ok = testing::AsNobody({temp.path(), source, target, data}, [this] {
+    if (!RunBackup()) return false;
+    const struct stat copy = testing::StatOf(Mirror() + "/tool");
+    return ReadFile(Mirror() + "/tool") == "#!" && copy.st_uid == 65534 &&
+           (copy.st_mode & 07777) == 0755;
+  });
+  EXPECT_TRUE(ok);
+}
+
 // The source reaches the target through a link: the source listing leaves the backup out,
 // so the backup is not copied into itself once more on every run.
 TEST_F(MirrorSafetyTest, TheSourceListingNeverEntersTheWorkingFolder) {

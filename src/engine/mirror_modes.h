@@ -1,0 +1,24 @@
+#pragma once
+// The permission bits a mirrored file or folder gets: its source's, never wider. Set-user-ID
+// and set-group-ID bits stay only where the copy also has the source's owner and group; a
+// folder keeps its owner's read, write and search bits when the run is not root, so later
+// runs can still keep it up to date.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vw {
+
+inline mode_t MirrorFileMode(const struct stat& source, uid_t copyOwner, gid_t copyGroup) {
+  mode_t mode = source.st_mode & 07777;
+  if (copyOwner != source.st_uid || copyGroup != source.st_gid) mode &= ~(S_ISUID | S_ISGID);
+  return mode;
+}
+
+inline mode_t MirrorFolderMode(const struct stat& source, uid_t copyOwner, gid_t copyGroup) {
+  mode_t mode = MirrorFileMode(source, copyOwner, copyGroup);
+  if (geteuid() != 0) mode |= S_IRWXU;
+  return mode;
+}
+
+}  // namespace vw
