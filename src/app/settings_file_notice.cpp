@@ -9,6 +9,11 @@ namespace vw::app {
 
 void ShowSettingsFileReport(QWidget* parent, const SettingsStore& store) {
   const SettingsFileReport report = store.CheckSettingsFile();
+  if (!report.unusable.empty()) {
+    ShowBox(parent, BoxKind::Error,
+            QString::fromStdString(report.unusable) +
+                ".\rThe program runs with default settings and leaves the file as it is.");
+  }
   if (!report.notes.empty()) {
     // A box stays readable: the first few, then how many more there are.
     constexpr std::size_t kShown = 10;

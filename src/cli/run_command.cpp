@@ -13,6 +13,12 @@ int RunCommand(CliContext& context) {
   BackupSession session(context);
   BackupEngine& engine = session.engine();
   std::vector<std::string>& rows = context.settings.backupList;
+  if (rows.empty() && context.args.empty()) {
+    // Nothing backed up is no success: a lost or emptied settings file must not go unnoticed.
+    std::fprintf(stderr, "vaultwick-cli: no backup items in %s\n",
+                 context.store.SettingsFilePath().c_str());
+    return kExitFailed;
+  }
   bool allSucceeded = true;
   auto runRow = [&](int row) {
     const std::string source = GetColValue(rows, row, kColSource);

@@ -1,6 +1,7 @@
 #pragma once
 // What vaultwick-cli says about the settings file before any command: one line on standard
-// error for each thing the user must know.
+// error for each thing the user must know. A file that cannot be used ends the tool with
+// status 1 before any command could act on default settings.
 
 #include "settings/settings_store.h"
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "util/atomic_file.h"
 #include "util/unique_fd.h"
@@ -61,28 +62,45 @@ bool KeyOf(const std::string& line, std::string& key) {
   return !key.empty();
 }
 
-// Reads the whole file; false (with errno) when it exists but cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text, bool& missing) {
+// Reads the whole file; false, with the reason in `error`, when it exists but cannot be read.
+// Opened without waiting, so a FIFO or a device in its place cannot hang the program.
+bool ReadWholeFile(const std::string& path, std::string& text, bool& missing, std::string& error) {
   missing = false;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
     missing = errno == ENOENT || errno == ENOTDIR;
+    error = std::strerror(errno);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)
+  if (::fstat(fd.get(), &st) != 0) {
+    error = std::strerror(errno);
     return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  const std::string tooLarge = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+  if (st.st_size > kMaxFileBytes) {
+    error = tooLarge;
+    return false;
+  }
   text.clear();
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      error = std::strerror(errno);
       return false;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
-    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) return false;
+    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) {
+      error = tooLarge;
+      return false;
+    }
   }
   return true;
 }
@@ -161,10 +179,14 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   sections_.emplace_back();
   std::string text;
   bool missing = false;
-  if (ReadWholeFile(path_, text, missing))
+  if (ReadWholeFile(path_, text, missing, readError_)) {
     Parse(text);
-  else
+    sectionsRead_ = sections_.size();
+    blank_ = text.find_first_not_of(" \t\r\n") == std::string::npos;
+  } else {
     readFailed_ = !missing;
+    if (missing) readError_.clear();
+  }
 }
 
 void IniFile::Parse(const std::string& text) {
@@ -200,6 +222,11 @@ const std::string* IniFile::FindLine(const std::string& section, const std::stri
   auto k = sec.keys.find(Lower(TrimBlanks(key)));
   if (k == sec.keys.end()) return nullptr;
   return &sec.lines[k->second];
+}
+
+bool IniFile::FileHadSection(const std::string& section) const {
+  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
+  return s != sectionIndex_.end() && s->second < sectionsRead_;
 }
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) const {

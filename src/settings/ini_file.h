@@ -30,6 +30,8 @@ class IniFile {
   int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
   bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
   bool HasKey(const std::string& section, const std::string& key) const;
+  // Whether the file held the section when it was read (writes since do not count).
+  bool FileHadSection(const std::string& section) const;
 
   // Replaces the value in place, or appends the key to its section (the section to the file).
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -41,6 +43,9 @@ class IniFile {
   // The file exists but could not be read (or is implausibly large): Save then refuses,
   // so a file we never saw is not replaced by our few keys.
   bool ReadFailed() const { return readFailed_; }
+  const std::string& ReadError() const { return readError_; }  // why, when ReadFailed()
+  // The file holds nothing but blanks and line ends (or does not exist).
+  bool Blank() const { return blank_; }
   std::string Text() const;  // the whole file as Save would write it
 
  private:
@@ -57,7 +62,10 @@ class IniFile {
 
   std::string path_;
   bool readFailed_ = false;
-  std::vector<Section> sections_;                              // [0]: lines before any section
+  std::string readError_;
+  bool blank_ = true;
+  std::size_t sectionsRead_ = 1;   // sections_[0] and those the file held
+  std::vector<Section> sections_;  // [0]: lines before any section
   std::unordered_map<std::string, std::size_t> sectionIndex_;  // lower-case name -> first
 };
 

@@ -155,6 +155,19 @@ std::string SettingsStore::WriteError() const {
   return "Unable to write to " + settingsFile_;
 }
 
+// A file that cannot be read, or holds text but none of our sections, is not ours to replace:
+// every write is refused while it is so.
+std::string SettingsStore::Save(IniFile& ini) const {
+  return UnusableBecause(ini).empty() && ini.Save() ? "" : WriteError();
+}
+
+std::string UnusableBecause(const IniFile& ini) {
+  if (ini.ReadFailed()) return ini.ReadError();
+  if (!ini.Blank() && !ini.FileHadSection(kSettingsSection) && !ini.FileHadSection(kChangesSection))
+    return "no [settings] section";
+  return "";
+}
+
 void SettingsStore::loadsettings(Settings& s) const {
   const IniFile ini(settingsFile_);
   s.promptbefore = ini.ReadBool(S, "promptbefore", false);
@@ -218,13 +231,13 @@ std::string SettingsStore::savesettings(const Settings& s) const {
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteList(ini, "source_count", "source", s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
-  return ini.Save() ? "" : WriteError();
+  return Save(ini);
 }
 
 std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
   IniFile ini(settingsFile_);
   WriteList(ini, "source_count", "source", s.backupList);
-  if (!ini.Save()) return WriteError();
+  if (std::string error = Save(ini); !error.empty()) return error;
   if (backupTimesSaved_) backupTimesSaved_();
   return "";
 }
@@ -232,6 +245,10 @@ std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
 SettingsFileReport SettingsStore::CheckSettingsFile() const {
   const IniFile ini(settingsFile_);
   SettingsFileReport report;
+  if (std::string reason = UnusableBecause(ini); !reason.empty()) {
+    report.unusable = "Cannot use the settings file " + settingsFile_ + ": " + reason;
+    return report;
+  }
   const int count = std::min(ini.ReadInteger(S, "source_count", 0), kMaxListRows);
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey("source", n);
@@ -258,7 +275,7 @@ std::string SettingsStore::WriteSettingsWindowGeometry(const SettingsWindowGeome
   WriteRect(ini, S, "sleft", "stop", "swidth", "sheight", g.rect);
   for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
     ini.WriteInteger(S, ListKey("hc1s", n), g.headerWidths[n]);
-  return ini.Save() ? "" : WriteError();
+  return Save(ini);
 }
 
 WindowRect SettingsStore::ReadChangesDialogGeometry(const WindowRect& designed) const {
@@ -272,7 +289,7 @@ std::string SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) co
   ini.WriteInteger(kChangesSection, "left", rect.left);
   ini.WriteInteger(kChangesSection, "height", rect.height);
   ini.WriteInteger(kChangesSection, "width", rect.width);
-  return ini.Save() ? "" : WriteError();
+  return Save(ini);
 }
 
 bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const {
@@ -290,7 +307,7 @@ std::string SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRec
   IniFile ini(settingsFile_);
   if (rect) WriteRect(ini, S, "left", "top", "width", "height", *rect);
   ini.WriteString(S, "lastbackuptime", DateTimeToText(lastBackupTime));
-  return ini.Save() ? "" : WriteError();
+  return Save(ini);
 }
 
 std::int64_t SpaceLimitMegabytes(const Settings& settings) {

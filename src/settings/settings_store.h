@@ -43,8 +43,16 @@ std::string ChooseDataFolder(const std::string& programFile,
 
 // What the programs tell the user about the settings file at start.
 struct SettingsFileReport {
+  // Why the file cannot be used at all ("" when it can): it exists but cannot be read, or it
+  // holds text but no section of ours. The settings are then the defaults, and every write
+  // is refused ("Unable to write to ..."), so the file is never replaced.
+  std::string unusable;
   std::vector<std::string> notes;  // backup items kept as they stand and never run
 };
+
+class IniFile;
+// The reason a settings file read into `ini` cannot be used, or "".
+std::string UnusableBecause(const IniFile& ini);
 
 class SettingsStore {
  public:
@@ -95,6 +103,7 @@ class SettingsStore {
 
  private:
   std::string WriteError() const;
+  std::string Save(IniFile& ini) const;  // "" or WriteError()
 
   std::string dataFolder_;
   std::string settingsFile_;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -148,6 +149,57 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(far));
   EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
+}
+
+// A settings file that exists but cannot be used: one line naming the file and the reason,
+// status 1, and the file as it was. A FIFO in its place (or in the update configuration's)
+// cannot hang the tool.
+TEST_F(CliSettingsFileTest, AnUnusableSettingsFileIsSaid) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"binary garbage", [&] { WriteIni(std::string("\x00\x01\xfe\xff garbage\n", 13)); },
+       "no [settings] section"},
+      {"a folder", [&] { fs::create_directory(ini); }, "Is a directory"},
+      {"over the size cap",
+       [&] {
+         WriteIni("[settings]\n");
+         fs::resize_file(ini, 65LL * 1024 * 1024);
+       },
+       "larger than 64 MiB"},
+      {"a link loop", [&] { fs::create_symlink(ini, ini); }, "Too many levels of symbolic links"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(ini);
+    c.make();
+    const auto before = fs::symlink_status(ini).type();
+    for (const char* command : {"run", "list"}) {
+      const Outcome o = Tool({command});
+      EXPECT_EQ(o.status, 1) << command;
+      EXPECT_EQ(o.err,
+                "vaultwick-cli: Cannot use the settings file " + ini + ": " + c.reason + "\n")
+          << command;
+      EXPECT_EQ(o.out, "") << command;
+    }
+    EXPECT_EQ(Tool({"add", source, target}).status, 1);
+    EXPECT_EQ(fs::symlink_status(ini).type(), before);
+  }
+
+  // An empty file is a new one; but a run with nothing to back up is no success either.
+  fs::remove_all(ini);
+  WriteIni("");
+  const Outcome run = Tool({"run"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vaultwick-cli: no backup items in " + ini + "\n");
+  EXPECT_EQ(Tool({"add", source, target}).status, 0);
+  EXPECT_EQ(Tool({"run"}).status, 0);
+
+  ASSERT_EQ(mkfifo((data + "/InternetUpdate.ini").c_str(), 0600), 0);
+  EXPECT_EQ(Tool({"check-update"}).status, 1);  // not -1: it did not hang
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,84 @@ TEST_F(SettingsStoreTest, AnOverlongRowIsKeptAsItStandsAndReported) {
             std::vector<std::string>{"The backup item source0 in " + store.SettingsFilePath() +
                                      " is longer than 2047 characters; it is kept as it stands "
                                      "and not run."});
+}
+
+// A settings file that exists but cannot be read, or holds text but none of our sections, is
+// said so; the settings are the defaults and no write replaces it. A FIFO or a device in
+// its place cannot hang the program.
+TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
+  const std::string path = store.SettingsFilePath();
+  const struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"binary garbage",
+       [&] {
+         WriteIni(
+             std::string("\x7f"
+                         "ELF\x02\x01\x00\x00source_count=1\n\xff",
+                         24));
+       },
+       "no [settings] section"},
+      {"zeroed by a crash", [&] { WriteIni(std::string(4096, '\0')); }, "no [settings] section"},
+      {"a folder", [&] { tmp.MakeDir("Vaultwick.ini"); }, "Is a directory"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"a device", [&] { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); },
+       "not a regular file"},
+      {"a link loop", [&] { ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); },
+       "Too many levels of symbolic links"},
+      {"over the size cap",
+       [&] {
+         WriteIni("[settings]\nsource_count=1\n");
+         ASSERT_EQ(::truncate(path.c_str(), 65LL * 1024 * 1024), 0);
+       },
+       "larger than 64 MiB"},
+  };
+  Settings changed;
+  changed.synchronize = false;
+  changed.backupList = {"/a||/b||Manual||0:0:0||||"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    // Read only as a regular file (opening a FIFO to compare would wait for a writer).
+    const bool regular = S_ISREG(before.st_mode);
+    const std::string content = regular ? Ini() : "";
+
+    EXPECT_EQ(store.CheckSettingsFile().unusable,
+              "Cannot use the settings file " + path + ": " + c.reason);
+    Settings s = Loaded();
+    EXPECT_TRUE(s.synchronize);
+    EXPECT_TRUE(s.backupList.empty());
+    const std::string refused = "Unable to write to " + path;
+    EXPECT_EQ(store.savesettings(changed), refused);
+    EXPECT_EQ(store.SaveBackupTimes(changed), refused);
+    EXPECT_EQ(store.WriteChangesDialogGeometry({1, 2, 3, 4}), refused);
+    EXPECT_EQ(store.WriteSettingsWindowGeometry({}), refused);
+    EXPECT_EQ(store.WriteMainWindowGeometry(WindowRect{1, 2, 3, 4}, 0), refused);
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    if (regular) {
+      EXPECT_EQ(Ini(), content);
+    }
+  }
+
+  // Usable: a missing, empty or blank file, and one holding only the changes dialog's keys.
+  for (const char* text : {"", "\r\n\n  \n", "[changes]\ntop=1\n", "junk\n[Settings]\n"}) {
+    SCOPED_TRACE(text);
+    std::filesystem::remove_all(path);
+    WriteIni(text);
+    EXPECT_EQ(store.CheckSettingsFile().unusable, "");
+    EXPECT_EQ(store.SaveBackupTimes(changed), "");
+  }
+  std::filesystem::remove_all(path);
+  EXPECT_EQ(store.CheckSettingsFile().unusable, "");
 }
 
 TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
