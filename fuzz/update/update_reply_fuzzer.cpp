@@ -1,5 +1,6 @@
 // Feeds arbitrary server replies to every exchange of the update client through a socket
-// pair: the client must end each one with a result or an UpdateError, never a crash.
+// pair, and as a signature file to the minisign check: the client must end each one with a
+// result or an UpdateError, never a crash.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -7,15 +8,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "update/minisign_verify.h"
-#include "util/unique_fd.h"
 #include "update/update_client.h"
 #include "update/update_error.h"
 #include "update/wire_text.h"
+#include "util/unique_fd.h"
 
 namespace {
 
@@ -25,6 +27,30 @@ const std::string& DownloadFolder() {
     return std::string(mkdtemp(pattern.data()) ? pattern : "/nonexistent");
   }();
   return folder;
+}
+
+// A small installer to check signatures against, and a publisher key whose id a signature
+// must name before its bytes are looked at.
+const std::string& SignedFile() {
+  static const std::string path = [] {
+    const std::string file = DownloadFolder() + "/signed.run";
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+      std::fputs("#!/bin/sh\necho installer\n", out);
+      std::fclose(out);
+    }
+    return file;
+  }();
+  return path;
+}
+
+const vw::MinisignPublicKey& PublisherKey() {
+  static const vw::MinisignPublicKey key = [] {
+    vw::MinisignPublicKey k;
+    for (std::size_t i = 0; i < k.keyId.size(); ++i) k.keyId[i] = static_cast<unsigned char>(i + 1);
+    for (std::size_t i = 0; i < k.key.size(); ++i) k.key[i] = static_cast<unsigned char>(0x40 + i);
+    return k;
+  }();
+  return key;
 }
 
 // A connected socket whose peer has sent `reply` and closed its side.
@@ -50,10 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vw::TrustedCommentBuild(text, build);
   vw::MinisignPublicKey key;
   vw::ParseMinisignPublicKey(text, key);
+  // The reply as the installer's .minisig file.
+  vw::VerifyMinisignFile(SignedFile(), text, PublisherKey());
 
   vw::UpdateClient client([](const std::string&) {});
   client.SetReadTimeout(std::chrono::milliseconds(10));
-  for (int exchange = 0; exchange < 4; ++exchange) {
+  for (int exchange = 0; exchange < 5; ++exchange) {
     vw::UniqueFd connection = ReplyConnection(data, size);
     if (!connection.valid()) return 0;
     client.AdoptConnection(std::move(connection));
@@ -73,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         case 3:
           client.DownloadFile("setup.run", DownloadFolder(), local, false, true, 0);
+          break;
+        case 4:  // the signature: silent, with its own small cap
+          client.DownloadFile("setup.run.minisig", DownloadFolder(), local, true, true, 0, 1 << 16);
           break;
       }
     } catch (const vw::UpdateError&) {

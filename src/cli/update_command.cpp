@@ -9,6 +9,7 @@
 #include "update/update_settings.h"
 #include "update/update_workflow.h"
 #include "util/paths.h"
+#include "util/text.h"
 #include "vaultwick/version.h"
 
 extern char** environ;
@@ -16,19 +17,27 @@ extern char** environ;
 namespace vw::cli {
 namespace {
 
-// Box texts break lines with "\r"; a terminal wants "\n".
+// Box texts break lines with "\r"; a terminal wants "\n". The change notes come from the
+// server unsigned: every other control character (escape sequences, C1 controls) becomes "?"
+// so that no server can drive the terminal.
 std::string TerminalText(const std::string& text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      result.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  std::u32string result;
+  const std::u32string codes = Utf8ToU32(text);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const char32_t c = codes[i];
+    if (c == U'\r') {
+      result.push_back(U'\n');
+      if (i + 1 < codes.size() && codes[i + 1] == U'\n') ++i;
+    } else if (c == U'\n' || c == U'\t') {
+      result.push_back(c);
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      result.push_back(U'?');
     } else {
-      result.push_back(text[i]);
+      result.push_back(c);
     }
   }
-  while (!result.empty() && result.back() == '\n') result.pop_back();
-  return result;
+  while (!result.empty() && result.back() == U'\n') result.pop_back();
+  return U32ToUtf8(result);
 }
 
 // Runs `command path` without a shell and waits for it; true when it exits with 0.

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kSignatureBytes = 2 + 8 + crypto_sign_BYTES;
 constexpr std::size_t kPublicKeyBytes = 2 + 8 + crypto_sign_PUBLICKEYBYTES;
 // The legacy form signs the whole file, which must then be held in memory.
-constexpr std::int64_t kLegacyMaxFileSize = std::int64_t{512} << 20;
+constexpr std::int64_t kLegacyMaxFileSize = std::int64_t{64} << 20;
 constexpr const char* kUntrusted = "untrusted comment:";
 constexpr const char* kTrusted = "trusted comment: ";
 
@@ -26,6 +26,8 @@ bool SodiumReady() {
 }
 
 bool DecodeBase64(const std::string& text, std::vector<unsigned char>& bytes) {
+  // An empty text would hand the decoder the null data pointer of an empty buffer.
+  if (text.empty()) return false;
   bytes.assign(text.size(), 0);
   std::size_t length = 0;
   if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,

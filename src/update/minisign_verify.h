@@ -22,7 +22,8 @@ struct SignatureCheck {
   std::string trustedComment;  // set once the signature lines have been read
 };
 
-// `signatureText` is the content of the .minisig file.
+// `signatureText` is the content of the .minisig file. The legacy form is refused for files
+// over 64 MiB: it needs the whole file in memory.
 SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string& signatureText,
                                   const MinisignPublicKey& key);
 

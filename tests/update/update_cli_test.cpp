@@ -119,6 +119,23 @@ TEST_F(UpdateCliTest, UpdateStartsOnlyWithYes) {
   EXPECT_EQ(err.str(), "Failed to execute installer.\nUpdate saved to\n" + data + "/updates/\n");
 }
 
+// The change notes are not signed: control characters other than line breaks and tabs reach
+// the terminal as "?", whether plain (ESC, BEL) or as UTF-8 C1 controls (U+009B is a CSI).
+TEST_F(UpdateCliTest, ChangeNotesCannotDriveTheTerminal) {
+  Publish(build::kVersionBuild + 1);
+  dir.WriteFile("root/notes.txt",
+                "Build 2\x1b]0;owned\x07\r\n\tFaster \xc2\x9b"
+                "2J\x1b[31mred\x7f\r\nÄnderungen\r\n");
+  EXPECT_EQ(cli::RunUpdateCommand(Options(false), out, err), 0);
+  EXPECT_TRUE(Contains(out.str(), "Build 2?]0;owned?\n\tFaster ?2J?[31mred?\nÄnderungen\n"))
+      << out.str();
+  for (const char c : out.str() + err.str()) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 || c == '\n' || c == '\t') << static_cast<int>(byte);
+  }
+  EXPECT_EQ(out.str().find("\xc2\x9b"), std::string::npos);
+}
+
 TEST_F(UpdateCliTest, UpdateRefusesAnInstallerWithoutTheRightSignature) {
   Publish(build::kVersionBuild + 1);
   cli::UpdateCommandOptions options = Options(true);

@@ -1,7 +1,12 @@
 // The reference update server, driven by the update client over loopback TCP.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,29 +174,108 @@ TEST_F(UpdateServerTest, BoundsOnLinesConnectionsAndIdleTime) {
   EXPECT_EQ(server->ActiveConnections(), 0u);
 }
 
-TEST_F(UpdateServerTest, ExecutablePicksAFreePortAndStopsOnSigterm) {
+// Opens `fifo` for writing without waiting: when a reader is stuck in open(), this lets it go.
+void ReleaseReaders(const std::string& fifo) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+}
+
+// A FIFO in the served folder is no file: it is refused at once and holds no worker, so the
+// server still stops at once.
+TEST_F(UpdateServerTest, ServesRegularFilesOnly) {
+  ASSERT_EQ(::mkfifo((root + "/pipe.run").c_str(), 0644), 0);
+  dir.WriteFile("root/fifo-build.run", "installer");
+  ASSERT_EQ(::mkfifo((root + "/fifo-build.run.build").c_str(), 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  std::string local;
+  EXPECT_FALSE(client.DownloadFile("pipe.run", dir / "down", local, false, true, 0));
+  std::int32_t build = 0;
+  EXPECT_FALSE(client.RetrieveBuild("fifo-build.run", build, false));
+  EXPECT_EQ(log, (Strings{"File was not found on server", "Failed to download pipe.run",
+                          "Error occured while checking update"}));
+  // Should a worker be stuck opening a FIFO, this frees it after 2 s so the test ends.
+  std::thread rescue([&] {
+    std::this_thread::sleep_for(2s);
+    ReleaseReaders(root + "/pipe.run");
+    ReleaseReaders(root + "/fifo-build.run.build");
+  });
   server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  rescue.join();
+}
+
+// A client that takes a file at a trickle (200 bytes a second) is dropped once a window
+// passes with less than the minimum rate, instead of holding its connection for hours.
+TEST_F(UpdateServerTest, SlowReadersAreDropped) {
+  ServerOptions options;
+  options.idleTimeout = 20s;
+  options.minimumRateBytes = 1024;
+  options.rateWindow = 300ms;
+  Start(options);
+  dir.WriteFile("root/big.run", std::string(8 << 20, 'b'));
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  const int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server->Port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "VaultwickUpdate\r\nGETFILE\r\nbig.run\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  for (int i = 0; i < 500 && server->ActiveConnections() == 0; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server->ActiveConnections(), 1u);
+  // The client keeps reading slowly; what the buffers already hold keeps it busy for long
+  // after the server has let go of the connection.
+  const auto start = std::chrono::steady_clock::now();
+  while (server->ActiveConnections() != 0 && std::chrono::steady_clock::now() - start < 5s) {
+    char chunk[10];
+    [[maybe_unused]] const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(server->ActiveConnections(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  ::close(fd);
+}
+
+// Starts the server executable with `extra` arguments; returns its process id and sets `port`
+// from its banner (0 when none came).
+pid_t SpawnServer(const std::string& root, std::vector<std::string> extra, int& port) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<std::string> argv{VW_UPDATE_SERVER_EXE, "--root", root, "--port", "0",
-                                "--header",           "Custom"};
+  std::vector<std::string> argv{VW_UPDATE_SERVER_EXE, "--root", root, "--port", "0"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::string banner;
   char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') banner.push_back(c);
+  while (pid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') banner.push_back(c);
   ::close(out[0]);
-  ASSERT_EQ(banner.rfind("Listening on 127.0.0.1:", 0), 0u) << banner;
-  client.port = std::stoi(banner.substr(banner.rfind(':') + 1));
+  port = banner.rfind("Listening on 127.0.0.1:", 0) == 0
+             ? std::stoi(banner.substr(banner.rfind(':') + 1))
+             : 0;
+  return pid;
+}
+
+TEST_F(UpdateServerTest, ExecutablePicksAFreePortAndStopsOnSigterm) {
+  server.reset();
+  int port = 0;
+  const pid_t pid = SpawnServer(root, {"--header", "Custom"}, port);
+  ASSERT_GT(pid, 0);
+  ASSERT_NE(port, 0);
+  client.port = port;
   client.header = "Custom";
   std::int32_t build = 0;
   EXPECT_TRUE(client.RetrieveBuild("setup.run", build, false));
@@ -200,6 +284,41 @@ TEST_F(UpdateServerTest, ExecutablePicksAFreePortAndStopsOnSigterm) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// With a request for a FIFO in progress and an idle client connected, SIGTERM still ends the
+// server within a second.
+TEST_F(UpdateServerTest, ExecutableEndsWithinASecondOfSigterm) {
+  server.reset();
+  const std::string fifo = root + "/pipe.run";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int port = 0;
+  const pid_t pid = SpawnServer(root, {}, port);
+  ASSERT_GT(pid, 0);
+  ASSERT_NE(port, 0);
+  TcpLineClient asking, idle;
+  ASSERT_TRUE(asking.Connect("127.0.0.1", static_cast<std::uint16_t>(port)));
+  ASSERT_TRUE(idle.Connect("127.0.0.1", static_cast<std::uint16_t>(port)));
+  asking.WriteLine("VaultwickUpdate");
+  asking.WriteLine("GETFILE");
+  asking.WriteLine("pipe.run");
+  std::this_thread::sleep_for(300ms);
+
+  ::kill(pid, SIGTERM);
+  const auto sent = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  while (ended == 0 && std::chrono::steady_clock::now() - sent < 3s) {
+    ended = ::waitpid(pid, &status, WNOHANG);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+  if (ended == 0) {
+    ReleaseReaders(fifo);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
 // The minisign check against signatures made by the real minisign tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/temp_dir.h"
 #include "minisign_tool.h"
 #include "update/minisign_verify.h"
 
 namespace vw {
 namespace {
+
+// Line `index` (from 0) of `text`.
+std::string Line(const std::string& text, int index) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
 
 class UpdateSignatureTest : public ::testing::Test {
  protected:
@@ -56,6 +65,15 @@ TEST_F(UpdateSignatureTest, TamperedFileOtherKeyOrEditedCommentFail) {
             "the file does not match its signature");
 }
 
+// The legacy form needs the whole file in memory: a file over 64 MiB is refused before it
+// is read (the file is sparse, so the test reads nothing either).
+TEST_F(UpdateSignatureTest, LegacySignatureOfALargeFileIsRefused) {
+  testing::MinisignSign(publisher, installer, "build:7", true);
+  const std::string signature = testing::ReadFile(installer + ".minisig");
+  std::filesystem::resize_file(installer, (std::int64_t{64} << 20) + 1);
+  EXPECT_EQ(Check(signature).problem, "the downloaded file is too large for a legacy signature");
+}
+
 TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
   testing::MinisignSign(publisher, installer, "build:7");
   const std::string good = testing::ReadFile(installer + ".minisig");
@@ -65,6 +83,9 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
       good.substr(0, good.size() / 2),
       "untrusted comment: x\nRWQ=\ntrusted comment: build:7\nAAAA\n",
       "untrusted comment: x\n" + std::string(100, '!') + "\ntrusted comment: x\nAAAA\n",
+      // Empty signature lines: nothing to decode.
+      "untrusted comment: x\n\ntrusted comment: build:7\n" + Line(good, 3) + "\n",
+      "untrusted comment: x\n" + Line(good, 1) + "\ntrusted comment: build:7\n\n",
   };
   for (const std::string& text : cases) {
     const SignatureCheck check = Check(text);

@@ -64,29 +64,75 @@ class Connection {
     }
   }
 
+  // From here on the client must take at least the minimum rate of what is sent.
+  void BeginTransfer() {
+    transfer_ = true;
+    windowStart_ = Clock::now();
+    windowBytes_ = 0;
+  }
+
   bool Send(const char* data, std::size_t size) {
     std::size_t sent = 0;
     while (sent < size) {
+      if (!RateHolds()) {
+        sendFailed_ = true;
+        return false;
+      }
       ssize_t n = ::send(fd_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
+        windowBytes_ += n;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-          WaitFor(fd_, POLLOUT, Clock::now() + options_.idleTimeout))
-        continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto windowEnd = windowStart_ + options_.rateWindow;
+        auto until = Clock::now() + options_.idleTimeout;
+        if (transfer_) until = std::min(until, windowEnd);
+        if (WaitFor(fd_, POLLOUT, until) || (transfer_ && Clock::now() >= windowEnd)) continue;
+      }
+      sendFailed_ = true;
       return false;
     }
     return true;
   }
+  // The client stopped taking the reply (gone, silent or too slow).
+  bool SendFailed() const { return sendFailed_; }
   bool Send(const std::string& text) { return Send(text.data(), text.size()); }
 
  private:
+  // False when a window of the transfer has passed with less than the minimum taken.
+  bool RateHolds() {
+    if (!transfer_) return true;
+    const auto now = Clock::now();
+    if (now - windowStart_ < options_.rateWindow) return true;
+    if (windowBytes_ < options_.minimumRateBytes) return false;
+    windowStart_ = now;
+    windowBytes_ = 0;
+    return true;
+  }
+
   int fd_;
   const ServerOptions& options_;
   std::string buffer_;
+  bool transfer_ = false;
+  bool sendFailed_ = false;
+  Clock::time_point windowStart_{};
+  std::int64_t windowBytes_ = 0;
 };
+
+// Opens a regular file for reading; -1 for anything else. Opening does not wait: a FIFO
+// would block open() until a writer comes, and a device may do anything.
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
@@ -97,9 +143,8 @@ std::string ReplyBuild(const std::string& root, const std::string& name) {
   std::string file;
   std::string buildFile;
   if (!ResolveInRoot(root, name, file) || !IsRegularFile(file)) return "FNF\r\n";
-  if (!ResolveInRoot(root, name + ".build", buildFile) || !IsRegularFile(buildFile))
-    return "ERR\r\n";
-  const int fd = ::open(buildFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!ResolveInRoot(root, name + ".build", buildFile)) return "ERR\r\n";
+  const int fd = OpenRegularFile(buildFile);
   if (fd < 0) return "ERR\r\n";
   char text[32] = {};
   const ssize_t n = ::read(fd, text, sizeof text - 1);
@@ -152,13 +197,14 @@ void SendFile(Connection& connection, const std::string& root, const std::string
     connection.Send("FNF\r\n");
     return;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = OpenRegularFile(path);
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     if (fd >= 0) ::close(fd);
     connection.Send("FNF\r\n");
     return;
   }
+  connection.BeginTransfer();
   if (connection.Send("YES\r\n" + std::to_string(info.st_size) + "\r\n")) {
     std::vector<char> chunk(65536);
     for (;;) {
@@ -308,12 +354,14 @@ void UpdateServer::Serve(Worker& worker) {
       connection.Send("UCM\r\n");
   }
   // Let the client read everything before the connection goes: closing with unread input
-  // would reset it and could drop the reply's tail.
+  // would reset it and could drop the reply's tail. A client that stopped taking the reply
+  // gets no such grace.
   ::shutdown(worker.fd, SHUT_WR);
   const auto drainUntil =
       Clock::now() + std::min(options_.idleTimeout, std::chrono::milliseconds(2000));
   char sink[1024];
-  while (WaitFor(worker.fd, POLLIN, drainUntil) && ::recv(worker.fd, sink, sizeof sink, 0) > 0) {
+  while (!connection.SendFailed() && WaitFor(worker.fd, POLLIN, drainUntil) &&
+         ::recv(worker.fd, sink, sizeof sink, 0) > 0) {
   }
   --active_;
   worker.done = true;

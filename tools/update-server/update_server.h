@@ -9,6 +9,8 @@
 //   GETDATE NAME   the file's modification day as a whole day number (local time)
 //   GETLIST MASK   the count, the matching file names, and an empty line
 //   GETFILE NAME   the size line and the file's bytes
+// Only regular files are served: a FIFO or device in the folder is "FNF" (or "ERR" as a
+// build file), never waited for.
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +31,10 @@ struct ServerOptions {
   std::size_t maxConnections = 32;
   std::size_t maxLineLength = 4096;
   std::chrono::milliseconds idleTimeout{30000};
+  // A client that takes fewer than `minimumRateBytes` of a file within any `rateWindow` is
+  // dropped, so slow readers cannot hold every connection.
+  std::int64_t minimumRateBytes = 1024;
+  std::chrono::milliseconds rateWindow{30000};
 };
 
 class UpdateServer {
