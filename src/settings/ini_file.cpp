@@ -190,7 +190,7 @@ void IniFile::AddLine(Section& section, std::string line) {
 }
 
 const std::string* IniFile::FindLine(const std::string& section, const std::string& key) const {
-  auto s = sectionIndex_.find(Lower(section));
+  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
   if (s == sectionIndex_.end()) return nullptr;
   const Section& sec = sections_[s->second];
   auto k = sec.keys.find(Lower(TrimBlanks(key)));
@@ -261,7 +261,12 @@ std::string IniFile::Text() const {
   std::string text;
   for (const Section& sec : sections_) {
     if (!sec.header.empty()) text += sec.header + "\n";
-    for (const std::string& line : sec.lines) text += line + "\n";
+    for (const std::string& line : sec.lines) {
+      // The reader takes one CR before the LF as part of the line end: a line that ends in a
+      // CR of its own gets another, so it reads back whole.
+      text += line;
+      text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
+    }
   }
   return text;
 }
