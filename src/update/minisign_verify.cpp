@@ -26,6 +26,7 @@ bool SodiumReady() {
 }
 
 bool DecodeBase64(const std::string& text, std::vector<unsigned char>& bytes) {
+  if (text.empty()) return false;  // nothing to decode; the decoder must not get a null buffer
   bytes.assign(text.size(), 0);
   std::size_t length = 0;
   if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,

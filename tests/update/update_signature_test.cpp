@@ -65,6 +65,7 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
       good.substr(0, good.size() / 2),
       "untrusted comment: x\nRWQ=\ntrusted comment: build:7\nAAAA\n",
       "untrusted comment: x\n" + std::string(100, '!') + "\ntrusted comment: x\nAAAA\n",
+      "untrusted comment: x\n \ntrusted comment: build:7\nAAAA\n",  // no signature at all
   };
   for (const std::string& text : cases) {
     const SignatureCheck check = Check(text);
