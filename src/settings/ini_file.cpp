@@ -94,6 +94,13 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The reader takes one CR before the LF as part of the line end: a line that ends in a CR of
+// its own gets another, so it reads back whole.
+void AppendLine(std::string& text, const std::string& line) {
+  text += line;
+  text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
+}
+
 }  // namespace
 
 bool ParseIniInteger(const std::string& raw, int& value) {
@@ -260,13 +267,8 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 std::string IniFile::Text() const {
   std::string text;
   for (const Section& sec : sections_) {
-    if (!sec.header.empty()) text += sec.header + "\n";
-    for (const std::string& line : sec.lines) {
-      // The reader takes one CR before the LF as part of the line end: a line that ends in a
-      // CR of its own gets another, so it reads back whole.
-      text += line;
-      text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
-    }
+    if (!sec.header.empty()) AppendLine(text, sec.header);
+    for (const std::string& line : sec.lines) AppendLine(text, line);
   }
   return text;
 }

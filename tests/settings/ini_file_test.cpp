@@ -206,7 +206,7 @@ TEST_F(IniFileTest, GarbageAndBinaryLinesSurviveAWrite) {
 // twice) keeps it through a save, and so does a value written with one: what is saved reads back
 // as it was.
 TEST_F(IniFileTest, ACarriageReturnAtTheEndOfALineSurvivesASave) {
-  tmp.WriteFile("Vaultwick.ini", "[settings]\r\nx=1\r\r\n\r\r\n");
+  tmp.WriteFile("Vaultwick.ini", "[settings]\r\nx=1\r\r\n\r\r\n[other]\r\r\n");
   IniFile ini(path);
   EXPECT_EQ(ini.ReadString("settings", "x", ""), "1\r");
   ini.WriteString("settings", "w", "a\r");
