@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
+  clang libclang-rt-dev  # the fuzz targets (libFuzzer) and the ThreadSanitizer build
   libzip-dev libsodium-dev libcap-dev
   zlib1g-dev zip unzip minisign rsync time libglib2.0-bin xvfb xauth
   locales  # the locale sources the tests compile German and US English locales from

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Any sanitizer report aborts its test, so the run fails.
+# Any sanitizer report aborts its test, so the run fails. Then every fuzz target runs for a few
+# seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS, default 5; 0 leaves the fuzzing out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+
+fuzz_seconds=${VAULTWICK_FUZZ_SECONDS:-5}
+if [ "$fuzz_seconds" != 0 ]; then
+  bash scripts/fuzz.sh "$fuzz_seconds"
+fi

@@ -112,6 +112,13 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The reader takes one CR before the LF as part of the line end: a line that ends in a CR of
+// its own gets another, so it reads back whole.
+void AppendLine(std::string& text, const std::string& line) {
+  text += line;
+  text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
+}
+
 }  // namespace
 
 bool ParseIniInteger(const std::string& raw, int& value) {
@@ -216,7 +223,7 @@ void IniFile::AddLine(Section& section, std::string line) {
 }
 
 const std::string* IniFile::FindLine(const std::string& section, const std::string& key) const {
-  auto s = sectionIndex_.find(Lower(section));
+  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
   if (s == sectionIndex_.end()) return nullptr;
   const Section& sec = sections_[s->second];
   auto k = sec.keys.find(Lower(TrimBlanks(key)));
@@ -297,8 +304,8 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 std::string IniFile::Text() const {
   std::string text;
   for (const Section& sec : sections_) {
-    if (!sec.header.empty()) text += sec.header + "\n";
-    for (const std::string& line : sec.lines) text += line + "\n";
+    if (!sec.header.empty()) AppendLine(text, sec.header);
+    for (const std::string& line : sec.lines) AppendLine(text, line);
   }
   return text;
 }

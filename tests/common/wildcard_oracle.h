@@ -5,6 +5,7 @@
 #include <string>
 
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace vw::testing {
 
@@ -72,9 +73,10 @@ inline bool BacktrackingMatch(const std::u32string& a, const std::u32string& b) 
   return r;
 }
 
-// The same on UTF-8 texts, with the Nordic upper-casing of both.
+// The same on UTF-8 texts, with the Nordic upper-casing of both; an invalid byte is a character
+// of its own, equal only to the same byte.
 inline bool BacktrackingWildcardMatch(const std::string& a, const std::string& b) {
-  return BacktrackingMatch(Utf8ToU32(UpperNordic(a)), Utf8ToU32(UpperNordic(b)));
+  return BacktrackingMatch(utf8::Decode(UpperNordic(a)), utf8::Decode(UpperNordic(b)));
 }
 
 }  // namespace vw::testing

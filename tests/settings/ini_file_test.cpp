@@ -61,6 +61,18 @@ TEST_F(IniFileTest, MatchesSectionsAndKeysWithoutCaseAndReplacesInPlace) {
             "k=v\n");
 }
 
+// Blanks around a section name count as little as blanks around a key, in the file and in a
+// name asked for or written.
+TEST_F(IniFileTest, SectionNamesAreTrimmedLikeKeys) {
+  tmp.WriteFile("Vaultwick.ini", "[ Spaced ]\nk=1\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("spaced", " K ", "x"), "1");
+  EXPECT_EQ(ini.ReadString(" spaced\t", "k", "x"), "1");
+  ini.WriteString("new ", "k", "2");
+  EXPECT_EQ(ini.ReadString("new ", "k", "x"), "2");
+  EXPECT_EQ(ini.ReadString("new", "k", "x"), "2");
+}
+
 TEST_F(IniFileTest, CreatesTheFileAndTakesTheFirstOfDuplicates) {
   IniFile fresh(path);
   fresh.WriteInteger("settings", "a", -7);
@@ -188,6 +200,21 @@ TEST_F(IniFileTest, GarbageAndBinaryLinesSurviveAWrite) {
   ini.WriteString("settings", "y", "2");
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ReadFile(path), junk + "y=2\n");
+}
+
+// A line read with a carriage return left at its end (a file whose line ends were converted
+// twice) keeps it through a save, and so does a value written with one: what is saved reads back
+// as it was.
+TEST_F(IniFileTest, ACarriageReturnAtTheEndOfALineSurvivesASave) {
+  tmp.WriteFile("Vaultwick.ini", "[settings]\r\nx=1\r\r\n\r\r\n[other]\r\r\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("settings", "x", ""), "1\r");
+  ini.WriteString("settings", "w", "a\r");
+  ASSERT_TRUE(ini.Save());
+  IniFile back(path);
+  EXPECT_EQ(back.ReadString("settings", "x", ""), "1\r");
+  EXPECT_EQ(back.ReadString("settings", "w", ""), "a\r");
+  EXPECT_EQ(back.Text(), ini.Text());
 }
 
 TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {

@@ -86,6 +86,7 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
       // Empty signature lines: nothing to decode.
       "untrusted comment: x\n\ntrusted comment: build:7\n" + Line(good, 3) + "\n",
       "untrusted comment: x\n" + Line(good, 1) + "\ntrusted comment: build:7\n\n",
+      "untrusted comment: x\n \ntrusted comment: build:7\nAAAA\n",  // no signature at all
   };
   for (const std::string& text : cases) {
     const SignatureCheck check = Check(text);
