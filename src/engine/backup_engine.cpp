@@ -74,6 +74,28 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
   if (state_.abort) return {};
   if (state_.running.exchange(true)) return {};
   RunEnd end(host_, state_);
+  StampedRow stamped;
+  const RunOutcome outcome = StampAndRun(backupname, Asource, Atarget, stamped);
+  // A failed run backed nothing up: the item keeps the last backup it really had, so the
+  // schedule tries it again instead of waiting a whole interval.
+  if (outcome.status == RunStatus::Failed) PutStampBack(stamped);
+  return outcome;
+}
+
+void BackupEngine::PutStampBack(const StampedRow& stamped) {
+  std::vector<std::string>& rows = settings_.backupList;
+  if (stamped.row < 0 || static_cast<std::size_t>(stamped.row) >= rows.size()) return;
+  std::string& row = rows[static_cast<std::size_t>(stamped.row)];
+  if (row != stamped.after) return;  // changed since: not ours to undo
+  row = stamped.before;
+  try {
+    store_.SaveBackupTimes(settings_);
+  } catch (...) {
+  }
+}
+
+RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::string& Asource,
+                                     const std::string& Atarget, StampedRow& stamped) {
   EngineContext context{settings_, log_, host_, state_};
   int row = -1;
   try {
@@ -88,10 +110,12 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
       context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
       return {RunStatus::Failed, false};
     }
+    const std::string before = settings_.backupList[static_cast<std::size_t>(row)];
     if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
       context.Log(OverlongBackupItemLine(Asource, Atarget));
       return {RunStatus::Failed, false};
     }
+    stamped = {row, before, settings_.backupList[static_cast<std::size_t>(row)]};
     store_.SaveBackupTimes(settings_);
 
     if (settings_.promptbefore) {

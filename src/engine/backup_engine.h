@@ -1,8 +1,8 @@
 #pragma once
-// One backup run of one backup item, from its guard to its summary line: stamps the item,
-// lists both trees (at the same time, on two threads), warns about free space, shows the
-// review, runs the deletion and copy passes, reports the elapsed time and hands the working
-// target folder to the after-backup actions.
+// One backup run of one backup item, from its guard to its summary line: stamps the item (and
+// puts the stamp back when the run fails), lists both trees (at the same time, on two
+// threads), warns about free space, shows the review, runs the deletion and copy passes,
+// reports the elapsed time and hands the working target folder to the after-backup actions.
 
 #include <functional>
 #include <string>
@@ -52,6 +52,14 @@ class BackupEngine {
   void SetCopyIo(const CopyIo* io) { copyIo_ = io; }
 
  private:
+  // The item's row as the run found it and as it stamped it.
+  struct StampedRow {
+    int row = -1;
+    std::string before, after;
+  };
+  RunOutcome StampAndRun(const std::string& backupname, const std::string& Asource,
+                         const std::string& Atarget, StampedRow& stamped);
+  void PutStampBack(const StampedRow& stamped);
   RunOutcome RunSteps(EngineContext& context, int row, const std::string& Asource,
                       const std::string& Atarget, double start);
   // How an abort ends the run: by the user's hand or the system's.
