@@ -1,13 +1,15 @@
 #pragma once
-// What one scheduler tick does, decided from the backup list, the clock and the run state
-// alone: which due item to start, or the status text with its colour, and the state of the
-// buttons. Nothing here touches the window; the tick handler applies the decision.
+// What one scheduler tick does, decided from the backup list, the clock, the run state and
+// the failed items' retry holds alone: which due item to start, or the status text with its
+// colour, and the state of the buttons. Nothing here touches the window; the tick handler applies
+// the decision.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "schedule/retry_holds.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 
@@ -31,7 +33,8 @@ struct TickInput {
   bool running = false;
   bool paused = false;
   std::string activeBackupName;
-  int overallPosition = 0;  // the overall progress bar
+  int overallPosition = 0;                 // the overall progress bar
+  const RetryHolds* retryHolds = nullptr;  // failed items waiting for their retry
 };
 
 struct TickDecision {
@@ -39,9 +42,9 @@ struct TickDecision {
   bool showAbort = false;  // the Settings button and the logo show exactly when this is false
   std::optional<std::string> caption;  // main window caption and application title
   std::optional<bool> pauseButtonVisible;
-  std::optional<StatusRgb> pauseColour;     // the Pause button's gradient end colour
-  std::optional<StatusRgb> abortColour;     // the Abort button's gradient end colour
-  std::optional<std::string> status;  // the status line and the tray hint
+  std::optional<StatusRgb> pauseColour;  // the Pause button's gradient end colour
+  std::optional<StatusRgb> abortColour;  // the Abort button's gradient end colour
+  std::optional<std::string> status;     // the status line and the tray hint
   std::optional<StatusRgb> statusColour;
   bool clearAbort = false;
   std::optional<std::size_t> startRow;  // the due item to start with Backup
