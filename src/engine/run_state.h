@@ -10,8 +10,9 @@
 
 namespace vw {
 
-// Who asked a run to stop: the user (Abort, closing the window, Ctrl-C) or the system
-// (log-off, the program ending). The run's outcome tells the two apart.
+// Who asked a run to stop: the user (Abort, Ctrl-C) or the system (log-off, the program
+// closing or ending). The run's outcome tells the two apart: a run the user stopped was ended
+// by the user, one the system stopped has failed.
 enum class AbortCause { User, System };
 
 class RunState {
