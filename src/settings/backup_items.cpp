@@ -154,6 +154,8 @@ bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string&
 }
 
 bool BackupRowRunnable(const std::string& row, const std::string& stamp) {
+  // Bytes are never fewer than characters: most rows need no closer look.
+  if (row.size() + stamp.size() + kSep.size() <= kIniValueMaxChars) return true;
   return ReadsBackWhole(Stamped(row, stamp));
 }
 
