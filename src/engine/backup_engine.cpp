@@ -82,7 +82,12 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
       context.Log(OverlongBackupItemLine(Asource, Atarget));
       return false;
     }
-    store_.SaveBackupTimes(settings_);
+    // A stamp that cannot be saved stops the run, as a refused write does everywhere.
+    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+      host_.RestoreWindow();
+      host_.ShowError(error);
+      return false;
+    }
 
     if (settings_.promptbefore) {
       host_.RestoreWindow();
@@ -98,8 +103,11 @@ bool BackupEngine::Backup(const std::string& backupname, const std::string& Asou
     if (settings_.showactions) context.Log("--- show all actions");
     if (settings_.autoarchive) context.Log("--- creating archive after backup");
     state_.SetActiveBackupName(backupname);
+  } catch (const std::exception& e) {
+    host_.ReportError(e.what());  // the log book itself failed: its file cannot be written
+    return false;
   } catch (...) {
-    return false;  // the log book itself failed before the run began
+    return false;
   }
 
   const double start = elapsed_();
