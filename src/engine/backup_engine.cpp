@@ -92,7 +92,12 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
       context.Log(OverlongBackupItemLine(Asource, Atarget));
       return {RunStatus::Failed, false};
     }
-    store_.SaveBackupTimes(settings_);
+    // A stamp that cannot be saved stops the run, as a refused write does everywhere.
+    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+      host_.RestoreWindow();
+      host_.ShowError(error);
+      return {RunStatus::Failed, false};
+    }
 
     if (settings_.promptbefore) {
       host_.RestoreWindow();
@@ -109,6 +114,9 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& A
     if (settings_.showactions) context.Log("--- show all actions");
     if (settings_.autoarchive) context.Log("--- creating archive after backup");
     state_.SetActiveBackupName(backupname);
+  } catch (const std::exception& e) {
+    host_.ReportError(e.what());  // the log book itself failed: its file cannot be written
+    return {RunStatus::Failed, false};
   } catch (...) {
     return {RunStatus::Failed, false};  // the log book itself failed before the run began
   }
