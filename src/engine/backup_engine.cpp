@@ -88,8 +88,13 @@ void BackupEngine::PutStampBack(const StampedRow& stamped) {
   std::string& row = rows[static_cast<std::size_t>(stamped.row)];
   if (row != stamped.after) return;  // changed since: not ours to undo
   row = stamped.before;
+  if (!stamped.saved) return;  // the file never held the stamp
+  // Refused, the file would count the item as backed up at the next start: say so.
   try {
-    store_.SaveBackupTimes(settings_);
+    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+      host_.RestoreWindow();
+      host_.ShowError(error);
+    }
   } catch (...) {
   }
 }
@@ -115,8 +120,14 @@ RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::s
       context.Log(OverlongBackupItemLine(Asource, Atarget));
       return {RunStatus::Failed, false};
     }
-    stamped = {row, before, settings_.backupList[static_cast<std::size_t>(row)]};
-    store_.SaveBackupTimes(settings_);
+    stamped = {row, before, settings_.backupList[static_cast<std::size_t>(row)], false};
+    // A stamp that cannot be saved stops the run, as a refused write does everywhere.
+    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+      host_.RestoreWindow();
+      host_.ShowError(error);
+      return {RunStatus::Failed, false};
+    }
+    stamped.saved = true;
 
     if (settings_.promptbefore) {
       host_.RestoreWindow();
@@ -133,6 +144,9 @@ RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::s
     if (settings_.showactions) context.Log("--- show all actions");
     if (settings_.autoarchive) context.Log("--- creating archive after backup");
     state_.SetActiveBackupName(backupname);
+  } catch (const std::exception& e) {
+    host_.ReportError(e.what());  // the log book itself failed: its file cannot be written
+    return {RunStatus::Failed, false};
   } catch (...) {
     return {RunStatus::Failed, false};  // the log book itself failed before the run began
   }

@@ -87,11 +87,18 @@ void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::st
 // Folders of the backup that the run did not make get their source folder's owner (when
 // root) and permission bits too, so an older backup is no wider than its source either. The
 // working folder itself is left alone when it is the user's own target folder.
+using FolderIndex = std::unordered_map<std::string_view, const FileInventory::Folder*>;
+
+// The folders of an inventory by their relative paths ("a/b/").
+FolderIndex IndexFolders(const FileInventory& list) {
+  FolderIndex index;
+  for (const FileInventory::Folder& folder : list.Folders())
+    index.emplace(folder.relative, &folder);
+  return index;
+}
+
 void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileInventory& sourceList,
-                      const FileInventory& targetList) {
-  std::unordered_map<std::string_view, const FileInventory::Folder*> backup;
-  for (const FileInventory::Folder& folder : targetList.Folders())
-    backup.emplace(folder.relative, &folder);
+                      const FolderIndex& backup) {
   for (const FileInventory::Folder& folder : sourceList.Folders()) {
     if (folder.relative.empty() && context.settings.dontcreatedir) continue;
     const auto copy = backup.find(folder.relative);
@@ -110,7 +117,7 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
     const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (!mirror.MatchSource(parent, name, st, true))
-      context.Log("..failed to set " + targetList.Root() + folder.relative + " attributes");
+      context.Log("..failed to set " + mirror.Path() + "/" + folder.relative + " attributes");
   }
 }
 
@@ -133,6 +140,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
   MirrorWriter mirror(context, targetRoot, EffectivePrefix(sourceList, sourceRoot));
+  const FolderIndex backupFolders = IndexFolders(targetList);
   CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
                                            std::int64_t total, std::int64_t done,
                                            const std::string& error, bool& stop) {
@@ -213,7 +221,10 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
                   "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
       continue;
     }
-    if (!mirror.ClearForFile(folder, leaf, dst)) {
+    // A listed target record is a file or a link, which the copy replaces; only a new name
+    // may be taken by a folder, and the listing knows every folder of the backup.
+    if (t < 0 && backupFolders.count(std::string(relative) + "/") != 0 &&
+        !mirror.ClearForFile(folder, leaf, dst)) {
       result = false;
       if (!skip) break;
       continue;
@@ -242,7 +253,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");
-  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, targetList);
+  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, backupFolders);
   attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
   return result;

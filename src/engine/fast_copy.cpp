@@ -90,15 +90,20 @@ UniqueFd OpenSource(const std::string& source, struct stat& st) {
 // Root keeps the source's owner and group, as cp -a does; the set-ID bits stay only on a copy
 // that has both.
 bool TakeSourceOwnerAndMode(int fd, const struct stat& source) {
-  if (geteuid() == 0 && fchown(fd, source.st_uid, source.st_gid) != 0) {
-    // Then the copy stays root's, and loses its set-ID bits below.
-  }
+  const bool root = geteuid() == 0;
   struct stat copy;
-  if ((source.st_mode & (S_ISUID | S_ISGID)) == 0) {
+  if (root || (source.st_mode & (S_ISUID | S_ISGID)) != 0) {
+    if (fstat(fd, &copy) != 0) return false;
+    // A change of owner costs a metadata write: only where the owner differs. When it fails
+    // the copy keeps its owner and so loses its set-ID bits below.
+    if (root && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+        fchown(fd, source.st_uid, source.st_gid) == 0) {
+      copy.st_uid = source.st_uid;
+      copy.st_gid = source.st_gid;
+    }
+  } else {
     copy.st_uid = source.st_uid;  // no set-ID bits to decide on: no need to look
     copy.st_gid = source.st_gid;
-  } else if (fstat(fd, &copy) != 0) {
-    return false;
   }
   return fchmod(fd, MirrorFileMode(source, copy.st_uid, copy.st_gid)) == 0;
 }

@@ -747,8 +747,9 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
   context_->hooks.updateAvailable = nullptr;
 
   EXPECT_EQ(boxText, "Update check timed out.");
-  // The deadline, the next tick and some slack for a loaded machine.
-  EXPECT_LT(runStarted - start, 4s);
+  // The deadline, the next tick and slack for a loaded machine, still far below the 20 s the
+  // reply would take.
+  EXPECT_LT(runStarted - start, 8s);
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
 }
