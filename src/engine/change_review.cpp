@@ -9,6 +9,7 @@
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "util/paths.h"
+#include "util/progress_throttle.h"
 #include "util/text.h"
 
 namespace vw {
@@ -22,16 +23,11 @@ bool ReviewPasses(EngineContext& context, const FileInventory& sourceList,
   RootMapping forward(sourceList, sourceRoot, targetList, targetRoot);
   std::unordered_set<std::string> missingFolders;  // reported once each
   std::string knownFolder;
-  int sinceUpdate = 0;
+  ProgressThrottle display(100);
   for (std::size_t b = 0; b < m; ++b) {
     const int position = static_cast<int>(b * 50 / m);
-    if (++sinceUpdate > 99 || position != context.fileBarPosition) {
-      context.SetFileBar(position);
-      context.host.SetProgressCaption(ProgressBar::File,
-                                      std::to_string(b) + " of " + std::to_string(m));
-      context.host.ProcessMessages();
-      sinceUpdate = 0;
-    }
+    if (display.Due(position != context.fileBarPosition))
+      context.ShowRecordProgress(position, b, m);
     if (context.state.abort) {
       context.Log("..change(s) check interrupted by user.");
       return false;
@@ -77,14 +73,11 @@ bool ReviewPasses(EngineContext& context, const FileInventory& sourceList,
   const std::size_t n = targetList.Count();
   RootMapping backward(targetList, targetRoot, sourceList, sourceRoot);
   std::string scratch;
+  ProgressThrottle backwardDisplay;  // only when the bar moves
   for (std::size_t c = 0; c < n; ++c) {
     const int position = static_cast<int>(50 + c * 50 / n);
-    if (position != context.fileBarPosition) {
-      context.SetFileBar(position);
-      context.host.SetProgressCaption(ProgressBar::File,
-                                      std::to_string(c) + " of " + std::to_string(n));
-      context.host.ProcessMessages();
-    }
+    if (backwardDisplay.Due(position != context.fileBarPosition))
+      context.ShowRecordProgress(position, c, n);
     if (context.state.abort) {
       context.Log("..change(s) check interrupted by user.");
       return false;

@@ -52,10 +52,7 @@ void CopyProgress(EngineContext& context, const std::string& source, const std::
         std::nearbyint(static_cast<double>(copied) * 100.0 / static_cast<double>(total))));
     context.host.SetProgressCaption(ProgressBar::File,
                                     ExtractFileName(source) + " (" + FormatSize(copied) + ")");
-    if (++context.state.progressCalls > 9) {
-      context.host.ProcessMessages();
-      context.state.progressCalls = 0;
-    }
+    if (context.state.copyProgressPump.Due()) context.host.ProcessMessages();
   }
   if (!error.empty()) {
     context.state.SetLastCopyErrorMsg(error);

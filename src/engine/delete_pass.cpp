@@ -7,6 +7,7 @@
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "util/paths.h"
+#include "util/progress_throttle.h"
 
 namespace vw {
 namespace {
@@ -52,17 +53,13 @@ bool DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
     context.Log("..folder " + sourcePrefix + folder + " could not be read, its backup is kept.");
 
   RootMapping mapping(targetList, targetRoot, sourceList, sourceRoot);
-  int sinceUpdate = 0;
+  ProgressThrottle display(100);
   std::string scratch;
   for (std::size_t c = 0; c < n; ++c) {
     const int percent = static_cast<int>(c * 100 / n);
-    if (++sinceUpdate > 99 || percent != context.fileBarPosition) {
+    if (display.Due(percent != context.fileBarPosition)) {
       context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(20 + c * 20 / n));
-      context.SetFileBar(percent);
-      context.host.SetProgressCaption(ProgressBar::File,
-                                      std::to_string(c) + " of " + std::to_string(n));
-      context.host.ProcessMessages();
-      sinceUpdate = 0;
+      context.ShowRecordProgress(percent, c, n);
     }
     if (context.state.abort) {
       context.Log("..delete files interrupted by user.");

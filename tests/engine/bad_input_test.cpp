@@ -86,7 +86,7 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   settings.synchronize = false;
   std::string big = temp.WriteFile("src/shrinks", std::string(3 << 20, 's'));
   onPump = [big] { truncate(big.c_str(), 1572864); };
-  state.progressCalls = 9;  // the first report of the copy lets events run
+  state.copyProgressPump.DueOnNextCall();  // the first report of the copy lets events run
   ClearLog();
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(Has("..failed to copy " + big + " (3,00 MB): Nothing read at 1572864"));
@@ -101,7 +101,7 @@ TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
   const std::string file = temp.WriteFile("src/video.bin", std::string(3 << 20, 'o'));
   testing::SetMtime(file, 1600000000);
   // At the first report of the copy the file is rewritten in place: same size, new bytes.
-  state.progressCalls = 9;
+  state.copyProgressPump.DueOnNextCall();
   onPump = [&] {
     std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary)
         << std::string(3 << 20, 'n');
