@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <optional>
 #include <system_error>
 
 #include "engine/build_file_list.h"
@@ -265,50 +266,53 @@ RunOutcome BackupEngine::RunSteps(EngineContext& context, int row, const std::st
   if (state_.abort) return abortedEarly();
   context.LogAction("..found " + std::to_string(backupList.Count()) + " files.");
 
-  int copyCount = -1, deleteCount = -1;
+  // Without a review both passes run; one that found nothing for a pass leaves it out.
+  std::optional<ReviewCounts> review;
   bool passesAllowed = true;
   if (settings_.showchanged && !state_.abort) {
     context.LogAction("Making list of changed files..");
-    bool cancelled = false;
-    if (ListChangedFiles(context, sourceList, backupList, source, workingTarget, copyCount,
-                         deleteCount, &cancelled)) {
-      if (copyCount > 0 || deleteCount > 0 || settings_.showactions)
-        context.Log(".." + std::to_string(copyCount + deleteCount) + " files differ.");
+    review = ListChangedFiles(context, sourceList, backupList, source, workingTarget);
+    if (review->ok) {
+      if (review->changes > 0 || review->notOnSource > 0 || settings_.showactions)
+        context.Log(".." + std::to_string(review->changes + review->notOnSource) +
+                    " files differ.");
     } else {
       context.Log("..error(s) on checking changed files.");
       passesAllowed = false;
-      cancelledByUser = cancelled;
-      errors = errors || !cancelled;
+      cancelledByUser = review->cancelledByUser;
+      errors = errors || !review->cancelledByUser;
       interruptionLogged = state_.abort;
     }
   }
 
   host_.SetProgressPosition(ProgressBar::Overall, 20);
-  if (passesAllowed && settings_.synchronize && !state_.abort && deleteCount != 0) {
+  if (passesAllowed && settings_.synchronize && !state_.abort &&
+      (!review || review->notOnSource != 0)) {
     host_.SetProgressCaption(ProgressBar::Overall, "checking files to delete");
     context.Log("Checking for files to delete from backup..");
-    int deleted = 0;
-    if (DeleteRemovedFiles(context, sourceList, backupList, source, workingTarget, deleted)) {
-      if (deleted > 0 || settings_.showactions)
-        context.Log(".." + std::to_string(deleted) + " files deleted from backup.");
+    const DeletionCounts deletion =
+        DeleteRemovedFiles(context, sourceList, backupList, source, workingTarget);
+    const std::string deleted = std::to_string(deletion.deleted);
+    if (deletion.ok) {
+      if (deletion.deleted > 0 || settings_.showactions)
+        context.Log(".." + deleted + " files deleted from backup.");
     } else {
-      context.Log("..error(s) while copying, " + std::to_string(deleted) + " files deleted.");
+      context.Log("..error(s) while copying, " + deleted + " files deleted.");
       errors = true;
       interruptionLogged = state_.abort;
     }
   }
 
   host_.SetProgressPosition(ProgressBar::Overall, 40);
-  if (passesAllowed && copyCount != 0 && !state_.abort) {
+  if (passesAllowed && (!review || review->changes != 0) && !state_.abort) {
     context.Log("Checking for new and changed files..");
-    int copied = 0, attempted = 0;
-    const bool ok = CopyNewAndChanged(context, sourceList, backupList, source, workingTarget,
-                                      copied, attempted, copyIo_);
-    const std::string counts = std::to_string(copied) + "/" + std::to_string(attempted);
-    if (!ok) {
+    const CopyCounts copy =
+        CopyNewAndChanged(context, sourceList, backupList, source, workingTarget, copyIo_);
+    const std::string counts = std::to_string(copy.copied) + "/" + std::to_string(copy.attempted);
+    if (!copy.ok) {
       context.Log("..error(s) while copying, " + counts + " files copied");
       errors = true;
-    } else if (copied > 0 || settings_.showactions) {
+    } else if (copy.copied > 0 || settings_.showactions) {
       context.Log(".." + counts + " files copied");
     }
   } else if (state_.abort && !interruptionLogged && !cancelledByUser) {

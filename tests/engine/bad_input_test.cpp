@@ -335,9 +335,7 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   targetList.SetRoot(target + "/");
   targetList.AddRecordText(target + "/a.txt|x|3|0|");
   settings.skipexceptions = false;
-  int copied = 0, attempted = 0;
-  EXPECT_FALSE(
-      CopyNewAndChanged(context, sourceList, targetList, source, target, copied, attempted));
+  EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
   EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
   EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
 
@@ -345,10 +343,11 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   targetList.Clear();
   BuildFileList(targetList, target);
   sourceList.AddFailedFolder("b/");
-  int deleted = -1;
   ClearLog();
-  EXPECT_TRUE(DeleteRemovedFiles(context, sourceList, targetList, source, target, deleted));
-  EXPECT_EQ(deleted, 0);
+  const DeletionCounts deletion =
+      DeleteRemovedFiles(context, sourceList, targetList, source, target);
+  EXPECT_TRUE(deletion.ok);
+  EXPECT_EQ(deletion.deleted, 0);
   EXPECT_THAT(Lines(),
               Contains("..folder " + source + "/b/ could not be read, its backup is kept."));
   EXPECT_EQ(ReadFile(target + "/b/gone.txt"), "g");
