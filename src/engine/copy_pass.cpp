@@ -20,13 +20,13 @@
 namespace vw {
 
 bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
-                   long t) {
-  if (t < 0) return true;
+                   std::optional<std::size_t> t) {
+  if (!t) return true;
   // A link in the backup is never a copy of a file: it is replaced.
-  if (S_ISLNK(target.Attributes(t))) return true;
-  const std::int64_t tTime = target.TimeMs(t), sTime = source.TimeMs(s);
-  if (tTime == FileInventory::kUnreadableTime || target.Size(t) < 0) return true;
-  if (source.Size(s) != target.Size(t)) return true;
+  if (S_ISLNK(target.Attributes(*t))) return true;
+  const std::int64_t tTime = target.TimeMs(*t), sTime = source.TimeMs(s);
+  if (tTime == FileInventory::kUnreadableTime || target.Size(*t) < 0) return true;
+  if (source.Size(s) != target.Size(*t)) return true;
   if (sTime == FileInventory::kUnreadableTime) return true;
   const std::int64_t diff = tTime > sTime ? tTime - sTime : sTime - tTime;
   return diff > kChangeToleranceMs;
@@ -52,10 +52,7 @@ void CopyProgress(EngineContext& context, const std::string& source, const std::
         std::nearbyint(static_cast<double>(copied) * 100.0 / static_cast<double>(total))));
     context.host.SetProgressCaption(ProgressBar::File,
                                     ExtractFileName(source) + " (" + FormatSize(copied) + ")");
-    if (++context.state.progressCalls > 9) {
-      context.host.ProcessMessages();
-      context.state.progressCalls = 0;
-    }
+    if (context.state.copyProgressPump.Due()) context.host.ProcessMessages();
   }
   if (!error.empty()) {
     context.state.SetLastCopyErrorMsg(error);
@@ -121,21 +118,18 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
   }
 }
 
-std::string TimeText(const FileInventory& list, long i) {
-  return DateTimeToText(i < 0 ? -1 : list.Time(i));
+std::string TimeText(const FileInventory& list, std::size_t i) {
+  return DateTimeToText(list.Time(i));
 }
 
 }  // namespace
 
-bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
-                       const FileInventory& targetList, const std::string& sourceRoot,
-                       const std::string& targetRoot, int& copied, int& attempted,
-                       const CopyIo* io) {
+CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
+                             const FileInventory& targetList, const std::string& sourceRoot,
+                             const std::string& targetRoot, const CopyIo* io) {
   const bool skip = context.settings.skipexceptions;
   const std::size_t n = sourceList.Count();
-  copied = 0;
-  attempted = static_cast<int>(n);
-  bool result = true;
+  CopyCounts counts{true, 0, static_cast<int>(n)};
   bool interrupted = false;  // a copy was stopped by the abort
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
@@ -156,9 +150,9 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     if (sourceList.RelativePath(i).empty()) continue;
     if (context.state.abort) {
       context.Log("..copy interrupted by user.");
-      return false;
+      return {false, counts.copied, counts.attempted};
     }
-    const long t = mapping.FindMirror(i);
+    const std::optional<std::size_t> t = mapping.FindMirror(i);
     std::string scratch;
     const std::string_view relative = mapping.Relative(i, scratch);
     const std::size_t slash = relative.rfind('/');
@@ -168,7 +162,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     // An unchanged file needs no look at the disk: the target listing found it where it
     // belongs (it never follows a link). Only a change of its permission bits is carried over.
     if (!RecordsDiffer(sourceList, i, targetList, t)) {
-      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(t)))
+      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(*t)))
         MatchSourceMode(context, mirror, sourceList.Path(i), relativeFolder, leaf,
                         LongPathName(mapping.MirrorPath(i)));
       continue;
@@ -188,26 +182,26 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       case MirrorWriter::Folder::Failed:
         context.Log("..failed to create directory " + dir);
         folder = -1;
-        result = false;
+        counts.ok = false;
         break;
     }
     if (folder < 0 && !skip) break;
 
     bool copy = true;
-    if (t >= 0) {
-      const bool timeBad = targetList.TimeMs(t) == FileInventory::kUnreadableTime;
-      const bool sizeBad = targetList.Size(t) < 0;
+    if (t) {
+      const bool timeBad = targetList.TimeMs(*t) == FileInventory::kUnreadableTime;
+      const bool sizeBad = targetList.Size(*t) < 0;
       if (timeBad || sizeBad) {
         if (timeBad) context.Log("..couldn't retrieve " + dst + " time");
         if (sizeBad) context.Log("..couldn't retrieve " + dst + " size");
-        result = false;
+        counts.ok = false;
         if (!skip) break;
         copy = false;
-      } else if (targetList.Size(t) == sSize) {
-        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, t) +
-                          " to " + TimeText(sourceList, static_cast<long>(i)) + ")");
+      } else if (targetList.Size(*t) == sSize) {
+        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, *t) +
+                          " to " + TimeText(sourceList, i) + ")");
       } else {
-        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(t)) +
+        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(*t)) +
                           " to " + FormatSize(sSize) + ")");
       }
     }
@@ -223,9 +217,9 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     }
     // A listed target record is a file or a link, which the copy replaces; only a new name
     // may be taken by a folder, and the listing knows every folder of the backup.
-    if (t < 0 && backupFolders.count(std::string(relative) + "/") != 0 &&
+    if (!t && backupFolders.count(std::string(relative) + "/") != 0 &&
         !mirror.ClearForFile(folder, leaf, dst)) {
-      result = false;
+      counts.ok = false;
       if (!skip) break;
       continue;
     }
@@ -238,7 +232,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       } else if (!report.set) {
         context.Log("..failed to set " + dst + " attributes");
       }
-      ++copied;
+      ++counts.copied;
       continue;
     }
     if (report.sourceChanged) {
@@ -247,16 +241,16 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
                   "): " + context.state.LastCopyErrorMsg());
     }
-    result = false;
+    counts.ok = false;
     interrupted = context.state.abort;
     if (!skip) break;
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");
   if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, backupFolders);
-  attempted = started;
+  counts.attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
-  return result;
+  return counts;
 }
 
 }  // namespace vw

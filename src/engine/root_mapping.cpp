@@ -39,14 +39,20 @@ std::string RootMapping::MirrorPath(std::size_t i) const {
   return path;
 }
 
-long RootMapping::FindMirror(std::size_t i) const {
+std::optional<std::size_t> RootMapping::FindMirror(std::size_t i) const {
   std::string scratch;
   std::string_view relative = Relative(i, scratch);
-  if (toDirect_) return to_.Find(relative);
-  std::string mirror = lookupPrefix_;
-  mirror.append(relative);
-  if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return -1;
-  return to_.Find(std::string_view(mirror).substr(to_.Root().size()));
+  long found = -1;
+  if (toDirect_) {
+    found = to_.Find(relative);
+  } else {
+    std::string mirror = lookupPrefix_;
+    mirror.append(relative);
+    if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return std::nullopt;
+    found = to_.Find(std::string_view(mirror).substr(to_.Root().size()));
+  }
+  if (found < 0) return std::nullopt;
+  return static_cast<std::size_t>(found);
 }
 
 }  // namespace vw

@@ -5,6 +5,7 @@
 // the inventory's full name (relative parts, repeated separators), the full name of the root
 // is used for the cut, so both forms always agree.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,8 @@ class RootMapping {
   std::string_view Relative(std::size_t i, std::string& scratch) const;
   // AddBackslash(toRoot) + the record's relative path.
   std::string MirrorPath(std::size_t i) const;
-  // Index in `to` of the record whose path is the mirror path, or -1.
-  long FindMirror(std::size_t i) const;
+  // Index in `to` of the record whose path is the mirror path, if there is one.
+  std::optional<std::size_t> FindMirror(std::size_t i) const;
   const std::string& ToPrefix() const { return toPrefix_; }
 
  private:

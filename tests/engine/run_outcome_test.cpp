@@ -29,7 +29,7 @@ struct OutcomeCase {
 // Pressed from inside the first file copy (its first progress report lets events run).
 void AbortDuringTheCopy(EngineFixture& f, AbortCause cause) {
   f.temp.WriteFile("src/sub/big.bin", std::string(1 << 20, 'b'));
-  f.state.progressCalls = 9;
+  f.state.copyProgressPump.DueOnNextCall();
   f.onPump = [&f, cause] { f.state.RequestAbort(cause); };
 }
 
@@ -156,7 +156,7 @@ TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
   for (bool skip : {true, false}) {
     settings.skipexceptions = skip;
     state.abort = false;
-    state.progressCalls = 9;
+    state.copyProgressPump.DueOnNextCall();
     onPump = [this] { state.AbortButtonClick(); };
     ClearLog();
     EXPECT_TRUE(RunBackup());
