@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxPathLength = 0xFFFF;
 constexpr std::size_t kMaxName = 0xFFFF;
-constexpr std::size_t kMaxItems = 0xFFFFFFFEu;  // a hash slot holds the item number + 1
+constexpr std::size_t kMaxItems = 0xFFFFFFFEu;  // a folder's hash slot holds its number + 1
 constexpr std::int64_t kPackedTimeLimit = std::int64_t{1} << 47;
 
 // The name's hash mixed with its folder, so that equal names in many folders spread out.
@@ -84,7 +84,11 @@ std::int64_t FileInventory::Wide(const std::vector<std::pair<std::uint32_t, std:
 }
 
 FileInventory::FolderId FileInventory::FolderOf(std::size_t i) const {
-  auto it = std::upper_bound(runs_.begin(), runs_.end(), i,
+  const std::size_t sample = i >> kRunSampleBits;
+  const auto first = runs_.begin() + runSamples_[sample];
+  const auto last =
+      sample + 1 < runSamples_.size() ? runs_.begin() + runSamples_[sample + 1] + 1 : runs_.end();
+  auto it = std::upper_bound(first, last, i,
                              [](std::size_t index, const Run& run) { return index < run.first; });
   return std::prev(it)->folder;
 }
@@ -162,6 +166,8 @@ bool FileInventory::Add(FolderId folder, std::string_view name, std::int64_t tim
   r.timeLow = static_cast<std::uint32_t>(timeBits);
   r.mode = static_cast<std::uint16_t>(attributes & 0xFFFF);
   if (runs_.empty() || runs_.back().folder != folder) runs_.push_back({index, folder});
+  if ((index & ((1u << kRunSampleBits) - 1)) == 0)
+    runSamples_.push_back(static_cast<std::uint32_t>(runs_.size() - 1));
   ++count_;
   return true;
 }
@@ -237,27 +243,43 @@ long FileInventory::FindFolder(std::string_view relativeFolder) const {
 }
 
 void FileInventory::BuildIndex() const {
-  recordSlots_.Reset(count_);
-  auto hashOf = [this](std::uint32_t k) { return KeyHash(FolderOf(k), Name(k)); };
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < count_; ++i) {
-    while (run + 1 < runs_.size() && runs_[run + 1].first <= i) ++run;
-    const FolderId folder = runs_[run].folder;
-    const std::string_view name = Name(i);
-    // An equal record already indexed stays the answer.
-    recordSlots_.Insert(
-        KeyHash(folder, name), static_cast<std::uint32_t>(i),
-        [&](std::uint32_t k) { return Name(k) == name && FolderOf(k) == folder; }, hashOf);
+  // Grouped by folder in one counting pass over the runs, then each group sorted.
+  byName_.clear();
+  byName_.shrink_to_fit();
+  folderStarts_.assign(folders_.size() + 1, 0);
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : count_;
+    folderStarts_[runs_[r].folder + 1] += static_cast<std::uint32_t>(end - runs_[r].first);
+  }
+  for (std::size_t f = 1; f < folderStarts_.size(); ++f) folderStarts_[f] += folderStarts_[f - 1];
+  byName_.resize(count_);
+  std::vector<std::uint32_t> next(folderStarts_.begin(), folderStarts_.end() - 1);
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : count_;
+    std::uint32_t& at = next[runs_[r].folder];
+    for (std::size_t i = runs_[r].first; i < end; ++i)
+      byName_[at++] = static_cast<std::uint32_t>(i);
+  }
+  for (std::size_t f = 0; f + 1 < folderStarts_.size(); ++f) {
+    std::sort(byName_.begin() + folderStarts_[f], byName_.begin() + folderStarts_[f + 1],
+              [this](std::uint32_t a, std::uint32_t b) {
+                const int order = Name(a).compare(Name(b));
+                return order < 0 || (order == 0 && a < b);
+              });
   }
   indexed_ = count_;
 }
 
 long FileInventory::FindIn(FolderId folder, std::string_view name) const {
   if (count_ == 0) return -1;
-  if (indexed_ != count_ || recordSlots_.Empty()) BuildIndex();
-  return recordSlots_.Find(KeyHash(folder, name), [&](std::uint32_t k) {
-    return Name(k) == name && FolderOf(k) == folder;
-  });
+  if (indexed_ != count_ || byName_.empty()) BuildIndex();
+  if (folder + std::size_t{1} >= folderStarts_.size()) return -1;  // a folder without records
+  const auto first = byName_.begin() + folderStarts_[folder];
+  const auto last = byName_.begin() + folderStarts_[folder + 1];
+  // The first of equal names is the earliest record.
+  const auto it = std::lower_bound(
+      first, last, name, [this](std::uint32_t k, std::string_view n) { return Name(k) < n; });
+  return it != last && Name(*it) == name ? static_cast<long>(*it) : -1;
 }
 
 long FileInventory::Find(std::string_view relativePath) const {
@@ -281,13 +303,17 @@ void FileInventory::Clear() {
   nameBlocks_.clear();
   nameEnd_ = 0;
   runs_.clear();
+  runSamples_.clear();
   wideSizes_.clear();
   wideTimes_.clear();
   // The root is no folder's child, so it is not in the folder index; its name is never read.
   folders_.assign(1, Folder{kRootFolder, 0, 0, false, {}});
   folderSlots_.Clear();
   failedFolders_.clear();
-  recordSlots_.Clear();
+  byName_.clear();
+  byName_.shrink_to_fit();
+  folderStarts_.clear();
+  folderStarts_.shrink_to_fit();
   indexed_ = 0;
 }
 

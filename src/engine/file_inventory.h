@@ -3,8 +3,10 @@
 // listing met them. A tree of a million files is held in some 35 bytes a file: every name
 // is stored once in an arena of names, a record knows its folder (runs of records share
 // one) instead of its whole path, and its size, time and mode are packed into 16 bytes.
-// Folders are records of their own (parent, name, and the owner and mode the listing saw).
-// Hash indexes answer "which record has this path" with the first match, in constant time.
+// Folders are records of their own (parent, name, and the owner and mode the listing saw),
+// found through a hash index. "Which record has this path" is answered with the first match
+// from the records of its folder, sorted by name: a pass that asks folder after folder reads
+// the index where it has just read.
 
 #include <cstdint>
 #include <ctime>
@@ -161,11 +163,18 @@ class FileInventory {
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   std::uint64_t nameEnd_ = 0;  // arena offset of the next name
   std::vector<Run> runs_;
+  // The run of every 64th record, so that finding a record's folder scans a few runs at most.
+  static constexpr unsigned kRunSampleBits = 6;
+  std::vector<std::uint32_t> runSamples_;
   std::vector<std::pair<std::uint32_t, std::int64_t>> wideSizes_, wideTimes_;
   std::vector<Folder> folders_;
   HashSlots folderSlots_;
   std::vector<std::string> failedFolders_;
-  mutable HashSlots recordSlots_;
+  // The record numbers grouped by folder (folder f's from folderStarts_[f] on), each group
+  // sorted by name and then by number. Built once a listing ends, or when a lookup finds
+  // records added since.
+  mutable std::vector<std::uint32_t> byName_;
+  mutable std::vector<std::uint32_t> folderStarts_;
   mutable std::size_t indexed_ = 0;
 };
 

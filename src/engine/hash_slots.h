@@ -60,7 +60,11 @@ class HashSlots {
     ++used_;
   }
 
-  std::size_t Start(std::uint64_t hash) const { return hash % slots_.size(); }
+  // The hash scaled to the table by a multiplication: no division on the way to a slot.
+  std::size_t Start(std::uint64_t hash) const {
+    __extension__ using Wide = unsigned __int128;
+    return static_cast<std::size_t>((static_cast<Wide>(hash) * slots_.size()) >> 64);
+  }
   std::size_t Next(std::size_t s) const { return s + 1 == slots_.size() ? 0 : s + 1; }
 
   template <typename HashOf>
