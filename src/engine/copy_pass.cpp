@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
@@ -81,40 +80,41 @@ void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::st
     context.Log("..failed to set " + dst + " attributes");
 }
 
+// The owner and mode the backup's listing saw of the folder at this relative path ("a/b/"),
+// or nullptr when the listing met no such folder.
+const FileInventory::FolderStat* ListedFolder(const FileInventory& list,
+                                              std::string_view relativeFolder) {
+  const long folder = list.FindFolder(relativeFolder);
+  return folder < 0 ? nullptr : list.ListedStat(static_cast<FileInventory::FolderId>(folder));
+}
+
 // Folders of the backup that the run did not make get their source folder's owner (when
 // root) and permission bits too, so an older backup is no wider than its source either. The
 // working folder itself is left alone when it is the user's own target folder.
-using FolderIndex = std::unordered_map<std::string_view, const FileInventory::Folder*>;
-
-// The folders of an inventory by their relative paths ("a/b/").
-FolderIndex IndexFolders(const FileInventory& list) {
-  FolderIndex index;
-  for (const FileInventory::Folder& folder : list.Folders())
-    index.emplace(folder.relative, &folder);
-  return index;
-}
-
 void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileInventory& sourceList,
-                      const FolderIndex& backup) {
-  for (const FileInventory::Folder& folder : sourceList.Folders()) {
-    if (folder.relative.empty() && context.settings.dontcreatedir) continue;
-    const auto copy = backup.find(folder.relative);
-    if (copy == backup.end()) continue;
+                      const FileInventory& backup) {
+  for (FileInventory::FolderId id = 0; id < sourceList.FolderCount(); ++id) {
+    const FileInventory::FolderStat* folder = sourceList.ListedStat(id);
+    if (!folder) continue;
+    const std::string folderRelative = sourceList.FolderPath(id);
+    if (folderRelative.empty() && context.settings.dontcreatedir) continue;
+    const FileInventory::FolderStat* copy = ListedFolder(backup, folderRelative);
+    if (!copy) continue;
     struct stat st {};
-    st.st_mode = folder.mode;
-    st.st_uid = folder.uid;
-    st.st_gid = folder.gid;
-    const bool ownerDiffers = copy->second->uid != folder.uid || copy->second->gid != folder.gid;
-    const mode_t wanted = MirrorFolderMode(st, copy->second->uid, copy->second->gid);
-    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->second->mode & 07777)) continue;
-    std::string_view relative = folder.relative;
+    st.st_mode = folder->mode;
+    st.st_uid = folder->uid;
+    st.st_gid = folder->gid;
+    const bool ownerDiffers = copy->uid != folder->uid || copy->gid != folder->gid;
+    const mode_t wanted = MirrorFolderMode(st, copy->uid, copy->gid);
+    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->mode & 07777)) continue;
+    std::string_view relative = folderRelative;
     relative.remove_suffix(relative.empty() ? 0 : 1);
     const std::size_t slash = relative.rfind('/');
     const std::string_view parent =
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
     const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (!mirror.MatchSource(parent, name, st, true))
-      context.Log("..failed to set " + mirror.Path() + "/" + folder.relative + " attributes");
+      context.Log("..failed to set " + mirror.Path() + "/" + folderRelative + " attributes");
   }
 }
 
@@ -134,26 +134,25 @@ CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& source
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
   MirrorWriter mirror(context, targetRoot, EffectivePrefix(sourceList, sourceRoot));
-  const FolderIndex backupFolders = IndexFolders(targetList);
   CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
                                            std::int64_t total, std::int64_t done,
                                            const std::string& error, bool& stop) {
     CopyProgress(context, s, t, total, done, error, stop);
   };
 
+  std::string scratch;
   for (std::size_t i = 0; i < n; ++i) {
     context.host.SetProgressCaption(
         ProgressBar::Overall,
         "checking for changed files (" + std::to_string(i) + "/" + std::to_string(n) + ")");
     context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(40 + i * 55 / n));
     if (i > 0 && i % 50 == 0) context.host.ProcessMessages();
-    if (sourceList.RelativePath(i).empty()) continue;
+    if (sourceList.HasEmptyPath(i)) continue;
     if (context.state.abort) {
       context.Log("..copy interrupted by user.");
       return {false, counts.copied, counts.attempted};
     }
     const std::optional<std::size_t> t = mapping.FindMirror(i);
-    std::string scratch;
     const std::string_view relative = mapping.Relative(i, scratch);
     const std::size_t slash = relative.rfind('/');
     const std::string_view relativeFolder =
@@ -217,7 +216,7 @@ CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& source
     }
     // A listed target record is a file or a link, which the copy replaces; only a new name
     // may be taken by a folder, and the listing knows every folder of the backup.
-    if (!t && backupFolders.count(std::string(relative) + "/") != 0 &&
+    if (!t && ListedFolder(targetList, std::string(relative) + "/") &&
         !mirror.ClearForFile(folder, leaf, dst)) {
       counts.ok = false;
       if (!skip) break;
@@ -247,7 +246,7 @@ CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& source
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");
-  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, backupFolders);
+  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, targetList);
   counts.attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
   return counts;

@@ -3,7 +3,9 @@
 // the other inventory carries that name (exact text, first match, through the hash index).
 // Records are cut from their own root as the run passes it; where that text differs from
 // the inventory's full name (relative parts, repeated separators), the full name of the root
-// is used for the cut, so both forms always agree.
+// is used for the cut, so both forms always agree. A pass asks record after record, mostly
+// of one folder: the folder's path and its counterpart in the other tree are kept between
+// calls.
 
 #include <optional>
 #include <string>
@@ -27,8 +29,19 @@ class RootMapping {
   const std::string& ToPrefix() const { return toPrefix_; }
 
  private:
+  // The folder of record i, with its path and its counterpart in `to` (-1: none).
+  struct FolderCache {
+    std::size_t record = static_cast<std::size_t>(-1);
+    FileInventory::FolderId folder = 0;
+    bool known = false;
+    std::string path;
+    long mirror = -1;
+  };
+  const FolderCache& FolderOf(std::size_t i) const;
+
   const FileInventory& from_;
   const FileInventory& to_;
+  mutable FolderCache cache_;
   std::string fromPrefix_;
   bool fromDirect_ = false;  // records' relative paths are the cut paths
   std::string toPrefix_;
