@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace vw {
+namespace vw::controls {
 
 struct Rgb {
   int r = 0;
@@ -34,4 +34,4 @@ struct GradientBand {
 std::vector<GradientBand> GradientBands(GradientStyle style, Rgb start, Rgb end, int width,
                                         int height);
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -26,6 +26,11 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::ConfirmColor;
+using controls::RemoveColor;
+using controls::TLumo_grbutton;
+using controls::TLumo_listbox;
+
 namespace {
 
 using vw::testing::TempDir;

@@ -32,6 +32,9 @@
 #include "settings/backup_items.h"
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,7 +225,7 @@ TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  window.Timer1Timer();  // idle: the Pause button hides
+  window.Tick();  // idle: the Pause button hides
   const std::pair<const char*, const char*> names[] = {{"AboutButton", "About"},
                                                        {"BackupButton", "Backup"},
                                                        {"SettingsButton", "Settings"},
@@ -254,7 +257,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   context_->settings.showchanged = true;
   std::vector<std::string> hints;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
-    window_->Timer1Timer();
+    window_->Tick();
     hints.push_back(window_->TrayIcon().hint().toStdString());
     return ChangesAnswer::Continue;
   };
@@ -293,7 +296,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   bool abortShown = false, settingsShown = true;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     // Inside the run: a tick only refreshes the display.
-    window_->Timer1Timer();
+    window_->Tick();
     abortShown = Find<QWidget>("AbortButton")->isVisibleTo(window_.get());
     settingsShown = Find<QWidget>("SettingsButton")->isVisibleTo(window_.get());
     Click("AbortButton");
@@ -310,7 +313,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
   // The next idle tick clears the abort again.
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->state.abort);
 }
 
@@ -347,7 +350,7 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
   Click("PauseButton");
   EXPECT_TRUE(context_->state.paused);
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Backing up  PAUSED");
   EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rBacking up  PAUSED");
@@ -355,7 +358,7 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
 
   Click("PauseButton");
   EXPECT_FALSE(context_->state.paused);
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
@@ -413,7 +416,7 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
   // Started by the scheduler while minimized: the notice names the item.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        window_->Timer1Timer();
+        window_->Tick();
         return context_->RunActive();
       },
       kWaitMs));
@@ -455,12 +458,12 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   bool closedAtOnce = true, closedInside = true;
   QString hintInRun, statusWaiting, hintWaiting;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
-    window.Timer1Timer();
+    window.Tick();
     hintInRun = window.TrayIcon().hint();
     BoxSeam::PushAnswer(true);
     closedAtOnce = window.close();
     closedInside = window.ClosedForGood();
-    window.Timer1Timer();  // the tick leaves the waiting status in place
+    window.Tick();  // the tick leaves the waiting status in place
     statusWaiting = Find<QLabel>("Label2")->text();
     hintWaiting = window.TrayIcon().hint();
     return ChangesAnswer::Continue;
@@ -527,8 +530,8 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   // In the middle of the screen, so the welcome box shows over it.
   EXPECT_EQ(window.geometry().center(),
             QGuiApplication::primaryScreen()->availableGeometry().center());
-  window.FormActivate();
-  window.FormActivate();  // once per run of the program
+  window.OnActivated();
+  window.OnActivated();  // once per run of the program
   auto shown = BoxSeam::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, BoxKind::Information);
@@ -546,7 +549,7 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   context_.reset();
   TfVaultwick& again = Open();
   EXPECT_FALSE(again.FirstStartup());
-  again.FormActivate();
+  again.OnActivated();
   EXPECT_TRUE(BoxSeam::TakeShown().empty());
   EXPECT_EQ(Count("Vaultwick Started."), 1);
 }
@@ -560,7 +563,7 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
     context_->hooks.updateAvailable = [&](std::string*) { return ++asked, true; };
     context_->hooks.showUpdate = [&] { ++shown; };
     BoxSeam::PushAnswer(true);
-    window.FormActivate();
+    window.OnActivated();
     const auto boxes = BoxSeam::TakeShown();
     if (disabled) {
       EXPECT_EQ(asked, 0);
@@ -609,7 +612,7 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
       box->button(QMessageBox::Ok)->click();
   });
   answerer.start(20);
-  window_->FormActivate();
+  window_->OnActivated();
   answerer.stop();
   context_->hooks.updateAvailable = nullptr;
 
@@ -630,7 +633,7 @@ TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
       TfVaultwick& window = Open();
       context_->settings.startWithSystem = entry;
       window.SetStartMinimized(flag);
-      window.FormActivate();
+      window.OnActivated();
       EXPECT_EQ(window.isMinimized(), flag);
       EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
       window_.reset();

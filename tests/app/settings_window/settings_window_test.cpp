@@ -31,6 +31,9 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::TLumo_checkbox;
+using controls::TLumo_listbox;
+
 namespace {
 
 using vw::testing::TempDir;

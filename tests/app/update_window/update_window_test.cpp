@@ -29,6 +29,10 @@
 #include "vaultwick/version.h"
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+using controls::TLumo_progressbar;
+
 namespace {
 
 using namespace std::chrono_literals;
