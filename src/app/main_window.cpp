@@ -34,6 +34,7 @@ using controls::TLumo_gradient;
 using controls::TLumo_grbutton;
 using controls::TLumo_memo;
 using controls::TLumo_progressbar;
+using controls::ToQColor;
 
 namespace {
 
@@ -525,17 +526,17 @@ void TfVaultwick::SetPauseButtonVisible(bool visible) {
   pauseButton_->setVisible(visible);
 }
 
-void TfVaultwick::SetPauseButtonColour(StatusRgb endColour) {
-  pauseButton_->setGradientEnd(QColor(endColour.r, endColour.g, endColour.b));
+void TfVaultwick::SetPauseButtonColour(Rgb endColour) {
+  pauseButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetAbortButtonColour(StatusRgb endColour) {
-  abortButton_->setGradientEnd(QColor(endColour.r, endColour.g, endColour.b));
+void TfVaultwick::SetAbortButtonColour(Rgb endColour) {
+  abortButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetStatusColour(StatusRgb colour) {
+void TfVaultwick::SetStatusColour(Rgb colour) {
   QPalette look = status_->palette();
-  look.setColor(QPalette::WindowText, QColor(colour.r, colour.g, colour.b));
+  look.setColor(QPalette::WindowText, ToQColor(colour));
   status_->setPalette(look);
 }
 

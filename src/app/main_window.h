@@ -99,9 +99,9 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   int OverallPosition() const override;
   void ShowRunButtons(bool running) override;
   void SetPauseButtonVisible(bool visible) override;
-  void SetPauseButtonColour(StatusRgb endColour) override;
-  void SetAbortButtonColour(StatusRgb endColour) override;
-  void SetStatusColour(StatusRgb colour) override;
+  void SetPauseButtonColour(Rgb endColour) override;
+  void SetAbortButtonColour(Rgb endColour) override;
+  void SetStatusColour(Rgb colour) override;
   void SetTrayHint(const std::string& hint) override;
 
  signals:

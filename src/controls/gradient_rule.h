@@ -5,14 +5,9 @@
 
 #include <vector>
 
-namespace vw::controls {
+#include "util/rgb.h"
 
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+namespace vw::controls {
 
 enum GradientStyle { gsHorizontal, gsVertical, gsEllipse, gsHorCenter, gsVerCenter };
 
