@@ -20,6 +20,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/log_lines.h"
+#include "common/mirror_name.h"
 #include "common/temp_dir.h"
 
 namespace vw {
@@ -28,6 +30,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using vw::testing::MessageOf;
+using vw::testing::MirrorNameOf;
 using vw::testing::ReadFile;
 using vw::testing::TempDir;
 
@@ -40,9 +44,7 @@ struct Outcome {
     while (start < out.size()) {
       std::size_t end = out.find('\n', start);
       if (end == std::string::npos) end = out.size();
-      std::string line = out.substr(start, end - start);
-      std::size_t mark = line.find("> ");
-      lines.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
+      lines.push_back(MessageOf(out.substr(start, end - start)));
       start = end + 1;
     }
     return lines;
@@ -92,12 +94,7 @@ class CliToolTest : public ::testing::Test {
   }
   Outcome Tool(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
-  std::string Mirror() const {
-    std::string name;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return target + "/" + name;
-  }
+  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
   // Sets a key of the settings section, replacing the value the tool wrote.
   void SetOption(const std::string& key, const std::string& value) {
     std::string text = ReadFile(data + "/Vaultwick.ini");
@@ -201,10 +198,8 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   ASSERT_EQ(tick.status, 0) << tick.err;
   EXPECT_THAT(tick.Lines(), Contains("--- [" + source + "] BACKUP STARTED ---"));
   EXPECT_EQ(Tree(Mirror()), Tree(source));
-  std::string zipName;
-  for (char c : Mirror())
-    if (std::isalnum(static_cast<unsigned char>(c))) zipName += c;
-  EXPECT_THAT(tick.Lines(), Contains("Creating archive " + archives + "/" + zipName + ".zip.."));
+  EXPECT_THAT(tick.Lines(),
+              Contains("Creating archive " + archives + "/" + MirrorNameOf(Mirror()) + ".zip.."));
   EXPECT_EQ(CountFiles(archives), 1u);
 
   Outcome idle = Tool({"tick"});

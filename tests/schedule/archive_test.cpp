@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/run_state.h"
@@ -33,13 +34,6 @@ constexpr time_t kFileTime = 1577934245;  // 2020-01-02 03:04:05 UTC: an odd sec
 
 DayNumber FixedNow() {
   return EncodeDateTime({2013, 12, 14, 13, 45, 12, 0});
-}
-
-std::string Letters(const std::string& path) {
-  std::string name;
-  for (char c : path)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  return name;
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -109,7 +103,7 @@ class ScheduleArchive : public ::testing::Test {
   }
 
   std::string Archive() const {
-    return settings.autoarchivefolder + "/" + Letters(mirror) + "_20131214.zip";
+    return settings.autoarchivefolder + "/" + MirrorNameOf(mirror) + "_20131214.zip";
   }
   std::string Put(const std::string& relative, const std::string& content,
                   time_t mtime = kFileTime) {

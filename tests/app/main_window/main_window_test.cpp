@@ -25,6 +25,8 @@
 #include "app/message_boxes.h"
 #include "app/tray_icon.h"
 #include "app/update_window.h"
+#include "common/log_lines.h"
+#include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_memo.h"
@@ -39,15 +41,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using vw::testing::MirrorNameOf;
 using vw::testing::TempDir;
+using vw::testing::Unstamped;
 
 constexpr int kWaitMs = 30000;
-
-// The message of a stamped log line: what follows the first "> ".
-std::string MessageOf(const std::string& line) {
-  const std::size_t mark = line.find("> ");
-  return mark == std::string::npos ? line : line.substr(mark + 2);
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -99,11 +97,7 @@ class MainWindowTest : public ::testing::Test {
     return QTest::qWaitFor([this] { return !context_->RunActive(); }, kWaitMs);
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : context_->log.Lines()) messages.push_back(MessageOf(line));
-    return messages;
-  }
+  std::vector<std::string> Messages() const { return Unstamped(context_->log.Lines()); }
 
   int Count(const std::string& message) const {
     const auto messages = Messages();
@@ -132,9 +126,7 @@ class MainWindowTest : public ::testing::Test {
 
   // The working target folder of an item: the target plus the source's letters and digits.
   static std::string Mirrored(const std::string& source, const std::string& file) {
-    std::string sub;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) sub += c;
+    const std::string sub = MirrorNameOf(source);
     const std::string name = fs::path(source).filename().string();
     return fs::path(source).parent_path().parent_path().string() + "/dst/" + name + "/" + sub +
            "/" + file;
