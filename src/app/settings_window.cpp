@@ -119,8 +119,9 @@ std::string DefaultProgramFile() {
 
 }  // namespace
 
-Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load)
-    : QDialog(parent), settings_(settings), store_(store) {
+Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load,
+                         SystemSettingHooks system)
+    : QDialog(parent), settings_(settings), store_(store), system_(std::move(system)) {
   seams_ = {DefaultBrowse, DefaultOpenFolder, DefaultProgramFile};
   setObjectName("Tf_settings");
   setWindowTitle("Settings");
@@ -416,6 +417,7 @@ void Tf_settings::RestoreGeometry() {
 
 void Tf_settings::LoadSettings() {
   store_.loadsettings(settings_);
+  ApplySystemSettings(settings_, system_);
   ShowLiveSettings();
 }
 

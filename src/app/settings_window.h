@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/system_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
@@ -50,16 +51,17 @@ class Tf_settings : public QDialog {
     std::function<std::string()> programFile;
   };
 
-  // Restores the window's geometry (pulled back onto the screen) and, with `load`, runs
-  // loadsettings. `settings` and `store` must outlive the window.
-  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr,
-              bool load = true);
+  // Restores the window's geometry (pulled back onto the screen) and, with `load`, loads the
+  // settings (LoadSettings). `settings` and `store` must outlive the window.
+  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr, bool load = true,
+              SystemSettingHooks system = {});
   // Writes the window's geometry (sleft, stop, swidth, sheight, hc1s0 .. hc1s4).
   ~Tf_settings() override;
 
   void SetSeams(Seams seams);
 
-  // loadsettings into the live settings, then the controls show them.
+  // The settings file into the live settings, then the settings the system carries
+  // (ApplySystemSettings); the controls show them.
   void LoadSettings();
   // The controls show the live settings (the lists too, e.g. after a run stamped an item).
   void ShowLiveSettings();
@@ -117,6 +119,7 @@ class Tf_settings : public QDialog {
 
   Settings& settings_;
   SettingsStore& store_;
+  SystemSettingHooks system_;
   Seams seams_;
 
   QTabWidget* pages_ = nullptr;

@@ -40,7 +40,6 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     BoxSeam::Enable();
     store_ = std::make_unique<SettingsStore>(dir_.path() + "/");
-    store_->SetSystemHooks({[] { return false; }, [](int) {}});
   }
   void TearDown() override { BoxSeam::Disable(); }
 
