@@ -7,6 +7,7 @@
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "util/paths.h"
+#include "util/remove_tree.h"
 
 namespace vw {
 namespace {
