@@ -23,6 +23,7 @@
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -108,9 +109,9 @@ class CliToolTest : public ::testing::Test {
   // Every file below a folder with its content, by relative path.
   static void Collect(const std::string& root, const std::string& rel,
                       std::map<std::string, std::string>& files) {
-    DIR* dir = opendir((root + "/" + rel).c_str());
+    UniqueDir dir(opendir((root + "/" + rel).c_str()));
     if (!dir) return;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       std::string path = rel.empty() ? name : rel + "/" + name;
@@ -121,18 +122,16 @@ class CliToolTest : public ::testing::Test {
       else
         files[path] = ReadFile(root + "/" + path);
     }
-    closedir(dir);
   }
   static std::size_t CountFiles(const std::string& folder) {
     std::size_t count = 0;
-    DIR* dir = opendir(folder.c_str());
+    UniqueDir dir(opendir(folder.c_str()));
     if (!dir) return 0;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       count += e->d_type == DT_DIR ? CountFiles(folder + "/" + name) : 1;
     }
-    closedir(dir);
     return count;
   }
   static std::map<std::string, std::string> Tree(const std::string& root) {
