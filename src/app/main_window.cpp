@@ -439,7 +439,7 @@ void TfVaultwick::UpdateTrayMenu() {
 }
 
 void TfVaultwick::AbortClicked() {
-  context_.state.AbortButtonClick();
+  context_.state.RequestAbort(AbortCause::User);
 }
 
 void TfVaultwick::SettingsClicked() {

@@ -391,7 +391,7 @@ TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   MakeTree();
   for (bool whileWriting : {false, true}) {
     state.abort = false;
-    ActOnce(host, whileWriting, [this] { state.AbortButtonClick(); });
+    ActOnce(host, whileWriting, [this] { state.RequestAbort(AbortCause::User); });
     EXPECT_FALSE(Create()) << whileWriting;
     EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << whileWriting;
     EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << whileWriting;
@@ -427,7 +427,7 @@ TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   std::string bytes = ReadFile(Archive());
   ChangeTree();
 
-  host.onPump = [this] { state.AbortButtonClick(); };
+  host.onPump = [this] { state.RequestAbort(AbortCause::User); };
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
   EXPECT_TRUE(ReadFile(Archive()) == bytes);
