@@ -96,12 +96,12 @@ double AbortLatency(AppContext& context, TfVaultwick& window, const std::string&
   fs::create_directories(target);
   QElapsedTimer started;
   started.start();
-  window.Button3Click();
+  window.BackupClicked();
   PumpUntil(context, [&] { return ready(started.elapsed()); });
   if (!context.RunActive()) return -1;
   QElapsedTimer clock;
   clock.start();
-  window.AbortButtonClick();
+  window.AbortClicked();
   WaitForRunEnd(context);
   return clock.nsecsElapsed() / 1e6;
 }
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     QElapsedTimer runClock;
     runClock.start();
     probe.Start();
-    window.Button3Click();
+    window.BackupClicked();
     WaitForRunEnd(context);
     const double worstGap = probe.Stop();
     const double runSeconds = runClock.nsecsElapsed() / 1e9;

@@ -20,6 +20,9 @@ static void InitLogoResource() {
 }
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_label;
+
 namespace {
 
 QFont PixelFont(const QFont& base, int pixels) {

@@ -9,10 +9,10 @@
 
 class QLabel;
 
-namespace vw {
+namespace vw::controls {
 class TLumo_grbutton;
 class TLumo_label;
-}  // namespace vw
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -41,10 +41,10 @@ class Tfabout : public QDialog {
   void CheckForUpdate();
 
   QLabel* logo_ = nullptr;
-  TLumo_label* revision_ = nullptr;
-  TLumo_label* link_ = nullptr;
-  TLumo_grbutton* close_ = nullptr;
-  TLumo_grbutton* checkForUpdate_ = nullptr;
+  controls::TLumo_label* revision_ = nullptr;
+  controls::TLumo_label* link_ = nullptr;
+  controls::TLumo_grbutton* close_ = nullptr;
+  controls::TLumo_grbutton* checkForUpdate_ = nullptr;
   TF_Update* updateWindow_ = nullptr;
   DesktopActions desktop_ = DesktopActions::Real();
 };

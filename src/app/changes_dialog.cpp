@@ -10,6 +10,11 @@
 #include "controls/lumo_style.h"
 
 namespace vw::app {
+using controls::ConfirmColor;
+using controls::RemoveColor;
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+
 namespace {
 constexpr int kDesignedWidth = 584;
 constexpr int kDesignedHeight = 323;

@@ -10,9 +10,9 @@
 #include "host/host.h"
 #include "settings/settings_store.h"
 
-namespace vw {
+namespace vw::controls {
 class TLumo_memo;
-}
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -34,7 +34,7 @@ class Tf_changes : public QDialog {
 
  private:
   SettingsStore& store_;
-  TLumo_memo* memo_;
+  controls::TLumo_memo* memo_;
   bool continue_ = false;
 };
 

@@ -22,6 +22,20 @@
 #include "vaultwick/version.h"
 
 namespace vw::app {
+using controls::ClActiveCaption;
+using controls::ClBtnFace;
+using controls::ClBtnShadow;
+using controls::ClWindow;
+using controls::ClWindowFrame;
+using controls::ConfirmColor;
+using controls::gsVertical;
+using controls::RemoveColor;
+using controls::TLumo_gradient;
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+using controls::TLumo_progressbar;
+using controls::ToQColor;
+
 namespace {
 
 // The window's definition: a client area of 628 x 261 at first; with its frame the window is
@@ -126,10 +140,12 @@ TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
   context_.host.SetApplicationTitle(kAppTitle);
   context_.RefreshBackupListSnapshot();
 
-  tick_ = std::make_unique<MainWindowTick>(
+  // The item runs on the run worker; its outcome reaches the window when the run has finished.
+  scheduler_ = std::make_unique<Scheduler>(
       tickRows_, context_.host, context_.state, *this,
       [this](const std::string& name, const std::string& source, const std::string& target) {
-        return context_.StartBackup(name, source, target, RunOrigin::Scheduler);
+        context_.StartBackup(name, source, target, RunOrigin::Scheduler);
+        return RunOutcome{};
       });
   connect(&context_, &AppContext::runStarted, this, &TfVaultwick::OnRunStarted);
   connect(&context_, &AppContext::runFinished, this, &TfVaultwick::OnRunFinished);
@@ -171,11 +187,11 @@ void TfVaultwick::BuildControls() {
   abortButton_->hide();  // the Settings button holds the place outside a run
   pauseButton_ = MakeHeaderButton(header_, "PauseButton", "&Pause");
 
-  connect(aboutButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AboutButtonClick);
-  connect(backupButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::Button3Click);
-  connect(settingsButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::SettingsButtonClick);
-  connect(abortButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AbortButtonClick);
-  connect(pauseButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::PauseButtonClick);
+  connect(aboutButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AboutClicked);
+  connect(backupButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::BackupClicked);
+  connect(settingsButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::SettingsClicked);
+  connect(abortButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AbortClicked);
+  connect(pauseButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::PauseClicked);
 
   logPane_ = new TLumo_memo(this);
   logPane_->setObjectName("Lumo_memo1");
@@ -190,7 +206,7 @@ void TfVaultwick::BuildControls() {
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
   timer_->setInterval(kTimerMs);
-  connect(timer_, &QTimer::timeout, this, &TfVaultwick::Timer1Timer);
+  connect(timer_, &QTimer::timeout, this, &TfVaultwick::Tick);
 
   LayOut();
 }
@@ -199,9 +215,9 @@ void TfVaultwick::BuildMenus() {
   logMenu_ = new QMenu(this);
   logMenu_->setObjectName("PopupMenu2");
   connect(AddAction(logMenu_, "ClearVisibleLog1", "Clear Visible Log"), &QAction::triggered, this,
-          &TfVaultwick::ClearVisibleLog1Click);
+          &TfVaultwick::ClearVisibleLogClicked);
   connect(AddAction(logMenu_, "SelectBackuptoStart1", "Select Backup to Start"),
-          &QAction::triggered, this, &TfVaultwick::SelectBackuptoStart1Click);
+          &QAction::triggered, this, &TfVaultwick::SelectBackupToStartClicked);
   AddAction(logMenu_, "Cancel1", "Cancel");  // closes the menu
 
   logPane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -219,14 +235,14 @@ void TfVaultwick::BuildMenus() {
           &TfVaultwick::RestoreWindow);
   // The schedule can be held and a backup started from the tray, without the window.
   backupNow_ = AddAction(trayMenu_, "BackupNow1", "Backup Now");
-  connect(backupNow_, &QAction::triggered, this, &TfVaultwick::BackupNow1Click);
+  connect(backupNow_, &QAction::triggered, this, &TfVaultwick::TrayBackupNowClicked);
   pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
-  connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::Pause1Click);
+  connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::TrayPauseClicked);
   connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");
   connect(AddAction(trayMenu_, "Exit1", "Exit"), &QAction::triggered, this,
-          &TfVaultwick::Exit1Click);
+          &TfVaultwick::ExitClicked);
 
   tray_ = new TLumo_trayicon(this);
   tray_->setIcon(AppIcon());
@@ -290,7 +306,7 @@ bool TfVaultwick::Ask(const char* text) {
 
 bool TfVaultwick::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
-    QTimer::singleShot(0, this, &TfVaultwick::FormActivate);
+    QTimer::singleShot(0, this, &TfVaultwick::OnActivated);
   }
   return QWidget::event(event);
 }
@@ -299,10 +315,10 @@ void TfVaultwick::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A desktop may refuse the focus to a program started at log-on; the start-up steps must
   // not wait for an activation that never comes.
-  if (firsttime_) QTimer::singleShot(0, this, &TfVaultwick::FormActivate);
+  if (firstActivation_) QTimer::singleShot(0, this, &TfVaultwick::OnActivated);
 }
 
-void TfVaultwick::FormActivate() {
+void TfVaultwick::OnActivated() {
   if (activating_) return;  // a box below re-activates the window
   activating_ = true;
   struct Leave {
@@ -314,8 +330,8 @@ void TfVaultwick::FormActivate() {
     welcomeShown_ = true;
     ShowBox(this, BoxKind::Information, WelcomeText());
   }
-  if (!firsttime_) return;
-  firsttime_ = false;
+  if (!firstActivation_) return;
+  firstActivation_ = false;
 
   ShowSettingsFileReport(this, context_.store);
   context_.log.addtolog("Vaultwick Started.");
@@ -345,8 +361,8 @@ void TfVaultwick::FormActivate() {
 
 // ---- Closing ------------------------------------------------------------------------------
 
-bool TfVaultwick::FormCloseQuery() {
-  if (shuttingdown_) {
+bool TfVaultwick::ConfirmClose() {
+  if (shuttingDown_) {
     context_.state.RequestAbort(AbortCause::System);  // log-off: the run fails, not ended by hand
     context_.state.abort = true;
     return true;
@@ -363,7 +379,7 @@ bool TfVaultwick::FormCloseQuery() {
 
 void TfVaultwick::closeEvent(QCloseEvent* event) {
   if (!closing_) {
-    if (!FormCloseQuery()) {
+    if (!ConfirmClose()) {
       event->ignore();
       return;
     }
@@ -384,18 +400,18 @@ void TfVaultwick::closeEvent(QCloseEvent* event) {
   emit closedForGood();
 }
 
-void TfVaultwick::Exit1Click() {
+void TfVaultwick::ExitClicked() {
   close();
 }
 
 void TfVaultwick::SessionEnding() {
-  shuttingdown_ = true;
+  shuttingDown_ = true;
   close();
 }
 
 // ---- Commands -----------------------------------------------------------------------------
 
-void TfVaultwick::Button3Click() {
+void TfVaultwick::BackupClicked() {
   if (context_.state.running || context_.RunActive()) {
     context_.log.addtolog(kBackupActiveLine);
     return;
@@ -404,19 +420,19 @@ void TfVaultwick::Button3Click() {
   context_.StartBackupAll();
 }
 
-void TfVaultwick::PauseButtonClick() {
+void TfVaultwick::PauseClicked() {
   context_.state.paused = !context_.state.paused;
   UpdateTrayMenu();
 }
 
-void TfVaultwick::BackupNow1Click() {
+void TfVaultwick::TrayBackupNowClicked() {
   // The settings window edits what a run reads; while it shows, nothing starts.
   if (SettingsWindowShowing()) return;
-  Button3Click();
+  BackupClicked();
 }
 
-void TfVaultwick::Pause1Click() {
-  PauseButtonClick();
+void TfVaultwick::TrayPauseClicked() {
+  PauseClicked();
 }
 
 void TfVaultwick::UpdateTrayMenu() {
@@ -424,11 +440,11 @@ void TfVaultwick::UpdateTrayMenu() {
   pauseItem_->setText(context_.state.paused ? "Resume" : "Pause");
 }
 
-void TfVaultwick::AbortButtonClick() {
-  context_.state.AbortButtonClick();
+void TfVaultwick::AbortClicked() {
+  context_.state.RequestAbort(AbortCause::User);
 }
 
-void TfVaultwick::SettingsButtonClick() {
+void TfVaultwick::SettingsClicked() {
   // The button hides during a run; a click that slips in then opens nothing, since the
   // settings window edits what the run reads.
   if (context_.RunActive() || !context_.hooks.showSettings) return;
@@ -436,15 +452,15 @@ void TfVaultwick::SettingsButtonClick() {
   context_.RefreshBackupListSnapshot();
 }
 
-void TfVaultwick::AboutButtonClick() {
+void TfVaultwick::AboutClicked() {
   if (context_.hooks.showAbout) context_.hooks.showAbout();
 }
 
-void TfVaultwick::SelectBackuptoStart1Click() {
+void TfVaultwick::SelectBackupToStartClicked() {
   if (context_.hooks.showSelectBackup) context_.hooks.showSelectBackup();
 }
 
-void TfVaultwick::ClearVisibleLog1Click() {
+void TfVaultwick::ClearVisibleLogClicked() {
   context_.log.Clear();
   logPane_->clear();
 }
@@ -476,12 +492,12 @@ void TfVaultwick::changeEvent(QEvent* event) {
 
 // ---- The tick -----------------------------------------------------------------------------
 
-void TfVaultwick::Timer1Timer() {
+void TfVaultwick::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
   if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
-  tick_->Tick();
+  scheduler_->Timer1Timer();
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
 
@@ -490,7 +506,7 @@ void TfVaultwick::ShowWaitingForRun() {
   if (name.empty()) name = runName_;
   const std::string status = kWaitingForRunBefore + name + kWaitingForRunAfter;
   context_.host.SetStatusText(status);
-  SetTrayHint(TrayHintFor(status));
+  SetTrayHint(TrayHint(status));
 }
 
 void TfVaultwick::ShowFailureNotice(const std::string& notice) {
@@ -521,17 +537,17 @@ void TfVaultwick::SetPauseButtonVisible(bool visible) {
   pauseButton_->setVisible(visible);
 }
 
-void TfVaultwick::SetPauseButtonColour(TickColour c) {
-  pauseButton_->setGradientEnd(QColor(c.r, c.g, c.b));
+void TfVaultwick::SetPauseButtonColour(Rgb endColour) {
+  pauseButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetAbortButtonColour(TickColour c) {
-  abortButton_->setGradientEnd(QColor(c.r, c.g, c.b));
+void TfVaultwick::SetAbortButtonColour(Rgb endColour) {
+  abortButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetStatusColour(TickColour c) {
+void TfVaultwick::SetStatusColour(Rgb colour) {
   QPalette look = status_->palette();
-  look.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));
+  look.setColor(QPalette::WindowText, ToQColor(colour));
   status_->setPalette(look);
 }
 
@@ -592,7 +608,7 @@ void TfVaultwick::OnRunFinished() {
   // Whoever started them, the items tell the schedule how their runs ended: a failed item
   // would otherwise be due again at once (its stamp went back) and fail every second.
   for (const AppContext::ItemRun& item : context_.LastRunItems())
-    tick_->RunEnded(item.source, item.target, item.outcome.status);
+    scheduler_->RunEnded(item.source, item.target, item.outcome.status);
   if (scheduledRun_) {
     scheduledRun_ = false;
     const std::optional<std::string> notice = FailureNotice(runName_, context_.LastRunOutcome());

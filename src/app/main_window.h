@@ -1,9 +1,9 @@
 #pragma once
 // TfVaultwick: the main window. A header band with the logo, the two progress bars and the
 // About, Backup, Settings/Abort and Pause buttons; the log pane below; the status line along
-// the bottom; the scheduler's Timer1; the tray icon (its hint with the run's progress) and
-// the two menus. Backups run on a worker thread (AppContext); the window only shows what they
-// report and answers their boxes.
+// the bottom; the scheduler's once-a-second timer (Timer1); the tray icon (its hint with the
+// run's progress) and the two menus. Backups run on a worker thread (AppContext); the window only
+// shows what they report and answers their boxes.
 
 #include <QString>
 #include <QWidget>
@@ -12,9 +12,9 @@
 
 #include "app/app_context.h"
 #include "app/gui_host.h"
-#include "app/main_window_tick.h"
 #include "app/run_progress_hint.h"
 #include "app/tray_failure_notice.h"
+#include "schedule/scheduler.h"
 #include "util/datetime.h"
 
 class QAction;
@@ -22,12 +22,12 @@ class QLabel;
 class QMenu;
 class QTimer;
 
-namespace vw {
+namespace vw::controls {
 class TLumo_gradient;
 class TLumo_grbutton;
 class TLumo_memo;
 class TLumo_progressbar;
-}  // namespace vw
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -43,7 +43,7 @@ inline constexpr const char* kWaitingForRunAfter = " to end";
 // The welcome box on a first start (lines joined by "\r").
 QString WelcomeText();
 
-class TfVaultwick : public QWidget, public GuiHostView, public TickView {
+class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   Q_OBJECT
 
  public:
@@ -53,20 +53,26 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   ~TfVaultwick() override;
 
   // Handlers, public for the tray, the menus and tests.
-  void FormActivate();
-  bool FormCloseQuery();  // CanClose
-  void Button3Click();    // Backup
-  void PauseButtonClick();
-  void AbortButtonClick();
-  void SettingsButtonClick();
-  void AboutButtonClick();
-  void SelectBackuptoStart1Click();
-  void ClearVisibleLog1Click();
-  void Exit1Click();
+  // Each activation: the welcome box on a first start; the first one also runs the start-up
+  // steps (start line, backup capability, update question, minimizing, the timer).
+  void OnActivated();
+  // The close request: true when the window may close (asks, and aborts a run as set up).
+  bool ConfirmClose();
+  void BackupClicked();
+  void PauseClicked();
+  void AbortClicked();
+  void SettingsClicked();
+  void AboutClicked();
+  void SelectBackupToStartClicked();
+  void ClearVisibleLogClicked();
+  void ExitClicked();
   // The tray menu's "Backup Now" (the Backup button's command) and "Pause"/"Resume".
-  void BackupNow1Click();
-  void Pause1Click();
-  void Timer1Timer();
+  void TrayBackupNowClicked();
+  void TrayPauseClicked();
+  // The scheduler's once-a-second tick.
+  void Tick();
+  // The scheduler behind the tick (tests set its clock).
+  Scheduler& ItemScheduler() { return *scheduler_; }
   // The session is ending (log-off or shut-down): sets shuttingdown and asks to close.
   void SessionEnding();
 
@@ -75,12 +81,11 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   void SetStartMinimized(bool minimized) { startMinimized_ = minimized; }
 
   bool FirstStartup() const { return firstStartup_; }
-  bool ShuttingDown() const { return shuttingdown_; }
+  bool ShuttingDown() const { return shuttingDown_; }
   // The close request was granted and no run holds the program: it may end now.
   bool ClosedForGood() const { return closedForGood_; }
   QString ApplicationTitle() const { return applicationTitle_; }
   TLumo_trayicon& TrayIcon() { return *tray_; }
-  MainWindowTick& Tick() { return *tick_; }
 
   // GuiHostView
   QWidget* BoxParent() override { return this; }
@@ -91,14 +96,14 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   void ShowStatusText(const std::string& text) override;
   void AppendLogLines(const std::vector<std::string>& lines) override;
 
-  // TickView
+  // SchedulerView
   bool SettingsWindowShowing() const override;
   int OverallPosition() const override;
   void ShowRunButtons(bool running) override;
   void SetPauseButtonVisible(bool visible) override;
-  void SetPauseButtonColour(TickColour endColour) override;
-  void SetAbortButtonColour(TickColour endColour) override;
-  void SetStatusColour(TickColour colour) override;
+  void SetPauseButtonColour(Rgb endColour) override;
+  void SetAbortButtonColour(Rgb endColour) override;
+  void SetStatusColour(Rgb colour) override;
   void SetTrayHint(const std::string& hint) override;
 
  signals:
@@ -128,13 +133,13 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
 
   AppContext& context_;
   Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
-  std::unique_ptr<MainWindowTick> tick_;
+  std::unique_ptr<Scheduler> scheduler_;
 
-  bool firsttime_ = true;
+  bool firstActivation_ = true;
   bool startMinimized_ = false;
   bool firstStartup_ = false;
   bool welcomeShown_ = false;
-  bool shuttingdown_ = false;
+  bool shuttingDown_ = false;
   bool closeWhenRunEnds_ = false;
   bool closedForGood_ = false;
   bool closing_ = false;  // the granted close is being carried out
@@ -149,22 +154,22 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   std::string statusText_;  // the status as last set, without the notice
   FilesProgress filesProgress_;
 
-  TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
-  QLabel* logo_ = nullptr;            // Image1
-  TLumo_progressbar* overallBar_ = nullptr;
-  TLumo_progressbar* fileBar_ = nullptr;
-  TLumo_grbutton* aboutButton_ = nullptr;
-  TLumo_grbutton* backupButton_ = nullptr;
-  TLumo_grbutton* settingsButton_ = nullptr;
-  TLumo_grbutton* abortButton_ = nullptr;
-  TLumo_grbutton* pauseButton_ = nullptr;
-  TLumo_memo* logPane_ = nullptr;  // Lumo_memo1
-  QLabel* status_ = nullptr;       // Label2
-  QTimer* timer_ = nullptr;        // Timer1
-  QMenu* trayMenu_ = nullptr;      // PopupMenu1
-  QAction* backupNow_ = nullptr;   // BackupNow1
-  QAction* pauseItem_ = nullptr;   // Pause1
-  QMenu* logMenu_ = nullptr;       // PopupMenu2
+  controls::TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
+  QLabel* logo_ = nullptr;                      // Image1
+  controls::TLumo_progressbar* overallBar_ = nullptr;
+  controls::TLumo_progressbar* fileBar_ = nullptr;
+  controls::TLumo_grbutton* aboutButton_ = nullptr;
+  controls::TLumo_grbutton* backupButton_ = nullptr;
+  controls::TLumo_grbutton* settingsButton_ = nullptr;
+  controls::TLumo_grbutton* abortButton_ = nullptr;
+  controls::TLumo_grbutton* pauseButton_ = nullptr;
+  controls::TLumo_memo* logPane_ = nullptr;  // Lumo_memo1
+  QLabel* status_ = nullptr;                 // Label2
+  QTimer* timer_ = nullptr;                  // Timer1
+  QMenu* trayMenu_ = nullptr;                // PopupMenu1
+  QAction* backupNow_ = nullptr;             // BackupNow1
+  QAction* pauseItem_ = nullptr;             // Pause1
+  QMenu* logMenu_ = nullptr;                 // PopupMenu2
   TLumo_trayicon* tray_ = nullptr;
 };
 

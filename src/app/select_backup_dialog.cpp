@@ -11,6 +11,8 @@
 #include "settings/backup_items.h"
 
 namespace vw::app {
+using controls::ConfirmColor;
+using controls::TLumo_grbutton;
 
 Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& state,
                                    StartBackup start, SettingsStore* store, QWidget* parent)
@@ -39,7 +41,7 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   layout->addWidget(view_, 1);
   layout->addLayout(buttons);
 
-  connect(startButton, &TLumo_grbutton::clicked, this, &Tf_select_backup::Lumo_grbutton4Click);
+  connect(startButton, &TLumo_grbutton::clicked, this, &Tf_select_backup::StartSelectedClicked);
   connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);
 
   if (store_) {
@@ -94,7 +96,7 @@ void Tf_select_backup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void Tf_select_backup::Lumo_grbutton4Click() {
+void Tf_select_backup::StartSelectedClicked() {
   const int row = view_->SelectedRow();
   if (row < 0) {
     ShowBox(this, BoxKind::Error, kNothingSelected);

@@ -51,7 +51,7 @@ class Tf_select_backup : public QDialog {
 
  private:
   void ShowRows(std::vector<std::string> rows);
-  void Lumo_grbutton4Click();  // Start Selected
+  void StartSelectedClicked();
 
   const Settings& settings_;
   const RunState& state_;

@@ -12,6 +12,7 @@
 #include "util/datetime.h"
 
 namespace vw::app {
+using controls::TLumo_listbox;
 
 BackupListView::BackupListView(QWidget* parent)
     : QWidget(parent),

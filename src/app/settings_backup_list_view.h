@@ -13,9 +13,9 @@
 
 class QHeaderView;
 
-namespace vw {
+namespace vw::controls {
 class TLumo_listbox;
-}
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -28,7 +28,7 @@ class BackupListView : public QWidget {
   explicit BackupListView(QWidget* parent = nullptr);
 
   QHeaderView* header() const { return header_; }
-  TLumo_listbox* list() const { return list_; }
+  controls::TLumo_listbox* list() const { return list_; }
 
   std::array<int, 5> SectionWidths() const;
   void SetSectionWidths(const std::array<int, 5>& widths);
@@ -51,7 +51,7 @@ class BackupListView : public QWidget {
 
  private:
   QHeaderView* header_;
-  TLumo_listbox* list_;
+  controls::TLumo_listbox* list_;
   bool syncing_ = false;
 };
 

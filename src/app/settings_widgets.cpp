@@ -9,6 +9,11 @@
 #include "controls/lumo_style.h"
 
 namespace vw::app {
+using controls::ClActiveCaption;
+using controls::ClWindow;
+using controls::gsHorizontal;
+using controls::TLumo_gradient;
+using controls::TLumo_grbutton;
 
 TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
                            std::optional<QColor> face) {

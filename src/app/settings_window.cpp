@@ -32,6 +32,16 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::ClLime;
+using controls::ConfirmColor;
+using controls::mNumEdit;
+using controls::RemoveColor;
+using controls::TLumo_checkbox;
+using controls::TLumo_edit;
+using controls::TLumo_grbutton;
+using controls::TLumo_listbox;
+using controls::TLumo_memo;
+
 namespace {
 
 constexpr int kDesignedWidth = 687;
@@ -39,10 +49,10 @@ constexpr int kDesignedHeight = 362;
 constexpr int kMinimumWidth = 600;
 constexpr int kMinimumHeight = 400;
 
-QString Q(const std::string& text) {
+QString ToQString(const std::string& text) {
   return QString::fromStdString(text);
 }
-std::string S(const QString& text) {
+std::string ToStdString(const QString& text) {
   return text.toStdString();
 }
 
@@ -104,13 +114,14 @@ bool DefaultOpenFolder(const QString& folder) {
 }
 
 std::string DefaultProgramFile() {
-  return S(QCoreApplication::applicationFilePath());
+  return ToStdString(QCoreApplication::applicationFilePath());
 }
 
 }  // namespace
 
-Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load)
-    : QDialog(parent), settings_(settings), store_(store) {
+Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load,
+                         SystemSettingHooks system)
+    : QDialog(parent), settings_(settings), store_(store), system_(std::move(system)) {
   seams_ = {DefaultBrowse, DefaultOpenFolder, DefaultProgramFile};
   setObjectName("Tf_settings");
   setWindowTitle("Settings");
@@ -215,13 +226,13 @@ QWidget* Tf_settings::BuildGeneralTab() {
           [this] { Browse(sourceField_, "Select Source Folder.."); });
   connect(browseTarget, &TLumo_grbutton::clicked, this,
           [this] { Browse(targetField_, "Select Target Folder.."); });
-  connect(itemList_, &BackupListView::rowSelected, this, &Tf_settings::Lumo_listbox1Click);
-  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton20Click);
-  connect(modify, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton21Click);
-  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton22Click);
-  connect(up, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton1Click);
-  connect(down, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton2Click);
-  connect(dontCreateDir, &TLumo_checkbox::clicked, this, &Tf_settings::Checkbox10Click);
+  connect(itemList_, &BackupListView::rowSelected, this, &Tf_settings::BackupItemSelected);
+  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::AddItemClicked);
+  connect(modify, &TLumo_grbutton::clicked, this, &Tf_settings::ModifyItemClicked);
+  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveItemClicked);
+  connect(up, &TLumo_grbutton::clicked, this, &Tf_settings::MoveItemUpClicked);
+  connect(down, &TLumo_grbutton::clicked, this, &Tf_settings::MoveItemDownClicked);
+  connect(dontCreateDir, &TLumo_checkbox::clicked, this, &Tf_settings::DontCreateDirClicked);
   return page;
 }
 
@@ -240,10 +251,10 @@ QWidget* Tf_settings::BuildFilteringTab() {
   maskList_->setSelectionMode(QAbstractItemView::SingleSelection);
   content->addWidget(maskList_, 1);
 
-  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton27Click);
-  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton28Click);
+  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::AddMaskClicked);
+  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveMaskClicked);
   connect(maskList_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!syncing_) Lumo_listbox3Click();
+    if (!syncing_) MaskSelected();
   });
   return page;
 }
@@ -312,7 +323,7 @@ QWidget* Tf_settings::BuildLoggingTab() {
   QAction* clearLog = logMenu_->addAction("Clear Log");
   clearLog->setObjectName("ClearLog1");
   logMenu_->addAction("Cancel")->setObjectName("Cancel1");  // only closes the menu
-  connect(clearLog, &QAction::triggered, this, &Tf_settings::ClearLog1Click);
+  connect(clearLog, &QAction::triggered, this, &Tf_settings::ClearLogMenuClicked);
   connect(logView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { logMenu_->popup(logView_->mapToGlobal(at)); });
   return page;
@@ -342,7 +353,7 @@ QWidget* Tf_settings::BuildMiscTab() {
   startupCheck_->setCaption("Start backup tool at log-on (minimized)");
   content->addWidget(startupCheck_);
   content->addStretch(1);
-  connect(startupCheck_, &TLumo_checkbox::clicked, this, &Tf_settings::Checkbox5Click);
+  connect(startupCheck_, &TLumo_checkbox::clicked, this, &Tf_settings::StartAtLogOnClicked);
   return page;
 }
 
@@ -359,9 +370,9 @@ QWidget* Tf_settings::BuildButtonRow() {
   layout->addWidget(dataFolder);
   layout->addStretch(1);
   layout->addWidget(cancel);
-  connect(apply, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton4Click);
-  connect(clearLogFile, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton29Click);
-  connect(dataFolder, &TLumo_grbutton::clicked, this, &Tf_settings::Lumo_grbutton18Click);
+  connect(apply, &TLumo_grbutton::clicked, this, &Tf_settings::ApplyClicked);
+  connect(clearLogFile, &TLumo_grbutton::clicked, this, &Tf_settings::ClearLogFileClicked);
+  connect(dataFolder, &TLumo_grbutton::clicked, this, &Tf_settings::DataFolderClicked);
   connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);  // writes nothing
   return row;
 }
@@ -380,7 +391,7 @@ TLumo_checkbox* Tf_settings::AddCheck(QWidget* page, const char* name, const cha
 
 QLineEdit* Tf_settings::BindText(QLineEdit* field, std::string Settings::*member) {
   connect(field, &QLineEdit::textChanged, this,
-          [this, member](const QString& text) { settings_.*member = S(text); });
+          [this, member](const QString& text) { settings_.*member = ToStdString(text); });
   texts_.emplace_back(field, member);
   return field;
 }
@@ -406,13 +417,14 @@ void Tf_settings::RestoreGeometry() {
 
 void Tf_settings::LoadSettings() {
   store_.loadsettings(settings_);
+  ApplySystemSettings(settings_, system_);
   ShowLiveSettings();
 }
 
 void Tf_settings::ShowLiveSettings() {
   for (auto& [check, member] : checks_) check->setChecked(settings_.*member);
   for (auto& [field, member] : texts_) {
-    const QString text = Q(settings_.*member);
+    const QString text = ToQString(settings_.*member);
     if (field->text() != text) field->setText(text);
   }
   startupCheck_->setChecked(settings_.startWithSystem);
@@ -423,7 +435,7 @@ void Tf_settings::ShowLists(int selectedItem, int selectedMask) {
   itemList_->SetRows(settings_.backupList, selectedItem);
   syncing_ = true;
   QStringList masks;
-  for (const std::string& mask : settings_.maskList) masks.push_back(Q(mask));
+  for (const std::string& mask : settings_.maskList) masks.push_back(ToQString(mask));
   maskList_->setRows(masks);
   maskList_->clearSelection();
   if (selectedMask >= 0 && selectedMask < maskList_->count())
@@ -436,7 +448,7 @@ std::string Tf_settings::LogFilePath() const {
 }
 
 void Tf_settings::LoadLogView() {
-  const QString path = Q(LogFilePath());
+  const QString path = ToQString(LogFilePath());
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     logView_->setPlainText("Failed to open \"" + path + "\".");
@@ -478,77 +490,78 @@ void Tf_settings::ShowEditedList(int selected) {
   emit backupListEdited();
 }
 
-void Tf_settings::Lumo_listbox1Click(int row) {
+void Tf_settings::BackupItemSelected(int row) {
   if (row < 0) return;
   const BackupItemFields fields = FieldsOfRow(settings_.backupList, row);
-  sourceField_->setText(Q(fields.source));
-  targetField_->setText(Q(fields.target));
-  typeBox_->setEditText(Q(fields.type));
-  intervalField_->setText(Q(fields.interval));
+  sourceField_->setText(ToQString(fields.source));
+  targetField_->setText(ToQString(fields.target));
+  typeBox_->setEditText(ToQString(fields.type));
+  intervalField_->setText(ToQString(fields.interval));
 }
 
 namespace {
 BackupItemFields FieldsOf(QLineEdit* source, QLineEdit* target, QComboBox* type,
                           QLineEdit* interval) {
-  return {S(source->text()), S(target->text()), S(type->currentText()), S(interval->text())};
+  return {ToStdString(source->text()), ToStdString(target->text()),
+          ToStdString(type->currentText()), ToStdString(interval->text())};
 }
 }  // namespace
 
-void Tf_settings::Lumo_grbutton20Click() {
+void Tf_settings::AddItemClicked() {
   int selected = itemList_->SelectedRow();
   const BackupListEdit edit = AddBackupItem(
       FieldsOf(sourceField_, targetField_, typeBox_, intervalField_), settings_.backupList,
       selected,
       [this](const std::string& question) {
-        return ShowBox(this, BoxKind::Confirmation, Q(question));
+        return ShowBox(this, BoxKind::Confirmation, ToQString(question));
       },
       Now(), FolderRulesOf(settings_));
-  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
+  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, ToQString(edit.error));
   if (edit.changed) ShowEditedList(selected);
 }
 
-void Tf_settings::Lumo_grbutton21Click() {
+void Tf_settings::ModifyItemClicked() {
   const int selected = itemList_->SelectedRow();
   const BackupListEdit edit =
       ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
                        settings_.backupList, selected, FolderRulesOf(settings_));
-  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, Q(edit.error));
+  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, ToQString(edit.error));
   if (edit.changed) ShowEditedList(selected);
 }
 
-void Tf_settings::Lumo_grbutton22Click() {
+void Tf_settings::RemoveItemClicked() {
   int selected = itemList_->SelectedRow();
   const std::size_t rowsBefore = settings_.backupList.size();
   const BackupItemFields reset = RemoveBackupItem(settings_.backupList, selected);
   if (settings_.backupList.size() != rowsBefore) ShowEditedList(selected);
-  sourceField_->setText(Q(reset.source));
-  targetField_->setText(Q(reset.target));
+  sourceField_->setText(ToQString(reset.source));
+  targetField_->setText(ToQString(reset.target));
   typeBox_->setCurrentIndex(0);
-  intervalField_->setText(Q(reset.interval));
+  intervalField_->setText(ToQString(reset.interval));
   sourceField_->setFocus();
 }
 
-void Tf_settings::Lumo_grbutton1Click() {
+void Tf_settings::MoveItemUpClicked() {
   const int row = itemList_->SelectedRow();
   int selected = row;
   if (MoveItemUp(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
-void Tf_settings::Lumo_grbutton2Click() {
+void Tf_settings::MoveItemDownClicked() {
   const int row = itemList_->SelectedRow();
   int selected = row;
   if (MoveItemDown(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
-void Tf_settings::Lumo_grbutton27Click() {
+void Tf_settings::AddMaskClicked() {
   if (maskField_->text().isEmpty()) return;
-  settings_.maskList.push_back(S(maskField_->text()));
+  settings_.maskList.push_back(ToStdString(maskField_->text()));
   ShowLists(itemList_->SelectedRow(), -1);
   maskField_->clear();
   maskField_->setFocus();
 }
 
-void Tf_settings::Lumo_grbutton28Click() {
+void Tf_settings::RemoveMaskClicked() {
   const QList<QListWidgetItem*> selected = maskList_->selectedItems();
   if (!selected.isEmpty()) {
     const int row = maskList_->row(selected.first());
@@ -560,25 +573,25 @@ void Tf_settings::Lumo_grbutton28Click() {
   maskField_->setFocus();
 }
 
-void Tf_settings::Lumo_listbox3Click() {
+void Tf_settings::MaskSelected() {
   const QList<QListWidgetItem*> selected = maskList_->selectedItems();
   if (!selected.isEmpty()) maskField_->setText(selected.first()->text());
 }
 
 void Tf_settings::Browse(QLineEdit* field, const QString& title) {
-  const QString start = field->text().isEmpty() ? Q(store_.DataFolder()) : field->text();
+  const QString start = field->text().isEmpty() ? ToQString(store_.DataFolder()) : field->text();
   const QString picked = seams_.browseForFolder(this, title, start);
   if (picked.isEmpty()) return;
-  field->setText(Q(UniversalName(S(picked))));
+  field->setText(ToQString(UniversalName(ToStdString(picked))));
   field->setFocus();
 }
 
-void Tf_settings::Checkbox10Click(bool checked) {
+void Tf_settings::DontCreateDirClicked(bool checked) {
   if (checked && settings_.backupList.size() > 1)
     ShowBox(this, BoxKind::Warning, kDontCreateDirWarning);
 }
 
-void Tf_settings::Checkbox5Click(bool checked) {
+void Tf_settings::StartAtLogOnClicked(bool checked) {
   if (checked)
     RunOnWinStartupSet(kStartupEntryName, seams_.programFile());
   else
@@ -588,21 +601,21 @@ void Tf_settings::Checkbox5Click(bool checked) {
   startupCheck_->setChecked(settings_.startWithSystem);
 }
 
-void Tf_settings::Lumo_grbutton4Click() {
+void Tf_settings::ApplyClicked() {
   const std::string error = store_.savesettings(settings_);
   if (!error.empty()) {
-    ShowBox(this, BoxKind::Error, Q(error));
+    ShowBox(this, BoxKind::Error, ToQString(error));
     return;  // the window stays open
   }
   accept();
 }
 
-void Tf_settings::Lumo_grbutton18Click() {
-  if (!seams_.openFolder(Q(store_.DataFolder())))
+void Tf_settings::DataFolderClicked() {
+  if (!seams_.openFolder(ToQString(store_.DataFolder())))
     ShowBox(this, BoxKind::Error, "Failed to open datafolder.");
 }
 
-void Tf_settings::Lumo_grbutton29Click() {
+void Tf_settings::ClearLogFileClicked() {
   const std::string path = LogFilePath();
   if (FileExists(path)) {
     if (ShellDeleteFile(path, false, false, false))
@@ -615,7 +628,7 @@ void Tf_settings::Lumo_grbutton29Click() {
   LoadLogView();
 }
 
-void Tf_settings::ClearLog1Click() {
+void Tf_settings::ClearLogMenuClicked() {
   const std::string path = LogFilePath();
   if (!FileExists(path)) {
     logView_->setPlainText("Log book empty.");

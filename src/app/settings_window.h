@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/system_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
@@ -19,13 +20,13 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 
-namespace vw {
+namespace vw::controls {
 class TLumo_checkbox;
 class TLumo_edit;
 class TLumo_grbutton;
 class TLumo_listbox;
 class TLumo_memo;
-}  // namespace vw
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -50,16 +51,17 @@ class Tf_settings : public QDialog {
     std::function<std::string()> programFile;
   };
 
-  // Restores the window's geometry (pulled back onto the screen) and, with `load`, runs
-  // loadsettings. `settings` and `store` must outlive the window.
-  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr,
-              bool load = true);
+  // Restores the window's geometry (pulled back onto the screen) and, with `load`, loads the
+  // settings (LoadSettings). `settings` and `store` must outlive the window.
+  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr, bool load = true,
+              SystemSettingHooks system = {});
   // Writes the window's geometry (sleft, stop, swidth, sheight, hc1s0 .. hc1s4).
   ~Tf_settings() override;
 
   void SetSeams(Seams seams);
 
-  // loadsettings into the live settings, then the controls show them.
+  // The settings file into the live settings, then the settings the system carries
+  // (ApplySystemSettings); the controls show them.
   void LoadSettings();
   // The controls show the live settings (the lists too, e.g. after a run stamped an item).
   void ShowLiveSettings();
@@ -90,33 +92,34 @@ class Tf_settings : public QDialog {
   QWidget* BuildLoggingTab();
   QWidget* BuildMiscTab();
   QWidget* BuildButtonRow();
-  TLumo_checkbox* AddCheck(QWidget* page, const char* name, const char* caption,
-                           bool Settings::*member);
+  controls::TLumo_checkbox* AddCheck(QWidget* page, const char* name, const char* caption,
+                                     bool Settings::*member);
   QLineEdit* BindText(QLineEdit* field, std::string Settings::*member);
   void RestoreGeometry();
   void ShowLists(int selectedItem, int selectedMask);
   void ShowEditedList(int selected);
 
   // Handlers.
-  void Lumo_listbox1Click(int row);
-  void Lumo_grbutton20Click();  // Add
-  void Lumo_grbutton21Click();  // Modify
-  void Lumo_grbutton22Click();  // Remove
-  void Lumo_grbutton1Click();   // Move Up
-  void Lumo_grbutton2Click();   // Move Down
-  void Lumo_grbutton27Click();  // mask add
-  void Lumo_grbutton28Click();  // mask remove
-  void Lumo_listbox3Click();
+  void BackupItemSelected(int row);  // the item's columns into the fields
+  void AddItemClicked();
+  void ModifyItemClicked();
+  void RemoveItemClicked();
+  void MoveItemUpClicked();
+  void MoveItemDownClicked();
+  void AddMaskClicked();
+  void RemoveMaskClicked();
+  void MaskSelected();  // the mask into its field
   void Browse(QLineEdit* field, const QString& title);
-  void Checkbox10Click(bool checked);
-  void Checkbox5Click(bool checked);
-  void Lumo_grbutton4Click();   // Apply Settings
-  void Lumo_grbutton18Click();  // Data Folder
-  void Lumo_grbutton29Click();  // Clear Log File
-  void ClearLog1Click();
+  void DontCreateDirClicked(bool checked);
+  void StartAtLogOnClicked(bool checked);  // writes or removes the autostart entry at once
+  void ApplyClicked();                     // "Apply Settings"
+  void DataFolderClicked();
+  void ClearLogFileClicked();  // deletes the log file for good
+  void ClearLogMenuClicked();  // the log view's "Clear Log": the log file to the trash
 
   Settings& settings_;
   SettingsStore& store_;
+  SystemSettingHooks system_;
   Seams seams_;
 
   QTabWidget* pages_ = nullptr;
@@ -126,11 +129,11 @@ class Tf_settings : public QDialog {
   QLineEdit* intervalField_ = nullptr;
   BackupListView* itemList_ = nullptr;
   QLineEdit* maskField_ = nullptr;
-  TLumo_listbox* maskList_ = nullptr;
-  TLumo_memo* logView_ = nullptr;
+  controls::TLumo_listbox* maskList_ = nullptr;
+  controls::TLumo_memo* logView_ = nullptr;
   QMenu* logMenu_ = nullptr;
-  TLumo_checkbox* startupCheck_ = nullptr;
-  std::vector<std::pair<TLumo_checkbox*, bool Settings::*>> checks_;
+  controls::TLumo_checkbox* startupCheck_ = nullptr;
+  std::vector<std::pair<controls::TLumo_checkbox*, bool Settings::*>> checks_;
   std::vector<std::pair<QLineEdit*, std::string Settings::*>> texts_;
   bool syncing_ = false;  // the mask list being set from the live settings
   Settings opened_;       // the live settings when the window was last shown

@@ -14,6 +14,13 @@
 #include "vaultwick/version.h"
 
 namespace vw::app {
+using controls::ClGray;
+using controls::ClLime;
+using controls::ClRed;
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+using controls::TLumo_progressbar;
+
 namespace {
 
 QFont PixelFont(const QFont& base, int pixels, bool bold = false) {

@@ -18,11 +18,11 @@
 #include "update/update_settings.h"
 #include "update/update_workflow.h"
 
-namespace vw {
+namespace vw::controls {
 class TLumo_grbutton;
 class TLumo_memo;
 class TLumo_progressbar;
-}  // namespace vw
+}  // namespace vw::controls
 
 namespace vw::app {
 
@@ -86,9 +86,9 @@ class TF_Update : public QDialog, private UpdateHost {
   void TerminateApplication() override;
   bool Box(BoxKind kind, const std::string& text);
 
-  TLumo_progressbar* progress_ = nullptr;
-  TLumo_memo* log_ = nullptr;
-  TLumo_grbutton* close_ = nullptr;
+  controls::TLumo_progressbar* progress_ = nullptr;
+  controls::TLumo_memo* log_ = nullptr;
+  controls::TLumo_grbutton* close_ = nullptr;
 
   DesktopActions desktop_ = DesktopActions::Real();
   std::unique_ptr<UpdateGuiThreadHost> workerHost_;

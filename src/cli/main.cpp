@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/settings_report.h"
 #include "desktop/process_limit.h"
+#include "desktop/system_settings.h"
 #include "engine/fast_copy.h"
 #include "util/paths.h"
 #include "util/process_locale.h"
@@ -130,6 +131,7 @@ int Main(int argc, char** argv) {
   SettingsStore store(dataFolder);
   if (const int status = ReportSettingsFile(store); status != kExitOk) return status;
   store.loadsettings(settings);
+  ApplySystemSettings(settings);
   LogBook log(settings, dataFolder);
   CliHost host(yes, isatty(STDERR_FILENO) == 1);
   log.SetSink([&host](const std::string& line) { host.PrintLogLine(line); });

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vw {
+namespace vw::controls {
 namespace {
 
 // numerator / denominator (denominator > 0) rounded to nearest, halves to even.
@@ -80,4 +80,4 @@ std::vector<GradientBand> GradientBands(GradientStyle style, Rgb start, Rgb end,
   return bands;
 }
 
-}  // namespace vw
+}  // namespace vw::controls

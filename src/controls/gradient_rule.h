@@ -5,14 +5,9 @@
 
 #include <vector>
 
-namespace vw {
+#include "util/rgb.h"
 
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+namespace vw::controls {
 
 enum GradientStyle { gsHorizontal, gsVertical, gsEllipse, gsHorCenter, gsVerCenter };
 
@@ -34,4 +29,4 @@ struct GradientBand {
 std::vector<GradientBand> GradientBands(GradientStyle style, Rgb start, Rgb end, int width,
                                         int height);
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -1,6 +1,6 @@
 #include "list_columns.h"
 
-namespace vw {
+namespace vw::controls {
 namespace {
 
 // Byte offset where column `column` starts, or npos when the row has no such column.
@@ -80,4 +80,4 @@ int CountRowSeparators(const std::string& row, const std::string& separator) {
   return count;
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vw {
+namespace vw::controls {
 
 // One piece of a row as the list box writes it, in pixels from the row's left edge.
 struct ListPiece {
@@ -39,4 +39,4 @@ bool ReplaceRowColumn(std::string& row, const std::string& separator, int column
 // How many separators the row holds, searching again one character after each find.
 int CountRowSeparators(const std::string& row, const std::string& separator);
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace vw {
+namespace vw::controls {
 namespace {
 constexpr int kMarkGap = 4;  // between the mark and the caption
 }
@@ -221,4 +221,4 @@ void TLumo_checkbox::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -8,7 +8,7 @@
 
 #include "lumo_style.h"
 
-namespace vw {
+namespace vw::controls {
 
 enum LumoCheckStyle { LSCheck, LSSquare, LSEllipse, LSBox, LSCheckBox, LSCross };
 
@@ -90,4 +90,4 @@ class TLumo_checkbox : public QWidget {
   bool pressed_ = false;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

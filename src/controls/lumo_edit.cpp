@@ -6,7 +6,7 @@
 
 #include "num_edit_filter.h"
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_edit::TLumo_edit(QWidget* parent) : QLineEdit(parent) {
   applyLook();
@@ -137,4 +137,4 @@ void TLumo_edit::applyLook() {
   }
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -9,7 +9,7 @@
 
 #include "lumo_style.h"
 
-namespace vw {
+namespace vw::controls {
 
 // Only mNumEdit filters; the other modes take any text.
 enum LumoEditMode { mNumEdit, mFloatEdit, mTextEdit, mHexEdit, nBinEdit };
@@ -76,4 +76,4 @@ class TLumo_edit : public QLineEdit {
   bool hovered_ = false;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTimer>
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_gradient::TLumo_gradient(QWidget* parent) : QWidget(parent) {
   autoHideTimer_ = new QTimer(this);
@@ -73,4 +73,4 @@ void TLumo_gradient::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

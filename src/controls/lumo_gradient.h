@@ -9,7 +9,7 @@
 
 class QTimer;
 
-namespace vw {
+namespace vw::controls {
 
 class TLumo_gradient : public QWidget {
   Q_OBJECT
@@ -54,4 +54,4 @@ class TLumo_gradient : public QWidget {
   QTimer* autoHideTimer_ = nullptr;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QShortcutEvent>
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_grbutton::TLumo_grbutton(QWidget* parent) : QWidget(parent), color_(ClBtnFace()) {
   // Unlike its model, the button takes the focus, so the keyboard reaches every command.
@@ -275,4 +275,4 @@ void TLumo_grbutton::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

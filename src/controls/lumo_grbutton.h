@@ -9,7 +9,7 @@
 
 #include "lumo_style.h"
 
-namespace vw {
+namespace vw::controls {
 
 enum LedStyle { lsEllipse, lsRectangle };
 enum LedPosition { lpLeft, lpRight };
@@ -142,4 +142,4 @@ class TLumo_grbutton : public QWidget {
   int shortcutId_ = 0;  // the caption's mnemonic, 0 when none
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_label::TLumo_label(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -145,4 +145,4 @@ void TLumo_label::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

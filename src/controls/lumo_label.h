@@ -7,7 +7,7 @@
 
 #include "lumo_style.h"
 
-namespace vw {
+namespace vw::controls {
 
 class TLumo_label : public QWidget {
   Q_OBJECT
@@ -71,4 +71,4 @@ class TLumo_label : public QWidget {
   bool pressed_ = false;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -7,7 +7,7 @@
 
 #include "list_columns.h"
 
-namespace vw {
+namespace vw::controls {
 
 // Draws one row: background by state, the column pieces, then the column lines.
 class LumoListDelegate : public QStyledItemDelegate {
@@ -238,4 +238,4 @@ void TLumo_listbox::leaveEvent(QEvent* event) {
   QListWidget::leaveEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -11,7 +11,7 @@
 
 class QHeaderView;
 
-namespace vw {
+namespace vw::controls {
 
 class TLumo_listbox : public QListWidget {
   Q_OBJECT
@@ -87,4 +87,4 @@ class TLumo_listbox : public QListWidget {
   std::vector<int> columnWidths_;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_memo::TLumo_memo(QWidget* parent)
     : QPlainTextEdit(parent), color_(ClWindow()), mouseOverColor_(color_) {
@@ -89,4 +89,4 @@ void TLumo_memo::leaveEvent(QEvent* event) {
   QPlainTextEdit::leaveEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

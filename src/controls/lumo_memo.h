@@ -7,7 +7,7 @@
 
 #include "lumo_style.h"
 
-namespace vw {
+namespace vw::controls {
 
 class TLumo_memo : public QPlainTextEdit {
   Q_OBJECT
@@ -57,4 +57,4 @@ class TLumo_memo : public QPlainTextEdit {
   bool hovered_ = false;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -3,7 +3,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 
-namespace vw {
+namespace vw::controls {
 
 TLumo_progressbar::TLumo_progressbar(QWidget* parent) : QWidget(parent), colorBack_(ClWindow()) {
   resize(150, 18);
@@ -129,4 +129,4 @@ void TLumo_progressbar::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

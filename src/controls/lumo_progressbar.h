@@ -6,7 +6,7 @@
 #include "lumo_style.h"
 #include "progress_math.h"
 
-namespace vw {
+namespace vw::controls {
 
 class TLumo_progressbar : public QWidget {
   Q_OBJECT
@@ -79,4 +79,4 @@ class TLumo_progressbar : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignHCenter;
 };
 
-}  // namespace vw
+}  // namespace vw::controls

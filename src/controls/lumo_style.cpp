@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
-namespace vw {
+namespace vw::controls {
 
 QColor ToQColor(Rgb rgb) {
   return QColor(rgb.r, rgb.g, rgb.b);
@@ -74,4 +74,4 @@ QPainterPath ControlOutline(const QRectF& rect, bool rounded, qreal radius) {
   return path;
 }
 
-}  // namespace vw
+}  // namespace vw::controls

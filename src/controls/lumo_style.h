@@ -12,7 +12,7 @@
 
 class QPainter;
 
-namespace vw {
+namespace vw::controls {
 
 struct LumoFont {
   QFont font;
@@ -72,4 +72,4 @@ void PaintGradient(QPainter& painter, const QRect& rect, GradientStyle style, co
 // when not rounded or the radius is 0.
 QPainterPath ControlOutline(const QRectF& rect, bool rounded, qreal radius);
 
-}  // namespace vw
+}  // namespace vw::controls

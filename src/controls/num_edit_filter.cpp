@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace vw {
+namespace vw::controls {
 
 bool NumEditAcceptsChar(char32_t key, int position) {
   if (key >= U'0' && key <= U'9') return true;
@@ -31,4 +31,4 @@ std::int64_t NumEditValue(const std::string& text) {
   return value;
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vw {
+namespace vw::controls {
 
 // True when `key` typed so that it lands at `position` (0 = first character) is kept:
 // a digit anywhere, "+" or "-" only as the first character.
@@ -18,4 +18,4 @@ std::string FilterNumEditText(const std::string& text);
 // (empty, a lone sign, other characters, or out of range).
 std::int64_t NumEditValue(const std::string& text);
 
-}  // namespace vw
+}  // namespace vw::controls

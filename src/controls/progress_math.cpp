@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace vw {
+namespace vw::controls {
 
 void ProgressRange::SetPosition(double position) {
   position_ = position;
@@ -53,4 +53,4 @@ int StepSeparatorOffset(int k, int steps, int length) {
   return static_cast<int>(static_cast<long long>(k) * length / steps);
 }
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vw {
+namespace vw::controls {
 
 // Min <= Position <= Max holds after every setter.
 class ProgressRange {
@@ -33,4 +33,4 @@ std::string FormatProgressValue(double position, const std::string& suffix);
 // x (or y) of the k-th of steps - 1 separator lines across a bar of `length` pixels.
 int StepSeparatorOffset(int k, int steps, int length);
 
-}  // namespace vw
+}  // namespace vw::controls

@@ -69,17 +69,15 @@ class Lister {
   bool Aborted() const { return options_.abort && options_.abort->load(std::memory_order_relaxed); }
 
   static bool ReadNames(int fd, std::vector<Name>& names) {
-    int readable = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable < 0) return false;
-    DIR* dir = fdopendir(readable);
-    if (!dir) {
-      close(readable);
-      return false;
-    }
+    UniqueFd readable(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable) return false;
+    UniqueDir dir(fdopendir(readable.get()));
+    if (!dir) return false;
+    readable.release();  // now owned by the directory stream
     bool ok = true;
     for (;;) {
       errno = 0;
-      struct dirent* entry = readdir(dir);
+      struct dirent* entry = readdir(dir.get());
       if (!entry) {
         ok = errno == 0;
         break;
@@ -88,7 +86,6 @@ class Lister {
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       names.push_back({n, entry->d_type});
     }
-    closedir(dir);
     return ok;
   }
 

@@ -8,6 +8,7 @@
 #include "engine/root_mapping.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
+#include "util/remove_tree.h"
 
 namespace vw {
 namespace {

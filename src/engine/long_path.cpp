@@ -1,6 +1,5 @@
 #include "engine/long_path.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -122,28 +121,6 @@ bool ForceDirectoriesAnyLength(const std::string& path) {
   if (mkdirat(parent.get(), leaf.c_str(), 0777) == 0) return true;
   struct stat st;
   return errno == EEXIST && fstatat(parent.get(), leaf.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool RemoveTreeAt(int parent, const std::string& name) {
-  struct stat st;
-  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return unlinkat(parent, name.c_str(), 0) == 0;
-  int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return false;
-  }
-  std::vector<std::string> names;
-  while (struct dirent* entry = readdir(dir)) {
-    std::string n = entry->d_name;
-    if (n != "." && n != "..") names.push_back(std::move(n));
-  }
-  bool ok = true;
-  for (const std::string& n : names) ok = RemoveTreeAt(dirfd(dir), n) && ok;
-  closedir(dir);
-  return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && ok;
 }
 
 std::string FullPathName(const std::string& path) {

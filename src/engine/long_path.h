@@ -27,10 +27,6 @@ bool IsDirectoryLong(const std::string& path);    // follows links
 // Creates every missing level of `path`; true when it is a folder afterwards.
 bool ForceDirectoriesAnyLength(const std::string& path);
 
-// Removes the entry `name` of the folder `parent`, a folder with everything in it; never
-// follows a link. True when nothing is left.
-bool RemoveTreeAt(int parent, const std::string& name);
-
 // Lexical full name: made absolute against the current folder, "." and ".." resolved,
 // repeated separators joined. Symbolic links are not resolved.
 std::string FullPathName(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
+#include "util/remove_tree.h"
 
 namespace vw {
 namespace {

@@ -29,9 +29,8 @@ class RunState {
   std::string LastCopyErrorMsg() const;
   void SetLastCopyErrorMsg(std::string text);
 
-  // The Abort button: sets abort and stopCopy and stops the archiver, once.
-  void AbortButtonClick() { RequestAbort(AbortCause::User); }
-  // The same, remembering who asked (the first request counts).
+  // Sets abort and stopCopy and stops the archiver, once; the first request's cause counts
+  // (the Abort button's is AbortCause::User).
   void RequestAbort(AbortCause cause);
   AbortCause LastAbortCause() const { return abortCause_; }
   // The archive code registers how to stop the archive being written (empty: none).

@@ -25,9 +25,9 @@ class SchedulerView {
   // Abort button shown while running; Settings button and logo shown while not.
   virtual void ShowRunButtons(bool /*running*/) {}
   virtual void SetPauseButtonVisible(bool /*visible*/) {}
-  virtual void SetPauseButtonColour(StatusRgb /*endColour*/) {}
-  virtual void SetAbortButtonColour(StatusRgb /*endColour*/) {}
-  virtual void SetStatusColour(StatusRgb /*colour*/) {}
+  virtual void SetPauseButtonColour(Rgb /*endColour*/) {}
+  virtual void SetAbortButtonColour(Rgb /*endColour*/) {}
+  virtual void SetStatusColour(Rgb /*colour*/) {}
   virtual void SetTrayHint(const std::string& /*hint*/) {}
 };
 

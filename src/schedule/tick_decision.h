@@ -4,7 +4,6 @@
 // colour, and the state of the buttons. Nothing here touches the window; the tick handler applies
 // the decision.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +11,14 @@
 #include "schedule/retry_holds.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
+#include "util/rgb.h"
 
 namespace vw {
 
-struct StatusRgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const StatusRgb&) const = default;
-};
-inline constexpr StatusRgb kWhite{255, 255, 255};
-inline constexpr StatusRgb kLightRed{255, 128, 128};
-inline constexpr StatusRgb kStatusBlack{0, 0, 0};
-inline constexpr StatusRgb kStatusGreen{0, 128, 0};
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kLightRed{255, 128, 128};
+inline constexpr Rgb kStatusBlack{0, 0, 0};
+inline constexpr Rgb kStatusGreen{0, 128, 0};
 
 struct TickInput {
   TickInput(const std::vector<std::string>& rows, DayNumber now) : rows(rows), now(now) {}
@@ -42,10 +38,10 @@ struct TickDecision {
   bool showAbort = false;  // the Settings button and the logo show exactly when this is false
   std::optional<std::string> caption;  // main window caption and application title
   std::optional<bool> pauseButtonVisible;
-  std::optional<StatusRgb> pauseColour;  // the Pause button's gradient end colour
-  std::optional<StatusRgb> abortColour;  // the Abort button's gradient end colour
-  std::optional<std::string> status;     // the status line and the tray hint
-  std::optional<StatusRgb> statusColour;
+  std::optional<Rgb> pauseColour;     // the Pause button's gradient end colour
+  std::optional<Rgb> abortColour;     // the Abort button's gradient end colour
+  std::optional<std::string> status;  // the status line and the tray hint
+  std::optional<Rgb> statusColour;
   bool clearAbort = false;
   std::optional<std::size_t> startRow;  // the due item to start with Backup
 };

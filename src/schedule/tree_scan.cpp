@@ -7,15 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 std::string ErrnoText(const std::string& what, const std::string& path, int err) {
   return what + ": " + std::strerror(err) + " (" + path + ")";
@@ -23,7 +19,7 @@ std::string ErrnoText(const std::string& what, const std::string& path, int err)
 
 bool ScanFolder(const std::string& folder, const std::string& prefix, const FileIdentity& skip,
                 std::vector<TreeEntry>& entries, std::string& error) {
-  DirHandle dir(opendir(folder.c_str()));
+  UniqueDir dir(opendir(folder.c_str()));
   if (!dir) {
     error = ErrnoText("Can't read folder", folder, errno);
     return false;

@@ -1,17 +1,13 @@
 #include "settings/settings_store.h"
 
-#include <dirent.h>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
-#include "desktop/autostart.h"
 #include "settings/ini_file.h"
 #include "util/text.h"
 
@@ -46,24 +42,6 @@ std::string HomeFolder() {
   if (home && *home) return home;
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "";
-}
-
-// setpriority(PRIO_PROCESS, 0) changes only the calling thread on Linux: lower every thread
-// there is, and let the threads started later inherit it. Never raises a priority.
-void LowerProcessPriority(int nice) {
-  std::vector<int> threads;
-  if (DIR* dir = ::opendir("/proc/self/task")) {
-    while (const dirent* entry = ::readdir(dir))
-      if (entry->d_name[0] != '.') threads.push_back(std::atoi(entry->d_name));
-    ::closedir(dir);
-  }
-  if (threads.empty()) threads.push_back(0);
-  for (int tid : threads) {
-    errno = 0;
-    int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-    if (errno == 0 && current >= nice) continue;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
-  }
 }
 
 std::string ListKey(const char* prefix, std::size_t n) {
@@ -144,15 +122,7 @@ std::string ChooseDataFolder(const std::string& programFile, const std::string& 
 SettingsStore::SettingsStore(std::string dataFolder)
     : dataFolder_(WithSlash(dataFolder)),
       settingsFile_(dataFolder_ + kSettingsFileName),
-      firstStart_(!FileIsThere(settingsFile_)) {
-  hooks_.startupEntryExists = [] { return RunOnWinStartupExists(kStartupEntryName); };
-  hooks_.lowerPriority = LowerProcessPriority;
-}
-
-void SettingsStore::SetSystemHooks(SystemHooks hooks) {
-  if (hooks.startupEntryExists) hooks_.startupEntryExists = std::move(hooks.startupEntryExists);
-  if (hooks.lowerPriority) hooks_.lowerPriority = std::move(hooks.lowerPriority);
-}
+      firstStart_(!FileIsThere(settingsFile_)) {}
 
 std::string SettingsStore::WriteError() const {
   return "Unable to write to " + settingsFile_;
@@ -200,9 +170,6 @@ void SettingsStore::loadsettings(Settings& s) const {
   ReadList(ini, "source_count", "source", Values::Whole, s.backupList);
   ReadList(ini, "mask_count", "mask", Values::Cut, s.maskList);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
-
-  s.startWithSystem = hooks_.startupEntryExists && hooks_.startupEntryExists();
-  if (s.prioritydrop && hooks_.lowerPriority) hooks_.lowerPriority(kBelowNormalNice);
 }
 
 std::string SettingsStore::savesettings(const Settings& s) const {

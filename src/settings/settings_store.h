@@ -21,8 +21,6 @@ inline constexpr const char* kChangesSection = "changes";
 inline constexpr const char* kStartupEntryName = "Vaultwick";
 // More rows than this in a counted list are not loaded: a damaged count must not exhaust memory.
 inline constexpr int kMaxListRows = 100000;
-// The nice value that stands for "below normal" priority.
-inline constexpr int kBelowNormalNice = 10;
 
 struct WindowRect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -56,12 +54,6 @@ std::string UnusableBecause(const IniFile& ini);
 
 class SettingsStore {
  public:
-  // What loadsettings asks of the system; tests replace them.
-  struct SystemHooks {
-    std::function<bool()> startupEntryExists;     // default: the "Vaultwick" autostart entry
-    std::function<void(int nice)> lowerPriority;  // default: setpriority, never raising it
-  };
-
   // `dataFolder` as chosen by ChooseDataFolder; the first-start flag is taken here.
   explicit SettingsStore(std::string dataFolder);
 
@@ -69,12 +61,11 @@ class SettingsStore {
   const std::string& SettingsFilePath() const { return settingsFile_; }
   bool FirstStart() const { return firstStart_; }  // the settings file was missing
 
-  void SetSystemHooks(SystemHooks hooks);
   // Called after each successful SaveBackupTimes (the select-backup dialog refreshes).
   void SetBackupTimesSavedHook(std::function<void()> hook) { backupTimesSaved_ = std::move(hook); }
 
   // Reads every setting and both lists into `settings`; the current values serve as defaults.
-  // Sets startWithSystem from the autostart entry and applies prioritydrop.
+  // startWithSystem and prioritydrop's priority are the system's (ApplySystemSettings).
   void loadsettings(Settings& settings) const;
   // Each returns "" on success, else "Unable to write to <settings file>".
   std::string savesettings(const Settings& settings) const;
@@ -108,7 +99,6 @@ class SettingsStore {
   std::string dataFolder_;
   std::string settingsFile_;
   bool firstStart_ = false;
-  SystemHooks hooks_;
   std::function<void()> backupTimesSaved_;
 };
 

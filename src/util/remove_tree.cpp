@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -11,52 +12,31 @@
 
 namespace vw {
 
-namespace {
-
-// Removes the entries of the open folder `dirFd`. Working relative to descriptors keeps a
-// folder swapped for a link meanwhile from redirecting the removal elsewhere.
-bool RemoveContents(int dirFd) {
+bool RemoveTreeAt(int parent, const std::string& name) {
+  struct stat st {};
+  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlinkat(parent, name.c_str(), 0) == 0;
+  UniqueFd fd(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  UniqueDir dir(fdopendir(fd.get()));
+  if (!dir) return false;
+  fd.release();  // now owned by the directory stream
+  // Every name first: removing entries while the stream reads on may skip some.
   std::vector<std::string> names;
-  {
-    UniqueFd listFd(dup(dirFd));
-    if (!listFd.valid()) return false;
-    UniqueDir dir(fdopendir(listFd.get()));
-    if (!dir) return false;
-    listFd.release();  // now owned by the directory stream
-    while (const dirent* entry = readdir(dir.get())) {
-      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
       names.emplace_back(entry->d_name);
-    }
   }
-  bool ok = true;
-  for (const std::string& name : names) {
-    struct stat st {};
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      ok = false;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      UniqueFd child(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!child.valid() || !RemoveContents(child.get())) ok = false;
-      child.reset();
-      if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) ok = false;
-    } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
-      ok = false;
-    }
-  }
-  return ok;
+  bool emptied = true;
+  for (const std::string& entry : names) emptied = RemoveTreeAt(dirfd(dir.get()), entry) && emptied;
+  dir.reset();
+  return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && emptied;
 }
-
-}  // namespace
 
 bool RemoveTree(const std::string& path) {
   struct stat st {};
   if (path.empty() || lstat(path.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
-  UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const bool emptied = dir.valid() && RemoveContents(dir.get());
-  dir.reset();
-  return rmdir(path.c_str()) == 0 && emptied;
+  return RemoveTreeAt(AT_FDCWD, path);
 }
 
 }  // namespace vw

@@ -1,12 +1,18 @@
 #pragma once
-// Deletion for good of a file, a symbolic link or a folder with everything in it.
+// Deletion for good of a file, a symbolic link or a folder with everything in it. Never
+// follows a symbolic link: a link is removed as a link, also one inside the folder. The work
+// goes through descriptors from the top folder down, so a folder swapped for a link meanwhile
+// cannot redirect it, and trees deeper than the path limit are removed as well.
 
 #include <string>
 
 namespace vw {
 
-// Never follows a symbolic link: a link is removed as a link, also one inside the folder.
-// Goes on after a failure and answers false when anything was left behind.
+// Removes the entry `name` of the open folder `parent` (or, with AT_FDCWD, the path `name`).
+// Goes on after a failure; true when nothing is left, also when nothing was there.
+bool RemoveTreeAt(int parent, const std::string& name);
+
+// The same for a path; false when nothing is at `path`.
 bool RemoveTree(const std::string& path);
 
 }  // namespace vw

@@ -20,7 +20,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/log_lines.h"
+#include "common/mirror_name.h"
 #include "common/temp_dir.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -28,6 +31,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using vw::testing::MessageOf;
+using vw::testing::MirrorNameOf;
 using vw::testing::ReadFile;
 using vw::testing::TempDir;
 
@@ -40,9 +45,7 @@ struct Outcome {
     while (start < out.size()) {
       std::size_t end = out.find('\n', start);
       if (end == std::string::npos) end = out.size();
-      std::string line = out.substr(start, end - start);
-      std::size_t mark = line.find("> ");
-      lines.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
+      lines.push_back(MessageOf(out.substr(start, end - start)));
       start = end + 1;
     }
     return lines;
@@ -92,12 +95,7 @@ class CliToolTest : public ::testing::Test {
   }
   Outcome Tool(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
-  std::string Mirror() const {
-    std::string name;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return target + "/" + name;
-  }
+  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
   // Sets a key of the settings section, replacing the value the tool wrote.
   void SetOption(const std::string& key, const std::string& value) {
     std::string text = ReadFile(data + "/Vaultwick.ini");
@@ -119,9 +117,9 @@ class CliToolTest : public ::testing::Test {
   // Every file below a folder with its content, by relative path.
   static void Collect(const std::string& root, const std::string& rel,
                       std::map<std::string, std::string>& files) {
-    DIR* dir = opendir((root + "/" + rel).c_str());
+    UniqueDir dir(opendir((root + "/" + rel).c_str()));
     if (!dir) return;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       std::string path = rel.empty() ? name : rel + "/" + name;
@@ -132,18 +130,16 @@ class CliToolTest : public ::testing::Test {
       else
         files[path] = ReadFile(root + "/" + path);
     }
-    closedir(dir);
   }
   static std::size_t CountFiles(const std::string& folder) {
     std::size_t count = 0;
-    DIR* dir = opendir(folder.c_str());
+    UniqueDir dir(opendir(folder.c_str()));
     if (!dir) return 0;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       count += e->d_type == DT_DIR ? CountFiles(folder + "/" + name) : 1;
     }
-    closedir(dir);
     return count;
   }
   static std::map<std::string, std::string> Tree(const std::string& root) {
@@ -204,10 +200,8 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   ASSERT_EQ(tick.status, 0) << tick.err;
   EXPECT_THAT(tick.Lines(), Contains("--- [" + source + "] BACKUP STARTED ---"));
   EXPECT_EQ(Tree(Mirror()), Tree(source));
-  std::string zipName;
-  for (char c : Mirror())
-    if (std::isalnum(static_cast<unsigned char>(c))) zipName += c;
-  EXPECT_THAT(tick.Lines(), Contains("Creating archive " + archives + "/" + zipName + ".zip.."));
+  EXPECT_THAT(tick.Lines(),
+              Contains("Creating archive " + archives + "/" + MirrorNameOf(Mirror()) + ".zip.."));
   EXPECT_EQ(CountFiles(archives), 1u);
 
   Outcome idle = Tool({"tick"});

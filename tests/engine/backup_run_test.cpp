@@ -321,7 +321,7 @@ TEST_F(BackupRunTest, EmptySourceKeepsTheBackup) {
 TEST_F(BackupRunTest, AbortDuringTheCopyPass) {
   for (int i = 0; i < 60; ++i) temp.WriteFile("src/f" + std::to_string(i), "x");
   // Every tenth progress report of a copy lets events run: the Abort button is pressed then.
-  onPump = [this] { state.AbortButtonClick(); };
+  onPump = [this] { state.RequestAbort(AbortCause::User); };
   settings.autoarchive = true;
   settings.autoarchivefolder = temp.MakeDir("archives");
   int archives = 0;

@@ -19,8 +19,8 @@
 #include "engine/build_file_list.h"
 #include "engine/copy_pass.h"
 #include "engine/delete_pass.h"
-#include "engine/long_path.h"
 #include "engine_fixture.h"
+#include "util/remove_tree.h"
 #include "util/text.h"
 
 namespace vw {

@@ -8,24 +8,20 @@
 #include <unistd.h>
 
 #include <fcntl.h>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/as_nobody.h"
+#include "common/log_lines.h"
+#include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/backup_engine.h"
 #include "settings/backup_items.h"
 
 namespace vw::testing {
-
-inline std::string StripStamp(const std::string& line) {
-  std::size_t mark = line.find("> ");
-  return mark == std::string::npos ? line : line.substr(mark + 2);
-}
 
 inline void SetMtime(const std::string& path, time_t seconds, long nanoseconds = 0) {
   struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
@@ -73,12 +69,7 @@ class EngineFixture {
   }
 
   // The working target folder: the target plus the source's letters and digits.
-  std::string Mirror() const {
-    std::string name;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return target + "/" + name;
-  }
+  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
 
   // The clock reads 0 s at the start of the run and 142 s at every later look.
   bool RunBackup() {
@@ -89,11 +80,7 @@ class EngineFixture {
     return engine.Backup(source, source, target);
   }
 
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const std::string& line : log.Lines()) lines.push_back(StripStamp(line));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
   void ClearLog() { log.Clear(); }
 
   TempDir temp;

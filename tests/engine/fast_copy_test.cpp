@@ -47,10 +47,10 @@ class FastCopyTest : public ::testing::TestWithParam<bool> {
   // Files left in the target folder besides the target itself.
   std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    while (dirent* e = readdir(dir))
+    UniqueDir dir(opendir(folder.c_str()));
+    if (!dir) return {"(cannot list " + folder + ")"};
+    while (dirent* e = readdir(dir.get()))
       if (IsCopyTemporaryName(e->d_name)) names.push_back(e->d_name);
-    closedir(dir);
     return names;
   }
 

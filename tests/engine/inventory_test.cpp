@@ -15,9 +15,9 @@
 #include "engine/build_file_list.h"
 #include "engine/fast_copy.h"
 #include "engine/file_record.h"
-#include "engine/long_path.h"
 #include "engine/mask_filter.h"
 #include "engine_fixture.h"
+#include "util/remove_tree.h"
 #include "util/wildcard.h"
 
 namespace vw {

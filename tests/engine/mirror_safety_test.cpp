@@ -16,6 +16,7 @@ namespace vw {
 namespace {
 
 using ::testing::Contains;
+using vw::testing::MirrorNameOf;
 using vw::testing::ReadFile;
 
 namespace fs = std::filesystem;
@@ -124,10 +125,7 @@ struct LayoutCase {
 
 TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
   auto mirrorOf = [](const std::string& targetFolder, const std::string& from) {
-    std::string name;
-    for (char c : from)
-      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return targetFolder + "/" + name;
+    return targetFolder + "/" + MirrorNameOf(from);
   };
   const LayoutCase cases[] = {
       {"target holds the source", true,
@@ -195,9 +193,7 @@ TEST_F(MirrorSafetyTest, AMirrorNameNoFolderCanHaveFailsTheRun) {
       temp.MakeDir("src/" + std::string(150, 'a') + "/" + std::string(150, 'b'));
   temp.WriteFile(deep.substr(temp.path().size() + 1) + "/f.txt", "f");
   SetItem(deep, target);
-  std::string name;
-  for (char c : deep)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  const std::string name = MirrorNameOf(deep);
   EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
   EXPECT_EQ(Lines().back(), "Backup folder name " + name + " is longer than 255 bytes.. Skipping.");
 }

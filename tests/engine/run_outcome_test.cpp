@@ -143,7 +143,7 @@ class RunEndLinesTest : public ::testing::Test, public EngineFixture {
 TEST_F(RunEndLinesTest, AbortDuringTheListingSaysSo) {
   temp.WriteFile("src/a.txt", "a");
   // The Abort button is pressed as the run stamps its item, before the trees are listed.
-  store.SetBackupTimesSavedHook([this] { state.AbortButtonClick(); });
+  store.SetBackupTimesSavedHook([this] { state.RequestAbort(AbortCause::User); });
   EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::EndedByUser);
   store.SetBackupTimesSavedHook(nullptr);
   EXPECT_THAT(Tail(2),
@@ -157,7 +157,7 @@ TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
     settings.skipexceptions = skip;
     state.abort = false;
     state.copyProgressPump.DueOnNextCall();
-    onPump = [this] { state.AbortButtonClick(); };
+    onPump = [this] { state.RequestAbort(AbortCause::User); };
     ClearLog();
     EXPECT_TRUE(RunBackup());
     EXPECT_THAT(

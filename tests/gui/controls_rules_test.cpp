@@ -10,7 +10,7 @@
 #include "num_edit_filter.h"
 #include "progress_math.h"
 
-namespace vw {
+namespace vw::controls {
 namespace {
 
 struct ChannelCase {
@@ -257,4 +257,4 @@ TEST(ControlsListColumns, ColumnOperationsOnOneRow) {
 }
 
 }  // namespace
-}  // namespace vw
+}  // namespace vw::controls

@@ -22,7 +22,7 @@
 #include "lumo_memo.h"
 #include "lumo_progressbar.h"
 
-namespace vw {
+namespace vw::controls {
 namespace {
 
 QImage Render(QWidget& widget) {
@@ -630,4 +630,4 @@ TEST_F(ControlsListBoxTest, LongPiecesAreClippedBeforeTheColumnEdge) {
 }
 
 }  // namespace
-}  // namespace vw
+}  // namespace vw::controls

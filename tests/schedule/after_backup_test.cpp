@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
 
+#include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/backup_engine.h"
@@ -43,12 +43,7 @@ class ScheduleAfterBackup : public ::testing::Test {
   }
 
   std::string Archive() const {
-    std::string letters;
-    for (char c : target + "/")
-      if (std::isalnum(static_cast<unsigned char>(c))) letters += c;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) letters += c;
-    return settings.autoarchivefolder + "/" + letters + ".zip";
+    return settings.autoarchivefolder + "/" + MirrorNameOf(target + "/" + source) + ".zip";
   }
   std::vector<std::string> Tail(std::size_t count) const {
     std::vector<std::string> lines = Unstamped(log.Lines());

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/run_state.h"
@@ -33,13 +34,6 @@ constexpr time_t kFileTime = 1577934245;  // 2020-01-02 03:04:05 UTC: an odd sec
 
 DayNumber FixedNow() {
   return EncodeDateTime({2013, 12, 14, 13, 45, 12, 0});
-}
-
-std::string Letters(const std::string& path) {
-  std::string name;
-  for (char c : path)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  return name;
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -109,7 +103,7 @@ class ScheduleArchive : public ::testing::Test {
   }
 
   std::string Archive() const {
-    return settings.autoarchivefolder + "/" + Letters(mirror) + "_20131214.zip";
+    return settings.autoarchivefolder + "/" + MirrorNameOf(mirror) + "_20131214.zip";
   }
   std::string Put(const std::string& relative, const std::string& content,
                   time_t mtime = kFileTime) {
@@ -397,7 +391,7 @@ TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
   MakeTree();
   for (bool whileWriting : {false, true}) {
     state.abort = false;
-    ActOnce(host, whileWriting, [this] { state.AbortButtonClick(); });
+    ActOnce(host, whileWriting, [this] { state.RequestAbort(AbortCause::User); });
     EXPECT_FALSE(Create()) << whileWriting;
     EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << whileWriting;
     EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << whileWriting;
@@ -433,7 +427,7 @@ TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   std::string bytes = ReadFile(Archive());
   ChangeTree();
 
-  host.onPump = [this] { state.AbortButtonClick(); };
+  host.onPump = [this] { state.RequestAbort(AbortCause::User); };
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Operation cancelled");
   EXPECT_TRUE(ReadFile(Archive()) == bytes);

@@ -1,6 +1,6 @@
 #pragma once
-// Shared bits of the schedule tests: log lines without their time stamp, file times, and
-// running the archive tools nobody here wrote.
+// Shared bits of the schedule tests: file times, and running the archive tools nobody here
+// wrote.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,17 +14,9 @@
 #include <vector>
 
 #include "common/as_nobody.h"
+#include "common/log_lines.h"
 
 namespace vw::testing {
-
-inline std::vector<std::string> Unstamped(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    std::size_t mark = line.find("> ");
-    out.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
-  }
-  return out;
-}
 
 inline void SetMtime(const std::string& path, time_t seconds) {
   struct timespec times[2] = {{seconds, 0}, {seconds, 0}};

@@ -336,14 +336,14 @@ class TickView : public SchedulerView {
   bool settingsShowing = false;
   std::vector<std::string> hints;
   std::optional<bool> runButtons, pauseVisible;
-  std::optional<StatusRgb> pauseColour, abortColour, statusColour;
+  std::optional<Rgb> pauseColour, abortColour, statusColour;
   bool SettingsWindowShowing() const override { return settingsShowing; }
   int OverallPosition() const override { return 97; }
   void ShowRunButtons(bool running) override { runButtons = running; }
   void SetPauseButtonVisible(bool visible) override { pauseVisible = visible; }
-  void SetPauseButtonColour(StatusRgb colour) override { pauseColour = colour; }
-  void SetAbortButtonColour(StatusRgb colour) override { abortColour = colour; }
-  void SetStatusColour(StatusRgb colour) override { statusColour = colour; }
+  void SetPauseButtonColour(Rgb colour) override { pauseColour = colour; }
+  void SetAbortButtonColour(Rgb colour) override { abortColour = colour; }
+  void SetStatusColour(Rgb colour) override { statusColour = colour; }
   void SetTrayHint(const std::string& hint) override { hints.push_back(hint); }
 };
 

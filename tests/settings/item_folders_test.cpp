@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "settings/backup_items.h"
 
@@ -13,14 +14,7 @@ namespace vw {
 namespace {
 
 using Rows = std::vector<std::string>;
-
-// The letters and digits of a path: the name of its mirror folder.
-std::string Letters(const std::string& path) {
-  std::string name;
-  for (char c : path)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  return name;
-}
+using testing::MirrorNameOf;
 
 class ItemFoldersTest : public ::testing::Test {
  protected:
@@ -46,7 +40,7 @@ class ItemFoldersTest : public ::testing::Test {
 
 TEST_F(ItemFoldersTest, AnItemNeverMirrorsIntoOrAroundItsOwnSource) {
   const ItemFolderRules flat{true, true};
-  const std::string nested = photos + "/" + Letters(data);
+  const std::string nested = photos + "/" + MirrorNameOf(data);
   struct Case {
     std::string source, target;
     ItemFolderRules rules;
@@ -81,7 +75,7 @@ TEST_F(ItemFoldersTest, AnItemNeverMirrorsIntoOrAroundItsOwnSource) {
 }
 
 TEST_F(ItemFoldersTest, SynchronizedItemsNeverShareOrNestTheirMirrors) {
-  const std::string shared = backup + "/" + Letters(data + "/ab");
+  const std::string shared = backup + "/" + MirrorNameOf(data + "/ab");
   struct Case {
     std::string existingSource, existingTarget, source, target;
     bool refused;

@@ -1,9 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,18 +23,12 @@ using testing::TempDir;
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  SettingsStoreTest() : store(tmp.path()) { Hook(store); }
+  SettingsStoreTest() : store(tmp.path()) {}
 
-  // The system seams: the autostart entry answer and the priority calls are recorded.
-  void Hook(SettingsStore& s) {
-    s.SetSystemHooks(
-        {[this] { return startupEntry; }, [this](int nice) { niceCalls.push_back(nice); }});
-  }
   std::string Ini() const { return ReadFile(store.SettingsFilePath()); }
   void WriteIni(const std::string& text) { tmp.WriteFile("Vaultwick.ini", text); }
   Settings Loaded() {
     SettingsStore fresh(tmp.path());
-    Hook(fresh);
     Settings s;
     fresh.loadsettings(s);
     return s;
@@ -44,8 +36,6 @@ class SettingsStoreTest : public ::testing::Test {
 
   TempDir tmp;
   SettingsStore store;
-  bool startupEntry = false;
-  std::vector<int> niceCalls;
 };
 
 TEST_F(SettingsStoreTest, PathsAndFirstStart) {
@@ -111,7 +101,6 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(back.remove_older_than, "7");
   EXPECT_EQ(back.backupList, s.backupList);
   EXPECT_EQ(back.maskList, s.maskList);
-  EXPECT_TRUE(niceCalls.empty());
 }
 
 TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
@@ -347,45 +336,6 @@ TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
   blocked.SetBackupTimesSavedHook([&] { ++refreshed; });
   EXPECT_NE(blocked.SaveBackupTimes(s), "");
   EXPECT_EQ(refreshed, 1);
-}
-
-TEST_F(SettingsStoreTest, StartupEntryAndPriorityAreAppliedByLoad) {
-  startupEntry = true;
-  Settings s;
-  store.loadsettings(s);
-  EXPECT_TRUE(s.startWithSystem);
-  EXPECT_EQ(niceCalls, std::vector<int>{kBelowNormalNice});
-
-  niceCalls.clear();
-  startupEntry = false;
-  WriteIni("[settings]\nprioritydrop=0\n");
-  s = Settings{};
-  store.loadsettings(s);
-  EXPECT_FALSE(s.startWithSystem);
-  EXPECT_TRUE(niceCalls.empty());
-}
-
-// The real priority change, in a child process so this one keeps its priority.
-TEST_F(SettingsStoreTest, PrioritydropLowersTheRealPriority) {
-  for (bool drop : {true, false}) {
-    WriteIni(drop ? "[settings]\n" : "[settings]\nprioritydrop=0\n");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      errno = 0;
-      int before = getpriority(PRIO_PROCESS, 0);
-      SettingsStore real(tmp.path());
-      real.SetSystemHooks({[] { return false; }, nullptr});
-      Settings s;
-      real.loadsettings(s);
-      int after = getpriority(PRIO_PROCESS, 0);
-      int expected = drop ? std::max(before, kBelowNormalNice) : before;
-      _exit(after == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "prioritydrop=" << drop;
-  }
 }
 
 TEST_F(SettingsStoreTest, WindowGeometryKeys) {

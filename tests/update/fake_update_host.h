@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_lines.h"
 #include "update/update_host.h"
 
 namespace vw::testing {
@@ -33,8 +34,7 @@ class FakeUpdateHost : public UpdateHost {
   }
   void AppendUpdateLogLine(const std::string& line) override {
     stampedLines.push_back(line);
-    const std::size_t stamp = line.find("> ");
-    log.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+    log.push_back(MessageOf(line));
   }
   void SetProgressMaximum(std::int64_t maximum) override { progressMaximum = maximum; }
   void SetProgressPosition(std::int64_t position) override { progressPosition = position; }

@@ -19,6 +19,7 @@
 
 #include "root_path.h"
 #include "util/datetime.h"
+#include "util/unique_fd.h"
 #include "util/wildcard.h"
 
 namespace vw::update_server {
@@ -172,10 +173,10 @@ std::string ReplyList(const std::string& root, const std::string& mask) {
   const std::string leaf = NameLeaf(mask);
   std::string folder;
   if (leaf.empty() || !ResolveInRoot(root, folderName, folder)) return "FNF\r\n";
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return "FNF\r\n";
+  const UniqueDir dir(::opendir(folder.c_str()));
+  if (!dir) return "FNF\r\n";
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos) continue;
     std::string path;
@@ -183,7 +184,6 @@ std::string ReplyList(const std::string& root, const std::string& mask) {
     if (WildcardMatch(name, leaf) && ResolveInRoot(root, relative, path) && IsRegularFile(path))
       names.push_back(name);
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   // The empty line ends the list for a client that reads one more line than the count.
   std::string reply = "YES\r\n" + std::to_string(names.size()) + "\r\n";

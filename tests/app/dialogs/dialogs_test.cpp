@@ -26,6 +26,11 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::ConfirmColor;
+using controls::RemoveColor;
+using controls::TLumo_grbutton;
+using controls::TLumo_listbox;
+
 namespace {
 
 using vw::testing::TempDir;
@@ -35,7 +40,6 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     BoxSeam::Enable();
     store_ = std::make_unique<SettingsStore>(dir_.path() + "/");
-    store_->SetSystemHooks({[] { return false; }, [](int) {}});
   }
   void TearDown() override { BoxSeam::Disable(); }
 

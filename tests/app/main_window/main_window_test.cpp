@@ -25,6 +25,8 @@
 #include "app/message_boxes.h"
 #include "app/tray_icon.h"
 #include "app/update_window.h"
+#include "common/log_lines.h"
+#include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_memo.h"
@@ -34,19 +36,18 @@
 #include "util/datetime.h"
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using vw::testing::MirrorNameOf;
 using vw::testing::TempDir;
+using vw::testing::Unstamped;
 
 constexpr int kWaitMs = 30000;
-
-// The message of a stamped log line: what follows the first "> ".
-std::string MessageOf(const std::string& line) {
-  const std::size_t mark = line.find("> ");
-  return mark == std::string::npos ? line : line.substr(mark + 2);
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -98,11 +99,7 @@ class MainWindowTest : public ::testing::Test {
     return QTest::qWaitFor([this] { return !context_->RunActive(); }, kWaitMs);
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : context_->log.Lines()) messages.push_back(MessageOf(line));
-    return messages;
-  }
+  std::vector<std::string> Messages() const { return Unstamped(context_->log.Lines()); }
 
   int Count(const std::string& message) const {
     const auto messages = Messages();
@@ -131,9 +128,7 @@ class MainWindowTest : public ::testing::Test {
 
   // The working target folder of an item: the target plus the source's letters and digits.
   static std::string Mirrored(const std::string& source, const std::string& file) {
-    std::string sub;
-    for (char c : source)
-      if (std::isalnum(static_cast<unsigned char>(c))) sub += c;
+    const std::string sub = MirrorNameOf(source);
     const std::string name = fs::path(source).filename().string();
     return fs::path(source).parent_path().parent_path().string() + "/dst/" + name + "/" + sub +
            "/" + file;
@@ -224,7 +219,7 @@ TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  window.Timer1Timer();  // idle: the Pause button hides
+  window.Tick();  // idle: the Pause button hides
   const std::pair<const char*, const char*> names[] = {{"AboutButton", "About"},
                                                        {"BackupButton", "Backup"},
                                                        {"SettingsButton", "Settings"},
@@ -256,7 +251,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   context_->settings.showchanged = true;
   std::vector<std::string> hints;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
-    window_->Timer1Timer();
+    window_->Tick();
     hints.push_back(window_->TrayIcon().hint().toStdString());
     return ChangesAnswer::Continue;
   };
@@ -295,7 +290,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   bool abortShown = false, settingsShown = true;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     // Inside the run: a tick only refreshes the display.
-    window_->Timer1Timer();
+    window_->Tick();
     abortShown = Find<QWidget>("AbortButton")->isVisibleTo(window_.get());
     settingsShown = Find<QWidget>("SettingsButton")->isVisibleTo(window_.get());
     Click("AbortButton");
@@ -314,7 +309,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   // The user's own Abort: the item keeps its stamp.
   EXPECT_NE(GetColValue(context_->settings.backupList, 0, kColLastBackup), "");
   // The next idle tick clears the abort again.
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->state.abort);
 }
 
@@ -351,7 +346,7 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
   Click("PauseButton");
   EXPECT_TRUE(context_->state.paused);
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Backing up  PAUSED");
   EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rBacking up  PAUSED");
@@ -359,7 +354,7 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
 
   Click("PauseButton");
   EXPECT_FALSE(context_->state.paused);
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
@@ -417,7 +412,7 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
   // Started by the scheduler while minimized: the notice names the item.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        window_->Timer1Timer();
+        window_->Tick();
         return context_->RunActive();
       },
       kWaitMs));
@@ -449,11 +444,11 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
   const std::string notice = "Backup of " + source + " ended with errors.";
   auto statusLine = [&] { return Find<QLabel>("Label2")->text().toStdString(); };
 
-  window.Timer1Timer();
+  window.Tick();
   ASSERT_TRUE(WaitForRunEnd());
   ASSERT_FALSE(window.isMinimized());
   EXPECT_EQ(statusLine(), notice);
-  window.Timer1Timer();
+  window.Tick();
   const std::string status = statusLine();
   EXPECT_TRUE(StartsWith(status, notice + " 23:59:")) << status;
   EXPECT_EQ(window.TrayIcon().hint().toStdString(),
@@ -461,16 +456,16 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
   // The next run (here by hand) takes it away.
   Click("BackupButton");
   ASSERT_TRUE(WaitForRunEnd());
-  window.Timer1Timer();
+  window.Tick();
   EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
 
   // With a notification area, the tray shows it and the status line keeps to the schedule.
   window.TrayIcon().SetAvailability([] { return true; });
   SetColValue(context_->settings.backupList, 0, kColLastBackup, longAgo);
-  window.Timer1Timer();
+  window.Tick();
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(window.TrayIcon().LastNotice().toStdString(), notice);
-  window.Timer1Timer();
+  window.Tick();
   EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
 }
 
@@ -485,12 +480,12 @@ TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLat
   NotFirstStart();
   Open();
   DayNumber now = Now();
-  window_->Tick().SetClock([&now] { return now; });
+  window_->ItemScheduler().SetClock([&now] { return now; });
   const std::string before = DateTimeToText(now - 2);
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
   fs::remove_all(GetColValue(context_->settings.backupList, 0, kColTarget));  // drive not there
 
-  window_->Timer1Timer();
+  window_->Tick();
   ASSERT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   ASSERT_TRUE(HasMessageStartingWith("Target folder ["));
@@ -500,7 +495,7 @@ TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLat
   // retry, and the status line and the tray say when. Without a tray, the status line also
   // keeps the failure notice.
   now += 0.5 * kSecond;
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   const std::string status = "0:14:59 to retry of " + source + ".";
   EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(),
@@ -508,10 +503,10 @@ TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLat
   EXPECT_EQ(window_->TrayIcon().hint().toStdString(), "Vaultwick\r" + status);
 
   now += kRetryDelay - kSecond;
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   now += kSecond;
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 2);
@@ -524,7 +519,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
   NotFirstStart();
   Open();
   DayNumber now = Now();
-  window_->Tick().SetClock([&now] { return now; });
+  window_->ItemScheduler().SetClock([&now] { return now; });
   const std::string before = DateTimeToText(now - 2);
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
   const std::string target = GetColValue(context_->settings.backupList, 0, kColTarget);
@@ -534,7 +529,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(StampOf(*context_, 0), before);
   now += 0.5 * kSecond;
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   // Started by hand: no failure notice.
   EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(), "0:14:59 to retry of " + source + ".");
@@ -546,7 +541,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
   Click("BackupButton");
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_NE(StampOf(*context_, 0), before);
-  window_->Timer1Timer();
+  window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   const std::string shown = Find<QLabel>("Label2")->text().toStdString();
   EXPECT_TRUE(StartsWith(shown, "23:59:")) << shown;
@@ -586,12 +581,12 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   bool closedAtOnce = true, closedInside = true;
   QString hintInRun, statusWaiting, hintWaiting;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
-    window.Timer1Timer();
+    window.Tick();
     hintInRun = window.TrayIcon().hint();
     BoxSeam::PushAnswer(true);
     closedAtOnce = window.close();
     closedInside = window.ClosedForGood();
-    window.Timer1Timer();  // the tick leaves the waiting status in place
+    window.Tick();  // the tick leaves the waiting status in place
     statusWaiting = Find<QLabel>("Label2")->text();
     hintWaiting = window.TrayIcon().hint();
     return ChangesAnswer::Continue;
@@ -660,8 +655,8 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   // In the middle of the screen, so the welcome box shows over it.
   EXPECT_EQ(window.geometry().center(),
             QGuiApplication::primaryScreen()->availableGeometry().center());
-  window.FormActivate();
-  window.FormActivate();  // once per run of the program
+  window.OnActivated();
+  window.OnActivated();  // once per run of the program
   auto shown = BoxSeam::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, BoxKind::Information);
@@ -679,7 +674,7 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   context_.reset();
   TfVaultwick& again = Open();
   EXPECT_FALSE(again.FirstStartup());
-  again.FormActivate();
+  again.OnActivated();
   EXPECT_TRUE(BoxSeam::TakeShown().empty());
   EXPECT_EQ(Count("Vaultwick Started."), 1);
 }
@@ -693,7 +688,7 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
     context_->hooks.updateAvailable = [&](std::string*) { return ++asked, true; };
     context_->hooks.showUpdate = [&] { ++shown; };
     BoxSeam::PushAnswer(true);
-    window.FormActivate();
+    window.OnActivated();
     const auto boxes = BoxSeam::TakeShown();
     if (disabled) {
       EXPECT_EQ(asked, 0);
@@ -742,7 +737,7 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
       box->button(QMessageBox::Ok)->click();
   });
   answerer.start(20);
-  window_->FormActivate();
+  window_->OnActivated();
   answerer.stop();
   context_->hooks.updateAvailable = nullptr;
 
@@ -764,7 +759,7 @@ TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
       TfVaultwick& window = Open();
       context_->settings.startWithSystem = entry;
       window.SetStartMinimized(flag);
-      window.FormActivate();
+      window.OnActivated();
       EXPECT_EQ(window.isMinimized(), flag);
       EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
       window_.reset();

@@ -58,23 +58,23 @@ TEST(Screenshots, RenderWindows) {
   window.show();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return window.findChild<QTimer*>("Timer1")->isActive(); }, 10000));
-  window.Timer1Timer();
+  window.Tick();
 
   // One run to fill the log, then the window during the next one, caught at its review.
   int reviews = 0;
   context.hooks.showChanges = [&](const std::vector<std::string>&) {
     if (++reviews == 4) {
-      window.Timer1Timer();
+      window.Tick();
       Save(window, out, "main-window-run");
     }
     return ChangesAnswer::Continue;
   };
-  window.Button3Click();
+  window.BackupClicked();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
   temp.WriteFile("home/alex/Documents/new-report.txt", "new");
-  window.Button3Click();
+  window.BackupClicked();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
-  window.Timer1Timer();
+  window.Tick();
   // Reached by the keyboard: the focus frame shows on the Backup button.
   window.activateWindow();
   (void)QTest::qWaitForWindowActive(&window, 2000);  // without a window manager it may not be

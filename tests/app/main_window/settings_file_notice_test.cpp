@@ -29,7 +29,7 @@ class SettingsFileNoticeTest : public ::testing::Test {
     context_ = std::make_unique<AppContext>(data_);
     window_ = std::make_unique<TfVaultwick>(*context_);
     context_->settings.disableupdatecheck = true;
-    window_->FormActivate();
+    window_->OnActivated();
   }
   void Exit() {
     window_.reset();

@@ -31,6 +31,9 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::TLumo_checkbox;
+using controls::TLumo_listbox;
+
 namespace {
 
 using vw::testing::TempDir;
@@ -52,13 +55,15 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<SettingsStore> MakeStore() const {
-    auto store = std::make_unique<SettingsStore>(dir_.path() + "/");
-    store->SetSystemHooks({[] { return RunOnWinStartupExists(kStartupEntryName); }, [](int) {}});
-    return store;
+    return std::make_unique<SettingsStore>(dir_.path() + "/");
+  }
+  // The window reads the real autostart entry; the test process keeps its priority.
+  static SystemSettingHooks KeepPriority() {
+    return {nullptr, [](int) {}};
   }
 
   Tf_settings& Open() {
-    window_ = std::make_unique<Tf_settings>(settings_, *store_);
+    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
     window_->SetSeams({[this](QWidget*, const QString& title, const QString& start) {
                          browseCalls_.push_back({title, start});
                          return browseAnswer_;
@@ -611,7 +616,7 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
     SCOPED_TRACE(c.left);
     ASSERT_EQ(store_->WriteSettingsWindowGeometry({{c.left, c.top, w, h}, {90, 80, 70, 60, 50}}),
               "");
-    window_ = std::make_unique<Tf_settings>(settings_, *store_);
+    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
     EXPECT_EQ(window_->x(), c.expectLeft);
     EXPECT_EQ(window_->y(), c.expectTop);
     EXPECT_EQ(window_->width(), w);
@@ -629,7 +634,7 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
   }
   // The minimum size still applies.
   ASSERT_EQ(store_->WriteSettingsWindowGeometry({{0, 0, 100, 100}, {170, 170, 125, 75, 125}}), "");
-  window_ = std::make_unique<Tf_settings>(settings_, *store_);
+  window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
   EXPECT_EQ(window_->width(), 600);
   EXPECT_EQ(window_->height(), 400);
 }

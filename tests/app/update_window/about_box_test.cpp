@@ -19,6 +19,10 @@
 #include "vaultwick/version.h"
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_label;
+using controls::TLumo_memo;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -17,6 +17,7 @@
 
 #include "app/message_boxes.h"
 #include "app/update_window.h"
+#include "common/log_lines.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "lumo_grbutton.h"
@@ -29,10 +30,15 @@
 #include "vaultwick/version.h"
 
 namespace vw::app {
+using controls::TLumo_grbutton;
+using controls::TLumo_memo;
+using controls::TLumo_progressbar;
+
 namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
+using vw::testing::MessageOf;
 namespace fs = std::filesystem;
 
 struct Box {
@@ -139,7 +145,7 @@ class UpdateWindowTest : public ::testing::Test {
       const std::size_t stamp = s.find("> ");
       EXPECT_NE(stamp, std::string::npos) << s;
       EXPECT_GT(stamp, 0u) << s;
-      texts.push_back(stamp == std::string::npos ? s : s.substr(stamp + 2));
+      texts.push_back(MessageOf(s));
     }
     return texts;
   }
