@@ -67,11 +67,12 @@ std::string Name(FuzzedDataProvider& data) {
   return name;
 }
 
-// A value is one line: a line feed cannot be stored in it. Every other byte is kept.
+// A value is one line: a line feed or a carriage return (each ends a line) cannot be stored
+// in it. Every other byte is kept.
 std::string Value(FuzzedDataProvider& data) {
   std::string value = data.ConsumeRandomLengthString(3000);
   for (char& c : value)
-    if (c == '\n') c = ' ';
+    if (c == '\n' || c == '\r') c = ' ';
   return value;
 }
 
