@@ -334,11 +334,11 @@ void TfVaultwick::OnActivated() {
   firstActivation_ = false;
 
   ShowSettingsFileReport(this, context_.store);
-  context_.log.addtolog("Vaultwick Started.");
+  context_.log.Add("Vaultwick Started.");
   if (!EnablePrivilege("SeSecurityPrivilege"))
-    context_.log.addtolog("- Failed to set security privileges.");
+    context_.log.Add("- Failed to set security privileges.");
   if (!EnablePrivilege("SeBackupPrivilege"))
-    context_.log.addtolog("- Failed to set backup privileges.");
+    context_.log.Add("- Failed to set backup privileges.");
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
@@ -411,7 +411,7 @@ void TfVaultwick::SessionEnding() {
 
 void TfVaultwick::BackupClicked() {
   if (context_.state.running || context_.RunActive()) {
-    context_.log.addtolog(kBackupActiveLine);
+    context_.log.Add(kBackupActiveLine);
     return;
   }
   context_.state.abort = false;
