@@ -495,7 +495,7 @@ void TfVaultwick::Tick() {
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
   if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
-  scheduler_->Timer1Timer();
+  scheduler_->Tick();
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
 

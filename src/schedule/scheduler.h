@@ -1,5 +1,5 @@
 #pragma once
-// The scheduler tick (Timer1Timer): decides from the backup list and the run state, then
+// The once-a-second scheduler tick: decides from the backup list and the run state, then
 // applies the decision to the window and starts the due item through Backup.
 
 #include <functional>
@@ -45,7 +45,7 @@ class Scheduler {
   Scheduler(const Settings& settings, Host& host, RunState& state, SchedulerView& view,
             BackupFunction backup);
 
-  TickOutcome Timer1Timer();
+  TickOutcome Tick();
 
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
 

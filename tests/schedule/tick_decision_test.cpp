@@ -326,7 +326,7 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2),
                          Row("/b", "Defined Interval", "24:00:00", kNoon - 2)};
   state.abort = true;
-  TickOutcome first = scheduler.Timer1Timer();
+  TickOutcome first = scheduler.Tick();
   EXPECT_TRUE(first.started);
   EXPECT_TRUE(first.run.Succeeded());
   EXPECT_FALSE(state.abort);  // an idle tick clears it before starting
@@ -335,14 +335,14 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
 
   backupResult = {RunStatus::CompletedWithErrors, true};
   now += kSecond;
-  TickOutcome second = scheduler.Timer1Timer();
+  TickOutcome second = scheduler.Tick();
   EXPECT_TRUE(second.started);
   EXPECT_EQ(second.run.status, RunStatus::CompletedWithErrors);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].source, "/b");
 
   now += kSecond;
-  TickOutcome idle = scheduler.Timer1Timer();
+  TickOutcome idle = scheduler.Tick();
   EXPECT_FALSE(idle.started);
   EXPECT_EQ(idle.status, "23:59:57 to backup of /a.");
   EXPECT_EQ(host.statuses.back(), idle.status);
@@ -357,7 +357,7 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   state.running = true;
   state.abort = true;
   state.SetActiveBackupName("/a");
-  TickOutcome outcome = scheduler.Timer1Timer();
+  TickOutcome outcome = scheduler.Tick();
   EXPECT_FALSE(outcome.started);
   EXPECT_TRUE(state.abort);
   EXPECT_EQ(host.Caption(), "97,0% /a");
@@ -369,7 +369,7 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
 
   view.settingsShowing = true;
   host.statuses.clear();
-  EXPECT_EQ(scheduler.Timer1Timer().status, "");
+  EXPECT_EQ(scheduler.Tick().status, "");
   EXPECT_TRUE(host.statuses.empty());
 }
 
