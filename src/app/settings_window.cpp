@@ -416,7 +416,7 @@ void Tf_settings::RestoreGeometry() {
 }
 
 void Tf_settings::LoadSettings() {
-  store_.loadsettings(settings_);
+  store_.LoadSettings(settings_);
   ApplySystemSettings(settings_, system_);
   ShowLiveSettings();
 }
@@ -602,7 +602,7 @@ void Tf_settings::StartAtLogOnClicked(bool checked) {
 }
 
 void Tf_settings::ApplyClicked() {
-  const std::string error = store_.savesettings(settings_);
+  const std::string error = store_.SaveSettings(settings_);
   if (!error.empty()) {
     ShowBox(this, BoxKind::Error, ToQString(error));
     return;  // the window stays open

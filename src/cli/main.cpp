@@ -130,7 +130,7 @@ int Main(int argc, char** argv) {
   Settings settings;
   SettingsStore store(dataFolder);
   if (const int status = ReportSettingsFile(store); status != kExitOk) return status;
-  store.loadsettings(settings);
+  store.LoadSettings(settings);
   ApplySystemSettings(settings);
   LogBook log(settings, dataFolder);
   CliHost host(yes, isatty(STDERR_FILENO) == 1);

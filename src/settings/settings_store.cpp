@@ -141,7 +141,7 @@ std::string UnusableBecause(const IniFile& ini) {
   return "";
 }
 
-void SettingsStore::loadsettings(Settings& s) const {
+void SettingsStore::LoadSettings(Settings& s) const {
   const IniFile ini(settingsFile_);
   s.promptbefore = ini.ReadBool(S, "promptbefore", false);
   s.promptspace = ini.ReadBool(S, "promptspace", false);
@@ -172,7 +172,7 @@ void SettingsStore::loadsettings(Settings& s) const {
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
 }
 
-std::string SettingsStore::savesettings(const Settings& s) const {
+std::string SettingsStore::SaveSettings(const Settings& s) const {
   IniFile ini(settingsFile_);
   ini.WriteBool(S, "promptbefore", s.promptbefore);
   ini.WriteBool(S, "promptspace", s.promptspace);
