@@ -18,7 +18,7 @@
 #include "controls/lumo_memo.h"
 #include "controls/lumo_progressbar.h"
 #include "controls/lumo_style.h"
-#include "engine/fast_copy.h"
+#include "engine/backup_read_capability.h"
 #include "vaultwick/version.h"
 
 namespace vw::app {
@@ -335,10 +335,9 @@ void TfVaultwick::OnActivated() {
 
   ShowSettingsFileReport(this, context_.store);
   context_.log.Add("Vaultwick Started.");
-  if (!EnablePrivilege("SeSecurityPrivilege"))
-    context_.log.Add("- Failed to set security privileges.");
-  if (!EnablePrivilege("SeBackupPrivilege"))
-    context_.log.Add("- Failed to set backup privileges.");
+  // Owners and permission bits are read with the files themselves: the backup read
+  // capability is the only one a run needs.
+  if (!EnableBackupReadCapability()) context_.log.Add("- Failed to set backup privileges.");
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).

@@ -21,7 +21,7 @@
 #include "cli/settings_report.h"
 #include "desktop/process_limit.h"
 #include "desktop/system_settings.h"
-#include "engine/fast_copy.h"
+#include "engine/backup_read_capability.h"
 #include "util/paths.h"
 #include "util/process_locale.h"
 #include "util/program_version.h"
@@ -137,7 +137,8 @@ int Main(int argc, char** argv) {
   log.SetSink([&host](const std::string& line) { host.PrintLogLine(line); });
   RunState& state = ProcessRunState();
   StartSignalWatcher(signals);
-  EnablePrivilege("SeBackupPrivilege");
+  // Without it, a file the user cannot read is reported by the run like any unreadable one.
+  EnableBackupReadCapability();
   RaiseDescriptorLimit();
 
   CliContext context{dataFolder, settings, store, log, host, state, yes, args};
