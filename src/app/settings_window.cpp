@@ -593,11 +593,11 @@ void Tf_settings::DontCreateDirClicked(bool checked) {
 
 void Tf_settings::StartAtLogOnClicked(bool checked) {
   if (checked)
-    RunOnWinStartupSet(kStartupEntryName, seams_.programFile());
+    WriteAutostartEntry(kStartupEntryName, seams_.programFile());
   else
-    RunOnWinStartupDelete(kStartupEntryName);
+    RemoveAutostartEntry(kStartupEntryName);
   // The box shows whether the entry is really there, also when writing it failed.
-  settings_.startWithSystem = RunOnWinStartupExists(kStartupEntryName);
+  settings_.startWithSystem = AutostartEntryExists(kStartupEntryName);
   startupCheck_->setChecked(settings_.startWithSystem);
 }
 

@@ -433,24 +433,24 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
 }
 
 TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
-  RunOnWinStartupDelete(kStartupEntryName);
+  RemoveAutostartEntry(kStartupEntryName);
   Tf_settings& window = Open();
   auto* box = Find<TLumo_checkbox>("Checkbox5");
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
-  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
   EXPECT_TRUE(settings_.startWithSystem);
   Click("Lumo_grbutton3");  // Cancel
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
   EXPECT_TRUE(settings_.startWithSystem);
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
 
   window.show();
   EXPECT_TRUE(box->checked());
   Click("Checkbox5");
-  EXPECT_FALSE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_FALSE(AutostartEntryExists(kStartupEntryName));
   EXPECT_FALSE(box->checked());
 }
 
