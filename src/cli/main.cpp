@@ -120,7 +120,7 @@ int Main(int argc, char** argv) {
   if (!command->run) return HelpCommand(args);
 
   // The same lock as the desktop program's: one of them works on the settings at a time.
-  TLumo_processlimit instance("VaultwickInstance");
+  SingleInstanceLock instance("VaultwickInstance");
   if (instance.Check()) {
     std::fprintf(stderr, "vaultwick-cli: another instance of Vaultwick is running.\n");
     return kExitLocked;
