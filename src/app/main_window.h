@@ -47,9 +47,9 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   Q_OBJECT
 
  public:
-  // FormCreate: data folder and settings file are the context's; geometry is restored here.
+  // The data folder and the settings file are the context's; the geometry is restored here.
   explicit TfVaultwick(AppContext& context, QWidget* parent = nullptr);
-  // FormDestroy: writes the geometry (unless maximized) and lastbackuptime.
+  // Writes the geometry (unless maximized) and lastbackuptime.
   ~TfVaultwick() override;
 
   // Handlers, public for the tray, the menus and tests.
