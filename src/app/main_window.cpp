@@ -117,7 +117,16 @@ QString WelcomeText() {
 }
 
 TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent),
+      context_(context),
+      // The item runs on the run worker; its outcome reaches the window when the run has
+      // finished.
+      scheduler_(
+          tickRows_, context_.host, context_.state, *this,
+          [this](const std::string& name, const std::string& source, const std::string& target) {
+            context_.StartBackup(name, source, target, RunOrigin::Scheduler);
+            return RunOutcome{};
+          }) {
   setObjectName("TfVaultwick");
   setWindowIcon(AppIcon());
   setAutoFillBackground(true);
@@ -140,13 +149,6 @@ TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
   context_.host.SetApplicationTitle(kAppTitle);
   context_.RefreshBackupListSnapshot();
 
-  // The item runs on the run worker; its outcome reaches the window when the run has finished.
-  scheduler_ = std::make_unique<Scheduler>(
-      tickRows_, context_.host, context_.state, *this,
-      [this](const std::string& name, const std::string& source, const std::string& target) {
-        context_.StartBackup(name, source, target, RunOrigin::Scheduler);
-        return RunOutcome{};
-      });
   connect(&context_, &AppContext::runStarted, this, &TfVaultwick::OnRunStarted);
   connect(&context_, &AppContext::runFinished, this, &TfVaultwick::OnRunFinished);
   if (!context_.windows.main) context_.windows.main = this;
@@ -494,7 +496,7 @@ void TfVaultwick::Tick() {
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
   if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
-  scheduler_->Tick();
+  scheduler_.Tick();
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <string>
 
 #include "app/app_context.h"
@@ -130,7 +129,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
 
   AppContext& context_;
   Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
-  std::unique_ptr<Scheduler> scheduler_;
+  Scheduler scheduler_;
 
   bool firstActivation_ = true;
   bool startMinimized_ = false;
