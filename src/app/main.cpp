@@ -85,7 +85,7 @@ int AskRunningCopyAndEnd(int argc, char** argv) {
 int Main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
 
-  TLumo_processlimit instance("VaultwickInstance");
+  SingleInstanceLock instance("VaultwickInstance");
   if (instance.Check()) return AskRunningCopyAndEnd(argc, argv);
   const StartOptions options = ReadStartOptions(argc, argv);
 

@@ -18,7 +18,7 @@
 #include "controls/lumo_memo.h"
 #include "controls/lumo_progressbar.h"
 #include "controls/lumo_style.h"
-#include "engine/fast_copy.h"
+#include "engine/backup_read_capability.h"
 #include "vaultwick/version.h"
 
 namespace vw::app {
@@ -117,7 +117,16 @@ QString WelcomeText() {
 }
 
 TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent),
+      context_(context),
+      // The item runs on the run worker; its outcome reaches the window when the run has
+      // finished.
+      scheduler_(
+          tickRows_, context_.host, context_.state, *this,
+          [this](const std::string& name, const std::string& source, const std::string& target) {
+            context_.StartBackup(name, source, target, RunOrigin::Scheduler);
+            return RunOutcome{};
+          }) {
   setObjectName("TfVaultwick");
   setWindowIcon(AppIcon());
   setAutoFillBackground(true);
@@ -140,13 +149,6 @@ TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
   context_.host.SetApplicationTitle(kAppTitle);
   context_.RefreshBackupListSnapshot();
 
-  // The item runs on the run worker; its outcome reaches the window when the run has finished.
-  scheduler_ = std::make_unique<Scheduler>(
-      tickRows_, context_.host, context_.state, *this,
-      [this](const std::string& name, const std::string& source, const std::string& target) {
-        context_.StartBackup(name, source, target, RunOrigin::Scheduler);
-        return RunOutcome{};
-      });
   connect(&context_, &AppContext::runStarted, this, &TfVaultwick::OnRunStarted);
   connect(&context_, &AppContext::runFinished, this, &TfVaultwick::OnRunFinished);
   if (!context_.windows.main) context_.windows.main = this;
@@ -334,11 +336,10 @@ void TfVaultwick::OnActivated() {
   firstActivation_ = false;
 
   ShowSettingsFileReport(this, context_.store);
-  context_.log.addtolog("Vaultwick Started.");
-  if (!EnablePrivilege("SeSecurityPrivilege"))
-    context_.log.addtolog("- Failed to set security privileges.");
-  if (!EnablePrivilege("SeBackupPrivilege"))
-    context_.log.addtolog("- Failed to set backup privileges.");
+  context_.log.Add("Vaultwick Started.");
+  // Owners and permission bits are read with the files themselves: the backup read
+  // capability is the only one a run needs.
+  if (!EnableBackupReadCapability()) context_.log.Add("- Failed to set backup privileges.");
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
@@ -413,7 +414,7 @@ void TfVaultwick::SessionEnding() {
 
 void TfVaultwick::BackupClicked() {
   if (context_.state.running || context_.RunActive()) {
-    context_.log.addtolog(kBackupActiveLine);
+    context_.log.Add(kBackupActiveLine);
     return;
   }
   context_.state.abort = false;
@@ -497,7 +498,7 @@ void TfVaultwick::Tick() {
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
   if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
-  scheduler_->Timer1Timer();
+  scheduler_.Tick();
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <string>
 
 #include "app/app_context.h"
@@ -47,9 +46,9 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   Q_OBJECT
 
  public:
-  // FormCreate: data folder and settings file are the context's; geometry is restored here.
+  // The data folder and the settings file are the context's; the geometry is restored here.
   explicit TfVaultwick(AppContext& context, QWidget* parent = nullptr);
-  // FormDestroy: writes the geometry (unless maximized) and lastbackuptime.
+  // Writes the geometry (unless maximized) and lastbackuptime.
   ~TfVaultwick() override;
 
   // Handlers, public for the tray, the menus and tests.
@@ -133,7 +132,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
 
   AppContext& context_;
   Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
-  std::unique_ptr<Scheduler> scheduler_;
+  Scheduler scheduler_;
 
   bool firstActivation_ = true;
   bool startMinimized_ = false;

@@ -416,7 +416,7 @@ void Tf_settings::RestoreGeometry() {
 }
 
 void Tf_settings::LoadSettings() {
-  store_.loadsettings(settings_);
+  store_.LoadSettings(settings_);
   ApplySystemSettings(settings_, system_);
   ShowLiveSettings();
 }
@@ -593,16 +593,16 @@ void Tf_settings::DontCreateDirClicked(bool checked) {
 
 void Tf_settings::StartAtLogOnClicked(bool checked) {
   if (checked)
-    RunOnWinStartupSet(kStartupEntryName, seams_.programFile());
+    WriteAutostartEntry(kStartupEntryName, seams_.programFile());
   else
-    RunOnWinStartupDelete(kStartupEntryName);
+    RemoveAutostartEntry(kStartupEntryName);
   // The box shows whether the entry is really there, also when writing it failed.
-  settings_.startWithSystem = RunOnWinStartupExists(kStartupEntryName);
+  settings_.startWithSystem = AutostartEntryExists(kStartupEntryName);
   startupCheck_->setChecked(settings_.startWithSystem);
 }
 
 void Tf_settings::ApplyClicked() {
-  const std::string error = store_.savesettings(settings_);
+  const std::string error = store_.SaveSettings(settings_);
   if (!error.empty()) {
     ShowBox(this, BoxKind::Error, ToQString(error));
     return;  // the window stays open

@@ -17,7 +17,7 @@ constexpr int kClientMs = 2000;
 }  // namespace
 
 QString ShowRequestSocketPath() {
-  const std::string folder = TLumo_processlimit::LockFolder();
+  const std::string folder = SingleInstanceLock::LockFolder();
   return folder.empty() ? QString() : QString::fromStdString(folder + kSocketName);
 }
 

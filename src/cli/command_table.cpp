@@ -25,14 +25,14 @@ constexpr CommandEntry kCommands[] = {
      "Does what the desktop program's scheduler does once a second; with no item due it\n"
      "prints the time until the next backup. The user unit vaultwick-tick.timer calls it\n"
      "every minute.",
-     CliTick},
+     SchedulerTickCommand},
     {"check-update", "", "ask the update server whether a newer build exists",
      "Exit status 0 when a newer build is available, 1 when not or when the check failed.",
-     CliCheckUpdate},
+     CheckUpdateCommand},
     {"update", "", "fetch, verify and start or save a newer build",
      "Shows the change notes, downloads the installer and checks its signature; the\n"
      "questions on the way are answered No unless --yes is given.",
-     CliUpdate},
+     UpdateCommand},
     {"help", "[COMMAND]", "print this help, or one command's", "", nullptr},
 };
 

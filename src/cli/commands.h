@@ -5,11 +5,11 @@
 
 namespace vw::cli {
 
-int ListCommand(CliContext& context);     // list
-int AddCommand(CliContext& context);      // add SOURCE TARGET [TYPE [INTERVAL]]
-int RunCommand(CliContext& context);      // run [N]
-int CliTick(CliContext& context);         // tick
-int CliCheckUpdate(CliContext& context);  // check-update
-int CliUpdate(CliContext& context);       // update
+int ListCommand(CliContext& context);           // list
+int AddCommand(CliContext& context);            // add SOURCE TARGET [TYPE [INTERVAL]]
+int RunCommand(CliContext& context);            // run [N]
+int SchedulerTickCommand(CliContext& context);  // tick
+int CheckUpdateCommand(CliContext& context);    // check-update
+int UpdateCommand(CliContext& context);         // update
 
 }  // namespace vw::cli

@@ -21,7 +21,7 @@
 #include "cli/settings_report.h"
 #include "desktop/process_limit.h"
 #include "desktop/system_settings.h"
-#include "engine/fast_copy.h"
+#include "engine/backup_read_capability.h"
 #include "util/paths.h"
 #include "util/process_locale.h"
 #include "util/program_version.h"
@@ -120,7 +120,7 @@ int Main(int argc, char** argv) {
   if (!command->run) return HelpCommand(args);
 
   // The same lock as the desktop program's: one of them works on the settings at a time.
-  TLumo_processlimit instance("VaultwickInstance");
+  SingleInstanceLock instance("VaultwickInstance");
   if (instance.Check()) {
     std::fprintf(stderr, "vaultwick-cli: another instance of Vaultwick is running.\n");
     return kExitLocked;
@@ -130,14 +130,15 @@ int Main(int argc, char** argv) {
   Settings settings;
   SettingsStore store(dataFolder);
   if (const int status = ReportSettingsFile(store); status != kExitOk) return status;
-  store.loadsettings(settings);
+  store.LoadSettings(settings);
   ApplySystemSettings(settings);
   LogBook log(settings, dataFolder);
   CliHost host(yes, isatty(STDERR_FILENO) == 1);
   log.SetSink([&host](const std::string& line) { host.PrintLogLine(line); });
   RunState& state = ProcessRunState();
   StartSignalWatcher(signals);
-  EnablePrivilege("SeBackupPrivilege");
+  // Without it, a file the user cannot read is reported by the run like any unreadable one.
+  EnableBackupReadCapability();
   RaiseDescriptorLimit();
 
   CliContext context{dataFolder, settings, store, log, host, state, yes, args};

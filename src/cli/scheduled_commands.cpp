@@ -20,7 +20,7 @@ UpdateCommandOptions UpdateOptions(const CliContext& context) {
 
 }  // namespace
 
-int CliTick(CliContext& context) {
+int SchedulerTickCommand(CliContext& context) {
   if (!context.args.empty()) return UsageError("tick takes no arguments");
   BackupSession session(context);
   return TickCommand(
@@ -31,12 +31,12 @@ int CliTick(CliContext& context) {
       std::cout);
 }
 
-int CliCheckUpdate(CliContext& context) {
+int CheckUpdateCommand(CliContext& context) {
   if (!context.args.empty()) return UsageError("check-update takes no arguments");
   return RunCheckUpdateCommand(UpdateOptions(context), std::cout, std::cerr);
 }
 
-int CliUpdate(CliContext& context) {
+int UpdateCommand(CliContext& context) {
   if (!context.args.empty()) return UsageError("update takes no arguments");
   return RunUpdateCommand(UpdateOptions(context), std::cout, std::cerr);
 }

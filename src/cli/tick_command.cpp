@@ -8,7 +8,7 @@ int TickCommand(const Settings& settings, Host& host, RunState& state, const Bac
   SchedulerView view;
   Scheduler scheduler(settings, host, state, view, backup);
   scheduler.SetClock(clock);
-  const TickOutcome outcome = scheduler.Timer1Timer();
+  const TickOutcome outcome = scheduler.Tick();
   if (outcome.started) return outcome.run.Succeeded() && !state.abort ? 0 : 1;
   if (!outcome.status.empty()) out << outcome.status << "\n";
   return 0;

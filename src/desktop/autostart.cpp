@@ -24,8 +24,8 @@ std::string ConfigHome() {
 }
 
 // A display name becomes a file name: no folder separators in it.
-std::string EntryFileName(const std::string& displayname) {
-  std::string name = displayname;
+std::string EntryFileName(const std::string& displayName) {
+  std::string name = displayName;
   for (char& c : name)
     if (c == '/' || c == '\0') c = '_';
   if (name.empty() || name == "." || name == "..") name = "_" + name;
@@ -63,10 +63,10 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-std::string AutostartEntryPath(const std::string& displayname) {
+std::string AutostartEntryPath(const std::string& displayName) {
   std::string config = ConfigHome();
   if (config.empty()) return "";
-  return config + "/autostart/" + EntryFileName(displayname);
+  return config + "/autostart/" + EntryFileName(displayName);
 }
 
 std::string QuoteExecArgument(const std::string& argument) {
@@ -80,20 +80,20 @@ std::string QuoteExecArgument(const std::string& argument) {
   return EscapeValue(quoted);
 }
 
-bool RunOnWinStartupSet(const std::string& displayname, const std::string& filename) {
-  if (filename.empty() || !IsFile(filename)) return false;
-  const std::string entry = AutostartEntryPath(displayname);
+bool WriteAutostartEntry(const std::string& displayName, const std::string& programFile) {
+  if (programFile.empty() || !IsFile(programFile)) return false;
+  const std::string entry = AutostartEntryPath(displayName);
   if (entry.empty()) return false;
   std::error_code ec;
-  std::string program = std::filesystem::absolute(filename, ec).string();
-  if (ec) program = filename;
+  std::string program = std::filesystem::absolute(programFile, ec).string();
+  if (ec) program = programFile;
   std::filesystem::create_directories(std::filesystem::path(entry).parent_path(), ec);
 
   const std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=" +
-      EscapeValue(displayname) +
+      EscapeValue(displayName) +
       "\n"
       "Comment=" +
       EscapeValue(kAutostartComment) +
@@ -109,13 +109,13 @@ bool RunOnWinStartupSet(const std::string& displayname, const std::string& filen
   return WriteFileAtomically(entry, text);
 }
 
-bool RunOnWinStartupDelete(const std::string& displayname) {
-  const std::string entry = AutostartEntryPath(displayname);
+bool RemoveAutostartEntry(const std::string& displayName) {
+  const std::string entry = AutostartEntryPath(displayName);
   return !entry.empty() && ::unlink(entry.c_str()) == 0;
 }
 
-bool RunOnWinStartupExists(const std::string& displayname) {
-  const std::string entry = AutostartEntryPath(displayname);
+bool AutostartEntryExists(const std::string& displayName) {
+  const std::string entry = AutostartEntryPath(displayName);
   return !entry.empty() && IsFile(entry);
 }
 

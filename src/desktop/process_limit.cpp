@@ -37,7 +37,7 @@ std::string LockFileName(std::string instance) {
 
 }  // namespace
 
-std::string TLumo_processlimit::LockFolder() {
+std::string SingleInstanceLock::LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
     struct stat st {};
@@ -47,19 +47,19 @@ std::string TLumo_processlimit::LockFolder() {
   return FallbackFolder();
 }
 
-bool TLumo_processlimit::Check() {
+bool SingleInstanceLock::Check() {
   if (lock_) return exists_ = false;  // already ours
   exists_ = true;                     // no lock at all counts as another copy
   const std::string folder = LockFolder();
   if (!folder.empty()) {
-    const std::string path = folder + "/" + LockFileName(Instance);
+    const std::string path = folder + "/" + LockFileName(instance_);
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       lock_ = std::move(fd);
       exists_ = false;
     }
   }
-  if (exists_ && OnExists) OnExists(*this);
+  if (exists_ && onExists) onExists(*this);
   return exists_;
 }
 

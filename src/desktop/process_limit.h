@@ -1,6 +1,6 @@
 #pragma once
-// One running copy per user: an exclusive flock on "<Instance>.lock" in the user's runtime
-// folder, held for the life of this object (the main window's). The kernel drops the lock
+// One running copy per user: an exclusive flock on "<instance>.lock" in the user's runtime
+// folder, held for the life of this object (the program's). The kernel drops the lock
 // when the process ends, also after a crash, so the next start succeeds.
 
 #include <functional>
@@ -10,16 +10,16 @@
 
 namespace vw {
 
-class TLumo_processlimit {
+class SingleInstanceLock {
  public:
-  explicit TLumo_processlimit(std::string instance = "SingleInstance")
-      : Instance(std::move(instance)) {}
+  // `instance` names the lock ("VaultwickInstance" for the programs).
+  explicit SingleInstanceLock(std::string instance = "SingleInstance")
+      : instance_(std::move(instance)) {}
 
-  std::string Instance;  // the owner sets "VaultwickInstance" before Check
-  std::function<void(TLumo_processlimit& sender)> OnExists;
+  std::function<void(SingleInstanceLock& sender)> onExists;
 
   // The check, run once by the owner after it is built. Takes the lock; when another copy
-  // holds it, or the lock cannot be taken at all, Exists becomes true and OnExists is raised.
+  // holds it, or the lock cannot be taken at all, Exists becomes true and onExists is raised.
   bool Check();
   bool Exists() const { return exists_; }
 
@@ -28,6 +28,7 @@ class TLumo_processlimit {
   static std::string LockFolder();
 
  private:
+  std::string instance_;
   bool exists_ = false;
   UniqueFd lock_;
 };

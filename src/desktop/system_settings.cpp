@@ -8,7 +8,7 @@ namespace vw {
 
 void ApplySystemSettings(Settings& settings, const SystemSettingHooks& hooks) {
   settings.startWithSystem = hooks.startupEntryExists ? hooks.startupEntryExists()
-                                                      : RunOnWinStartupExists(kStartupEntryName);
+                                                      : AutostartEntryExists(kStartupEntryName);
   if (!settings.prioritydrop) return;
   if (hooks.lowerPriority)
     hooks.lowerPriority(kBelowNormalNice);

@@ -19,10 +19,10 @@ struct EngineContext {
   RunState& state;
   int fileBarPosition = 0;  // the file bar's position as last set, which the passes compare
 
-  void Log(const std::string& text) { log.addtolog(text); }
+  void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.
   void LogAction(const std::string& text) {
-    if (settings.showactions) log.addtolog(text);
+    if (settings.showactions) log.Add(text);
   }
   void SetFileBar(int position) {
     fileBarPosition = position;

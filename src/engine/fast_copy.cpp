@@ -1,7 +1,6 @@
 #include "engine/fast_copy.h"
 
 #include <fcntl.h>
-#include <sys/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,25 +269,6 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
     return false;
   }
   return true;
-}
-
-bool EnablePrivilege(const std::string& name) {
-  if (name == "SeSecurityPrivilege") return true;
-  if (name != "SeBackupPrivilege") return false;
-  cap_t caps = cap_get_proc();
-  if (!caps) return false;
-  cap_value_t value = CAP_DAC_READ_SEARCH;
-  cap_flag_value_t permitted = CAP_CLEAR;
-  cap_get_flag(caps, value, CAP_PERMITTED, &permitted);
-  if (permitted == CAP_SET && cap_set_flag(caps, CAP_EFFECTIVE, 1, &value, CAP_SET) == 0)
-    cap_set_proc(caps);
-  cap_free(caps);
-  caps = cap_get_proc();
-  if (!caps) return false;
-  cap_flag_value_t effective = CAP_CLEAR;
-  cap_get_flag(caps, value, CAP_EFFECTIVE, &effective);
-  cap_free(caps);
-  return effective == CAP_SET;
 }
 
 }  // namespace vw

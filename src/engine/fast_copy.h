@@ -49,8 +49,4 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);
 
-// "SeBackupPrivilege": raises CAP_DAC_READ_SEARCH into the effective set when the process
-// is permitted it; true when it is effective afterwards. "SeSecurityPrivilege": true.
-bool EnablePrivilege(const std::string& name);
-
 }  // namespace vw

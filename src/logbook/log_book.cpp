@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/unique_fd.h"
 #include "settings/settings_store.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -63,10 +63,10 @@ std::vector<std::string> LogBook::Lines() const {
   return {lines_.begin(), lines_.end()};
 }
 
-std::string LogBook::Stamp(const std::string& txt) const {
+std::string LogBook::Stamp(const std::string& text) const {
   // Two readings of the clock, as the date and the time are taken one after the other.
   std::string date = DateToText(clock_());
-  return date + " " + TimeToText(clock_()) + "> " + txt;
+  return date + " " + TimeToText(clock_()) + "> " + text;
 }
 
 void LogBook::Append(std::string line) {
@@ -74,11 +74,11 @@ void LogBook::Append(std::string line) {
   lines_.push_back(std::move(line));
 }
 
-void LogBook::addtolog(const std::string& txt) {
+void LogBook::Add(const std::string& text) {
   std::string error;
   {
     std::lock_guard lock(mutex_);
-    std::string line = Stamp(txt);
+    std::string line = Stamp(text);
     while (lines_.size() > kLogBookKeepLines) lines_.pop_front();
     Append(line);
     if (settings_.savelog) {

@@ -5,8 +5,8 @@
 //
 // The sink gets every line added to the book, in line order, outside that mutex: lines wait
 // in a queue that one caller at a time hands to the sink. A sink may therefore call Lines()
-// or even addtolog() without a deadlock; when another thread is busy feeding the sink,
-// addtolog can return before its own line reached the sink (it follows shortly, in order).
+// or even Add() without a deadlock; when another thread is busy feeding the sink,
+// Add can return before its own line reached the sink (it follows shortly, in order).
 
 #include <deque>
 #include <functional>
@@ -35,8 +35,8 @@ class LogBook {
   // call; the log file is dataFolder + "Vaultwick.log".
   LogBook(const Settings& settings, std::string dataFolder);
 
-  void addtolog(const std::string& txt);
-  void Clear();  // "Clear Visible Log": the file stays
+  void Add(const std::string& text);  // one line, stamped with the date and time
+  void Clear();                       // "Clear Visible Log": the file stays
   std::vector<std::string> Lines() const;
 
   // Called with each line added to the book, in order (the window's pane, the tool's output).
@@ -53,8 +53,8 @@ class LogBook {
  private:
   enum class FileResult { Written, NotOpened, WriteFailed };
 
-  std::string Stamp(const std::string& txt) const;  // date, " ", time, "> ", txt
-  void Append(std::string line);                    // to the book and the sink's queue
+  std::string Stamp(const std::string& text) const;  // date, " ", time, "> ", text
+  void Append(std::string line);                     // to the book and the sink's queue
   void RotateIfTooLarge() const;
   FileResult AppendToFile(const std::string& line, std::string& error) const;
   void FeedSink();

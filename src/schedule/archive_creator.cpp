@@ -36,10 +36,10 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
     archive = ArchiveFileName(settings_, folder, clock_());
     existedBefore = FileExists(archive);
     const std::string root = AddBackslash(LongPathName(folder));
-    log_.addtolog("Creating archive " + archive + "..");
+    log_.Add("Creating archive " + archive + "..");
     if (settings_.showactions) {
-      log_.addtolog("..root: " + root);
-      log_.addtolog("..spec: " + Trim(kAddFilePattern));
+      log_.Add("..root: " + root);
+      log_.Add("..spec: " + Trim(kAddFilePattern));
     }
 
     ZipTreeOptions options;
@@ -53,13 +53,13 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
     if (!result.ok) {
       // The writer has already removed a new archive it could not finish; one that was there
       // before this run stays, as it was.
-      log_.addtolog("..error: " + result.error);
+      log_.Add("..error: " + result.error);
       return false;
     }
-    log_.addtolog("..ready  (" + FormatSize(FileSizeOf(archive)) + ").");
+    log_.Add("..ready  (" + FormatSize(FileSizeOf(archive)) + ").");
     return true;
   } catch (const std::exception&) {
-    log_.addtolog("..error on creating archive file");
+    log_.Add("..error on creating archive file");
     if (!archive.empty() && !existedBefore) ::unlink(archive.c_str());
     return false;
   }

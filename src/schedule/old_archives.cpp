@@ -16,10 +16,10 @@ namespace vw {
 bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, int* failedCount) {
   std::int64_t days = 0;
   if (!TryParseInt64(settings.remove_older_than, days)) {
-    log.addtolog("..failed to convert days to remove setting to number");
+    log.Add("..failed to convert days to remove setting to number");
     return false;
   }
-  log.addtolog("Checking for old files on " + settings.autoarchivefolder + "..");
+  log.Add("Checking for old files on " + settings.autoarchivefolder + "..");
 
   constexpr char kSeparator = ';';
   std::vector<std::string> candidates;
@@ -35,20 +35,20 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     if (std::fabs(now - item.time) <= static_cast<double>(days)) continue;
     if (::unlink(name.c_str()) == 0) {
       ++removed;
-      if (settings.showactions) log.addtolog("..file " + name + " removed");
+      if (settings.showactions) log.Add("..file " + name + " removed");
     } else {
-      if (settings.showactions) log.addtolog("..failed to delete " + name);
+      if (settings.showactions) log.Add("..failed to delete " + name);
       ++failed;
     }
   }
 
   if (removed >= 1 && failed == 0) {
-    log.addtolog(".." + std::to_string(removed) + " files removed");
+    log.Add(".." + std::to_string(removed) + " files removed");
   } else if (removed >= 1) {
-    log.addtolog(".." + std::to_string(removed) + " of " + std::to_string(removed + failed) +
+    log.Add(".." + std::to_string(removed) + " of " + std::to_string(removed + failed) +
                  " files was removed");
   } else {
-    log.addtolog("..no files removed.");
+    log.Add("..no files removed.");
   }
   if (failedCount) *failedCount = failed;
   return true;

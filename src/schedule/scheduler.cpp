@@ -13,7 +13,7 @@ Scheduler::Scheduler(const Settings& settings, Host& host, RunState& state, Sche
       backup_(std::move(backup)),
       clock_(Now) {}
 
-TickOutcome Scheduler::Timer1Timer() {
+TickOutcome Scheduler::Tick() {
   TickOutcome outcome;
   // A copy: a Backup started below stamps its row while the decision is still in hand.
   const std::vector<std::string> rows = settings_.backupList;

@@ -1,5 +1,5 @@
 #pragma once
-// The scheduler tick (Timer1Timer): decides from the backup list, the run state and the
+// The once-a-second scheduler tick: decides from the backup list, the run state and the
 // failed items' retry holds, then applies the decision to the window and starts the due item
 // through Backup.
 
@@ -47,7 +47,7 @@ class Scheduler {
   Scheduler(const Settings& settings, Host& host, RunState& state, SchedulerView& view,
             BackupFunction backup);
 
-  TickOutcome Timer1Timer();
+  TickOutcome Tick();
   // A run of the item has ended (a host that runs items elsewhere tells it here): a failed
   // run holds the item back for kRetryDelay from now, any other ending releases it.
   void RunEnded(const std::string& source, const std::string& target, RunStatus status);

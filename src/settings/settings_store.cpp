@@ -15,7 +15,6 @@ namespace vw {
 namespace {
 
 constexpr const char* kProgramName = "vaultwick";
-const char* const S = kSettingsSection;
 
 std::string WithSlash(const std::string& folder) {
   if (folder.empty() || folder.back() == '/') return folder;
@@ -57,20 +56,21 @@ enum class Values { Cut, Whole };
 void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Values values,
               std::vector<std::string>& list) {
   list.clear();
-  int count = ini.ReadInteger(S, countKey, 0);
+  int count = ini.ReadInteger(kSettingsSection, countKey, 0);
   if (count > kMaxListRows) count = kMaxListRows;
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey(prefix, n);
-    if (!ini.HasKey(S, key)) continue;
-    list.push_back(values == Values::Whole ? ini.ReadWholeString(S, key, "")
-                                           : ini.ReadString(S, key, ""));
+    if (!ini.HasKey(kSettingsSection, key)) continue;
+    list.push_back(values == Values::Whole ? ini.ReadWholeString(kSettingsSection, key, "")
+                                           : ini.ReadString(kSettingsSection, key, ""));
   }
 }
 
 void WriteList(IniFile& ini, const char* countKey, const char* prefix,
                const std::vector<std::string>& list) {
-  ini.WriteInteger(S, countKey, static_cast<int>(list.size()));
-  for (std::size_t n = 0; n < list.size(); ++n) ini.WriteString(S, ListKey(prefix, n), list[n]);
+  ini.WriteInteger(kSettingsSection, countKey, static_cast<int>(list.size()));
+  for (std::size_t n = 0; n < list.size(); ++n)
+    ini.WriteString(kSettingsSection, ListKey(prefix, n), list[n]);
 }
 
 void WriteRect(IniFile& ini, const char* section, const char* left, const char* top,
@@ -141,63 +141,64 @@ std::string UnusableBecause(const IniFile& ini) {
   return "";
 }
 
-void SettingsStore::loadsettings(Settings& s) const {
+void SettingsStore::LoadSettings(Settings& s) const {
   const IniFile ini(settingsFile_);
-  s.promptbefore = ini.ReadBool(S, "promptbefore", false);
-  s.promptspace = ini.ReadBool(S, "promptspace", false);
-  s.spacelimit = ini.ReadString(S, "spacelimit", s.spacelimit);
-  s.synchronize = ini.ReadBool(S, "synchronize", s.synchronize);
-  s.showactions = ini.ReadBool(S, "showactions", s.showactions);
-  s.savelog = ini.ReadBool(S, "savelog", s.savelog);
-  s.logfile_size_limit = ini.ReadBool(S, "logfile_size_limit", s.logfile_size_limit);
+  s.promptbefore = ini.ReadBool(kSettingsSection, "promptbefore", false);
+  s.promptspace = ini.ReadBool(kSettingsSection, "promptspace", false);
+  s.spacelimit = ini.ReadString(kSettingsSection, "spacelimit", s.spacelimit);
+  s.synchronize = ini.ReadBool(kSettingsSection, "synchronize", s.synchronize);
+  s.showactions = ini.ReadBool(kSettingsSection, "showactions", s.showactions);
+  s.savelog = ini.ReadBool(kSettingsSection, "savelog", s.savelog);
+  s.logfile_size_limit = ini.ReadBool(kSettingsSection, "logfile_size_limit", s.logfile_size_limit);
   int limitKb = 1024;
   ParseIniInteger(s.logfile_size_limkb, limitKb);  // the field's current value, if a number
-  s.logfile_size_limkb = std::to_string(ini.ReadInteger(S, "logfile_size_limkb", limitKb));
-  s.ignoreclosebackup = ini.ReadBool(S, "ignoreclosebackup", s.ignoreclosebackup);
-  s.dontcreatedir = ini.ReadBool(S, "dontcreatedir", s.dontcreatedir);
-  s.skipexceptions = ini.ReadBool(S, "skipexceptions", s.skipexceptions);
-  s.showchanged = ini.ReadBool(S, "showchanged", s.showchanged);
-  s.disableupdatecheck = ini.ReadBool(S, "disableupdatecheck", s.disableupdatecheck);
-  s.prioritydrop = ini.ReadBool(S, "prioritydrop", s.prioritydrop);
-  s.autoarchivefolder = ini.ReadString(S, "autoarchivefolder", s.autoarchivefolder);
-  s.adddtmtoarchive = ini.ReadBool(S, "adddtmtoarchive", s.adddtmtoarchive);
-  s.dateformatting = ini.ReadBool(S, "dateformatting", s.dateformatting);
-  s.autoarchive = ini.ReadBool(S, "autoarchive", s.autoarchive);
-  s.addtimestamp = ini.ReadBool(S, "addtimestamp", s.addtimestamp);
-  s.removeold = ini.ReadBool(S, "removeold", s.removeold);
-  s.remove_older_than = ini.ReadString(S, "remove_older_than", s.remove_older_than);
+  s.logfile_size_limkb =
+      std::to_string(ini.ReadInteger(kSettingsSection, "logfile_size_limkb", limitKb));
+  s.ignoreclosebackup = ini.ReadBool(kSettingsSection, "ignoreclosebackup", s.ignoreclosebackup);
+  s.dontcreatedir = ini.ReadBool(kSettingsSection, "dontcreatedir", s.dontcreatedir);
+  s.skipexceptions = ini.ReadBool(kSettingsSection, "skipexceptions", s.skipexceptions);
+  s.showchanged = ini.ReadBool(kSettingsSection, "showchanged", s.showchanged);
+  s.disableupdatecheck = ini.ReadBool(kSettingsSection, "disableupdatecheck", s.disableupdatecheck);
+  s.prioritydrop = ini.ReadBool(kSettingsSection, "prioritydrop", s.prioritydrop);
+  s.autoarchivefolder = ini.ReadString(kSettingsSection, "autoarchivefolder", s.autoarchivefolder);
+  s.adddtmtoarchive = ini.ReadBool(kSettingsSection, "adddtmtoarchive", s.adddtmtoarchive);
+  s.dateformatting = ini.ReadBool(kSettingsSection, "dateformatting", s.dateformatting);
+  s.autoarchive = ini.ReadBool(kSettingsSection, "autoarchive", s.autoarchive);
+  s.addtimestamp = ini.ReadBool(kSettingsSection, "addtimestamp", s.addtimestamp);
+  s.removeold = ini.ReadBool(kSettingsSection, "removeold", s.removeold);
+  s.remove_older_than = ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than);
 
   ReadList(ini, "source_count", "source", Values::Whole, s.backupList);
   ReadList(ini, "mask_count", "mask", Values::Cut, s.maskList);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
 }
 
-std::string SettingsStore::savesettings(const Settings& s) const {
+std::string SettingsStore::SaveSettings(const Settings& s) const {
   IniFile ini(settingsFile_);
-  ini.WriteBool(S, "promptbefore", s.promptbefore);
-  ini.WriteBool(S, "promptspace", s.promptspace);
-  ini.WriteString(S, "spacelimit", s.spacelimit);
-  ini.WriteBool(S, "synchronize", s.synchronize);
-  ini.WriteBool(S, "showactions", s.showactions);
-  ini.WriteBool(S, "savelog", s.savelog);
-  ini.WriteBool(S, "logfile_size_limit", s.logfile_size_limit);
+  ini.WriteBool(kSettingsSection, "promptbefore", s.promptbefore);
+  ini.WriteBool(kSettingsSection, "promptspace", s.promptspace);
+  ini.WriteString(kSettingsSection, "spacelimit", s.spacelimit);
+  ini.WriteBool(kSettingsSection, "synchronize", s.synchronize);
+  ini.WriteBool(kSettingsSection, "showactions", s.showactions);
+  ini.WriteBool(kSettingsSection, "savelog", s.savelog);
+  ini.WriteBool(kSettingsSection, "logfile_size_limit", s.logfile_size_limit);
   // Stored as a 32-bit integer: the low 32 bits of the field's 64-bit value.
-  ini.WriteInteger(S, "logfile_size_limkb",
+  ini.WriteInteger(kSettingsSection, "logfile_size_limkb",
                    static_cast<std::int32_t>(static_cast<std::uint32_t>(
                        static_cast<std::uint64_t>(LogFileSizeLimitKb(s)))));
-  ini.WriteBool(S, "ignoreclosebackup", s.ignoreclosebackup);
-  ini.WriteBool(S, "dontcreatedir", s.dontcreatedir);
-  ini.WriteBool(S, "skipexceptions", s.skipexceptions);
-  ini.WriteBool(S, "showchanged", s.showchanged);
-  ini.WriteBool(S, "disableupdatecheck", s.disableupdatecheck);
-  ini.WriteBool(S, "prioritydrop", s.prioritydrop);
-  ini.WriteString(S, "autoarchivefolder", s.autoarchivefolder);
-  ini.WriteBool(S, "adddtmtoarchive", s.adddtmtoarchive);
-  ini.WriteBool(S, "dateformatting", s.dateformatting);
-  ini.WriteBool(S, "autoarchive", s.autoarchive);
-  ini.WriteBool(S, "addtimestamp", s.addtimestamp);
-  ini.WriteBool(S, "removeold", s.removeold);
-  ini.WriteString(S, "remove_older_than", s.remove_older_than);
+  ini.WriteBool(kSettingsSection, "ignoreclosebackup", s.ignoreclosebackup);
+  ini.WriteBool(kSettingsSection, "dontcreatedir", s.dontcreatedir);
+  ini.WriteBool(kSettingsSection, "skipexceptions", s.skipexceptions);
+  ini.WriteBool(kSettingsSection, "showchanged", s.showchanged);
+  ini.WriteBool(kSettingsSection, "disableupdatecheck", s.disableupdatecheck);
+  ini.WriteBool(kSettingsSection, "prioritydrop", s.prioritydrop);
+  ini.WriteString(kSettingsSection, "autoarchivefolder", s.autoarchivefolder);
+  ini.WriteBool(kSettingsSection, "adddtmtoarchive", s.adddtmtoarchive);
+  ini.WriteBool(kSettingsSection, "dateformatting", s.dateformatting);
+  ini.WriteBool(kSettingsSection, "autoarchive", s.autoarchive);
+  ini.WriteBool(kSettingsSection, "addtimestamp", s.addtimestamp);
+  ini.WriteBool(kSettingsSection, "removeold", s.removeold);
+  ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than);
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteList(ini, "source_count", "source", s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
@@ -219,10 +220,10 @@ SettingsFileReport SettingsStore::CheckSettingsFile() const {
     report.unusable = "Cannot use the settings file " + settingsFile_ + ": " + reason;
     return report;
   }
-  const int count = std::min(ini.ReadInteger(S, "source_count", 0), kMaxListRows);
+  const int count = std::min(ini.ReadInteger(kSettingsSection, "source_count", 0), kMaxListRows);
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey("source", n);
-    if (!ReadsBackWhole(ini.ReadWholeString(S, key, "")))
+    if (!ReadsBackWhole(ini.ReadWholeString(kSettingsSection, key, "")))
       report.notes.push_back("The backup item " + key + " in " + settingsFile_ +
                              " is longer than " + std::to_string(kIniValueMaxChars) +
                              " characters; it is kept as it stands and not run.");
@@ -234,17 +235,18 @@ SettingsWindowGeometry SettingsStore::ReadSettingsWindowGeometry(
     const SettingsWindowGeometry& designed) const {
   const IniFile ini(settingsFile_);
   SettingsWindowGeometry g;
-  g.rect = ReadRect(ini, S, "sleft", "stop", "swidth", "sheight", designed.rect);
+  g.rect = ReadRect(ini, kSettingsSection, "sleft", "stop", "swidth", "sheight", designed.rect);
   for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
-    g.headerWidths[n] = ini.ReadInteger(S, ListKey("hc1s", n), designed.headerWidths[n]);
+    g.headerWidths[n] =
+        ini.ReadInteger(kSettingsSection, ListKey("hc1s", n), designed.headerWidths[n]);
   return g;
 }
 
 std::string SettingsStore::WriteSettingsWindowGeometry(const SettingsWindowGeometry& g) const {
   IniFile ini(settingsFile_);
-  WriteRect(ini, S, "sleft", "stop", "swidth", "sheight", g.rect);
+  WriteRect(ini, kSettingsSection, "sleft", "stop", "swidth", "sheight", g.rect);
   for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
-    ini.WriteInteger(S, ListKey("hc1s", n), g.headerWidths[n]);
+    ini.WriteInteger(kSettingsSection, ListKey("hc1s", n), g.headerWidths[n]);
   return Save(ini);
 }
 
@@ -265,9 +267,9 @@ std::string SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) co
 bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const {
   if (firstStart_) return false;
   const IniFile ini(settingsFile_);
-  rect = ReadRect(ini, S, "left", "top", "width", "height", rect);
+  rect = ReadRect(ini, kSettingsSection, "left", "top", "width", "height", rect);
   DayNumber value = 0;
-  std::string text = ini.ReadString(S, "lastbackuptime", "");
+  std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
   lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
   return true;
 }
@@ -275,8 +277,8 @@ bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBack
 std::string SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
                                                    DayNumber lastBackupTime) const {
   IniFile ini(settingsFile_);
-  if (rect) WriteRect(ini, S, "left", "top", "width", "height", *rect);
-  ini.WriteString(S, "lastbackuptime", DateTimeToText(lastBackupTime));
+  if (rect) WriteRect(ini, kSettingsSection, "left", "top", "width", "height", *rect);
+  ini.WriteString(kSettingsSection, "lastbackuptime", DateTimeToText(lastBackupTime));
   return Save(ini);
 }
 

@@ -66,12 +66,12 @@ class SettingsStore {
 
   // Reads every setting and both lists into `settings`; the current values serve as defaults.
   // startWithSystem and prioritydrop's priority are the system's (ApplySystemSettings).
-  void loadsettings(Settings& settings) const;
+  void LoadSettings(Settings& settings) const;
   // Each returns "" on success, else "Unable to write to <settings file>".
-  std::string savesettings(const Settings& settings) const;
+  std::string SaveSettings(const Settings& settings) const;
   std::string SaveBackupTimes(const Settings& settings) const;
 
-  // Reads the file as loadsettings does and says what the user must be told.
+  // Reads the file as LoadSettings does and says what the user must be told.
   SettingsFileReport CheckSettingsFile() const;
 
   // Window geometry. Reads return the designed values for missing keys.

@@ -18,7 +18,7 @@ class ExchangeGuard {
     if (flag_) *flag_ = true;
   }
   ~ExchangeGuard() {
-    client_.DisConnect();
+    client_.Disconnect();
     if (flag_) *flag_ = false;
   }
   ExchangeGuard(const ExchangeGuard&) = delete;
@@ -43,20 +43,20 @@ bool UpdateClient::OpenConnection(bool silent) {
   return true;
 }
 
-bool UpdateClient::DisConnect() {
+bool UpdateClient::Disconnect() {
   return tcp_.Disconnect();
 }
 
-bool UpdateClient::YesResponse(const std::string& s, bool noComments) {
+bool UpdateClient::YesResponse(const std::string& status, bool noComments) {
   if (noComments) return true;
-  if (s == "YES") return true;
-  if (s == "HDR")
+  if (status == "YES") return true;
+  if (status == "HDR")
     Log("Header check failed");
-  else if (s == "ERR")
+  else if (status == "ERR")
     Log("Error occured while checking update");
-  else if (s == "FNF")
+  else if (status == "FNF")
     Log("File was not found on server");
-  else if (s == "UCM")
+  else if (status == "UCM")
     Log("Unknown command reply from server");
   else
     Log("Unknown response from server");

@@ -56,11 +56,11 @@ class UpdateClient {
   bool OpenConnection(bool silent);
   // Uses an already connected socket for the next exchange, as OpenConnection would.
   void AdoptConnection(UniqueFd connected) { tcp_.Adopt(std::move(connected)); }
-  bool DisConnect();
+  bool Disconnect();
   bool Connected() const { return tcp_.Connected(); }
 
   // True for "YES", or at once when `noComments`; otherwise logs the status's message.
-  bool YesResponse(const std::string& s, bool noComments);
+  bool YesResponse(const std::string& status, bool noComments);
 
   bool RetrieveBuild(const std::string& filename, std::int32_t& build, bool noMessages);
   bool RetrieveDate(const std::string& filename, std::int32_t& date, bool noMessage);

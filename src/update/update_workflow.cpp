@@ -119,7 +119,7 @@ void UpdateWorkflow::RunUpdateCheck() {
   struct Finish {
     UpdateWorkflow& self;
     ~Finish() {
-      self.client_.DisConnect();
+      self.client_.Disconnect();
       self.notes_.clear();
       self.updating_ = false;
     }
@@ -172,7 +172,7 @@ bool UpdateWorkflow::ShowChangeNotes() {
   // A private folder: another user cannot plant a link under a name we would write to.
   PrivateTempFolder folder(settings_.tempFolder, "vaultwick-notes-");
   if (!folder.Valid()) {
-    client_.DisConnect();
+    client_.Disconnect();
     return true;
   }
   std::string notesFile;

@@ -90,10 +90,10 @@ TEST_F(AutostartTest, SetExistsDelete) {
   const std::string program = tmp.WriteFile("bin/vaultwick", "#!/bin/sh\n");
   const std::string entry = tmp / "config/autostart/Vaultwick.desktop";
   EXPECT_EQ(AutostartEntryPath("Vaultwick"), entry);
-  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
+  EXPECT_FALSE(AutostartEntryExists("Vaultwick"));
 
-  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
-  EXPECT_TRUE(RunOnWinStartupExists("Vaultwick"));
+  ASSERT_TRUE(WriteAutostartEntry("Vaultwick", program));
+  EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
   const std::string text = ReadFile(entry);
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
   EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
@@ -104,20 +104,20 @@ TEST_F(AutostartTest, SetExistsDelete) {
   // Only the start at log-on asks for a minimized window.
   EXPECT_EQ(ParseExec(ExecLine(text)), (std::vector<std::string>{program, "--minimized"}));
 
-  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));  // replacing it is fine
+  ASSERT_TRUE(WriteAutostartEntry("Vaultwick", program));  // replacing it is fine
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "config/autostart"),
                           std::filesystem::directory_iterator()),
             1);
 
-  EXPECT_TRUE(RunOnWinStartupDelete("Vaultwick"));
-  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
-  EXPECT_FALSE(RunOnWinStartupDelete("Vaultwick"));  // nothing left to delete
+  EXPECT_TRUE(RemoveAutostartEntry("Vaultwick"));
+  EXPECT_FALSE(AutostartEntryExists("Vaultwick"));
+  EXPECT_FALSE(RemoveAutostartEntry("Vaultwick"));  // nothing left to delete
 }
 
 TEST_F(AutostartTest, AMissingProgramWritesNothing) {
-  EXPECT_FALSE(RunOnWinStartupSet("Vaultwick", tmp / "moved/away/vaultwick"));
-  EXPECT_FALSE(RunOnWinStartupSet("Vaultwick", tmp.MakeDir("a-folder")));
-  EXPECT_FALSE(RunOnWinStartupExists("Vaultwick"));
+  EXPECT_FALSE(WriteAutostartEntry("Vaultwick", tmp / "moved/away/vaultwick"));
+  EXPECT_FALSE(WriteAutostartEntry("Vaultwick", tmp.MakeDir("a-folder")));
+  EXPECT_FALSE(AutostartEntryExists("Vaultwick"));
   EXPECT_FALSE(std::filesystem::exists(tmp / "config/autostart"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(AutostartTest, AwkwardProgramPathsReadBackUnchanged) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string program = tmp.WriteFile(name, "");
-    ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
+    ASSERT_TRUE(WriteAutostartEntry("Vaultwick", program));
     const std::string exec = ExecLine(ReadFile(AutostartEntryPath("Vaultwick")));
     EXPECT_EQ(ParseExec(exec), (std::vector<std::string>{program, kStartMinimizedFlag}));
     EXPECT_EQ(exec.find('\t'), std::string::npos);
@@ -147,7 +147,7 @@ TEST_F(AutostartTest, ADesktopLauncherStartsTheRightProgram) {
   tmp.WriteFile("we ird$x `q` \"d\" \\b's/prog",
                 "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$*\" > \"$VW_MARKER\"\n");
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-  ASSERT_TRUE(RunOnWinStartupSet("Vaultwick", program));
+  ASSERT_TRUE(WriteAutostartEntry("Vaultwick", program));
 
   const std::string marker = tmp / "marker";
   ScopedEnv markerEnv("VW_MARKER", marker.c_str());

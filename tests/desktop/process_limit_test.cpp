@@ -23,7 +23,7 @@ using testing::TempDir;
 bool ChildFindsAnotherCopy(const std::string& instance) {
   pid_t child = fork();
   if (child == 0) {
-    TLumo_processlimit limit(instance);
+    SingleInstanceLock limit(instance);
     _exit(limit.Check() ? 1 : 0);
   }
   int status = 0;
@@ -38,9 +38,9 @@ class ProcessLimitTest : public ::testing::Test {
 };
 
 TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
-  TLumo_processlimit first("VaultwickInstance");
+  SingleInstanceLock first("VaultwickInstance");
   int raised = 0;
-  first.OnExists = [&](TLumo_processlimit&) { ++raised; };
+  first.onExists = [&](SingleInstanceLock&) { ++raised; };
   EXPECT_FALSE(first.Check());
   EXPECT_FALSE(first.Exists());
   EXPECT_EQ(raised, 0);
@@ -50,9 +50,9 @@ TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
   EXPECT_FALSE(ChildFindsAnotherCopy("OtherInstance"));
 
   // Within one process too, and the event is raised once per check.
-  TLumo_processlimit second("VaultwickInstance");
-  TLumo_processlimit* sender = nullptr;
-  second.OnExists = [&](TLumo_processlimit& s) {
+  SingleInstanceLock second("VaultwickInstance");
+  SingleInstanceLock* sender = nullptr;
+  second.onExists = [&](SingleInstanceLock& s) {
     sender = &s;
     ++raised;
   };
@@ -68,7 +68,7 @@ TEST_F(ProcessLimitTest, AStartAfterACrashSucceeds) {
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    TLumo_processlimit limit("VaultwickInstance");
+    SingleInstanceLock limit("VaultwickInstance");
     char ok = limit.Check() ? 'n' : 'y';
     (void)!write(ready[1], &ok, 1);
     alarm(60);  // never outlives a failed test for long
@@ -81,13 +81,13 @@ TEST_F(ProcessLimitTest, AStartAfterACrashSucceeds) {
   close(ready[0]);
   ASSERT_EQ(ok, 'y');
 
-  TLumo_processlimit blocked("VaultwickInstance");
+  SingleInstanceLock blocked("VaultwickInstance");
   EXPECT_TRUE(blocked.Check());
 
   kill(holder, SIGKILL);  // a crash: no destructor runs
   int status = 0;
   waitpid(holder, &status, 0);
-  TLumo_processlimit next("VaultwickInstance");
+  SingleInstanceLock next("VaultwickInstance");
   EXPECT_FALSE(next.Check());
 }
 
@@ -96,18 +96,18 @@ TEST_F(ProcessLimitTest, FallbackFolderIsPrivateAndOurs) {
   ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
   const std::string folder = tmp / ("vaultwick-" + std::to_string(geteuid()));
 
-  EXPECT_EQ(TLumo_processlimit::LockFolder(), folder);
+  EXPECT_EQ(SingleInstanceLock::LockFolder(), folder);
   struct stat st {};
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // A folder of ours left open to others is closed again.
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-  EXPECT_EQ(TLumo_processlimit::LockFolder(), folder);
+  EXPECT_EQ(SingleInstanceLock::LockFolder(), folder);
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  TLumo_processlimit limit("VaultwickInstance");
+  SingleInstanceLock limit("VaultwickInstance");
   EXPECT_FALSE(limit.Check());
   EXPECT_TRUE(std::filesystem::exists(folder + "/VaultwickInstance.lock"));
 }
@@ -120,8 +120,8 @@ TEST_F(ProcessLimitTest, ALinkInPlaceOfTheFallbackFolderIsRefused) {
   ASSERT_EQ(symlink(elsewhere.c_str(), (tmp / ("vaultwick-" + std::to_string(geteuid()))).c_str()),
             0);
 
-  EXPECT_EQ(TLumo_processlimit::LockFolder(), "");
-  TLumo_processlimit limit("VaultwickInstance");
+  EXPECT_EQ(SingleInstanceLock::LockFolder(), "");
+  SingleInstanceLock limit("VaultwickInstance");
   EXPECT_TRUE(limit.Check());  // no safe lock at all counts as another copy
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/VaultwickInstance.lock"));
 }

@@ -25,7 +25,7 @@ class SystemSettingsTest : public ::testing::Test {
   void WriteIni(const std::string& text) { tmp.WriteFile("Vaultwick.ini", text); }
   Settings Load(const SystemSettingHooks& hooks) {
     Settings s;
-    SettingsStore(tmp.path()).loadsettings(s);
+    SettingsStore(tmp.path()).LoadSettings(s);
     ApplySystemSettings(s, hooks);
     return s;
   }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
+#include "engine/backup_read_capability.h"
 #include "engine/fast_copy.h"
 #include "engine_fixture.h"
 #include "util/unique_fd.h"
@@ -244,13 +245,11 @@ TEST(FastCopyFaultTest, MissingSourceAndLinkedTarget) {
   EXPECT_EQ(ReadFile(temp / "t/link"), "new data");
 }
 
-TEST(EnablePrivilegeTest, SecurityAlwaysBackupWhenPermitted) {
-  EXPECT_TRUE(EnablePrivilege("SeSecurityPrivilege"));
-  EXPECT_FALSE(EnablePrivilege("SeNoSuchPrivilege"));
-  // Root holds CAP_DAC_READ_SEARCH; an ordinary user normally does not.
-  if (geteuid() == 0) {
-    EXPECT_TRUE(EnablePrivilege("SeBackupPrivilege"));
-  }
+TEST(BackupReadCapabilityTest, EffectiveExactlyWhenPermitted) {
+  // Root holds CAP_DAC_READ_SEARCH; the user nobody does not.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+  EXPECT_TRUE(EnableBackupReadCapability());
+  EXPECT_TRUE(testing::AsNobody({}, [] { return !EnableBackupReadCapability(); }));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class LogBookTest : public ::testing::Test {
     book.SetClock([this] { return clock; });
   }
 
-  std::string Line(const std::string& txt) const {
-    return DateToText(clock) + " " + TimeToText(clock) + "> " + txt;
+  std::string Line(const std::string& text) const {
+    return DateToText(clock) + " " + TimeToText(clock) + "> " + text;
   }
   std::string LogFile() const { return ReadFile(tmp / "Vaultwick.log"); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(tmp / name); }
@@ -38,8 +38,8 @@ class LogBookTest : public ::testing::Test {
 };
 
 TEST_F(LogBookTest, LineForm) {
-  book.addtolog("Vaultwick Started.");
-  book.addtolog("");
+  book.Add("Vaultwick Started.");
+  book.Add("");
   EXPECT_EQ(book.Lines(), (std::vector<std::string>{Line("Vaultwick Started."), Line("")}));
   EXPECT_EQ(book.Lines()[1].substr(book.Lines()[1].size() - 2), "> ");
 }
@@ -49,12 +49,12 @@ TEST_F(LogBookTest, DateAndTimeAreTwoReadingsOfTheClock) {
   const DayNumber afterMidnight = EncodeDateTime({2027, 1, 1, 0, 0, 0, 0});
   int reading = 0;
   book.SetClock([&] { return reading++ == 0 ? beforeMidnight : afterMidnight; });
-  book.addtolog("x");
+  book.Add("x");
   EXPECT_EQ(book.Lines()[0], DateToText(beforeMidnight) + " " + TimeToText(afterMidnight) + "> x");
 }
 
 TEST_F(LogBookTest, KeepsAtMost2501Lines) {
-  for (int n = 0; n < 3000; ++n) book.addtolog(std::to_string(n));
+  for (int n = 0; n < 3000; ++n) book.Add(std::to_string(n));
   auto lines = book.Lines();
   ASSERT_EQ(lines.size(), 2501u);
   EXPECT_EQ(lines.front(), Line("499"));
@@ -64,21 +64,21 @@ TEST_F(LogBookTest, KeepsAtMost2501Lines) {
 }
 
 TEST_F(LogBookTest, SavelogOffTouchesNoFile) {
-  book.addtolog("a");
+  book.Add("a");
   EXPECT_FALSE(Exists("Vaultwick.log"));
 
   const std::string big(4096, 'x');
   tmp.WriteFile("Vaultwick.log", big);
   settings.logfile_size_limkb = "1";
-  book.addtolog("b");
+  book.Add("b");
   EXPECT_EQ(LogFile(), big);
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
 }
 
 TEST_F(LogBookTest, AppendsUtf8LinesWithCrLfAndClearLeavesTheFile) {
   settings.savelog = true;
-  book.addtolog("Kopierar Åäö 日本");
-  book.addtolog("");
+  book.Add("Kopierar Åäö 日本");
+  book.Add("");
   EXPECT_EQ(LogFile(), Line("Kopierar Åäö 日本") + "\r\n" + Line("") + "\r\n");
   EXPECT_FALSE(Exists("Vaultwick.log.old"));  // a missing file is created, not rotated
   book.Clear();
@@ -90,16 +90,16 @@ TEST_F(LogBookTest, RotatesOnlyPastTheLimit) {
   settings.logfile_size_limkb = "1";
   const std::string exact(1024, 'e');
   tmp.WriteFile("Vaultwick.log", exact);
-  book.addtolog("one");  // exactly the limit: no rotation
+  book.Add("one");  // exactly the limit: no rotation
   EXPECT_EQ(LogFile(), exact + Line("one") + "\r\n");
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
 
-  book.addtolog("two");  // now past the limit: moved away first
+  book.Add("two");  // now past the limit: moved away first
   EXPECT_EQ(ReadFile(tmp / "Vaultwick.log.old"), exact + Line("one") + "\r\n");
   EXPECT_EQ(LogFile(), Line("two") + "\r\n");
 
   tmp.WriteFile("Vaultwick.log", std::string(1025, 's'));
-  book.addtolog("three");  // a second rotation replaces the old file
+  book.Add("three");  // a second rotation replaces the old file
   EXPECT_EQ(ReadFile(tmp / "Vaultwick.log.old"), std::string(1025, 's'));
   EXPECT_EQ(LogFile(), Line("three") + "\r\n");
 }
@@ -115,7 +115,7 @@ TEST_F(LogBookTest, NoRotationWithoutAPositiveLimit) {
     settings.logfile_size_limkb = c.kb;
     const std::string big(5000, 'b');
     tmp.WriteFile("Vaultwick.log", big);
-    book.addtolog("x");
+    book.Add("x");
     EXPECT_EQ(LogFile(), big + Line("x") + "\r\n") << c.on << " " << c.kb;
     EXPECT_FALSE(Exists("Vaultwick.log.old"));
   }
@@ -135,7 +135,7 @@ TEST_F(LogBookTest, TheLimitIsComputedIn64Bits) {
     }
     ::close(fd);
   }
-  book.addtolog("x");
+  book.Add("x");
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -150,7 +150,7 @@ TEST_F(LogBookTest, AnUnopenableFileIsReportedInTheBookOnly) {
   blocked.SetClock([this] { return clock; });
   std::vector<std::string> sunk;
   blocked.SetSink([&](const std::string& line) { sunk.push_back(line); });
-  for (int n = 0; n < 3000; ++n) blocked.addtolog(std::to_string(n));
+  for (int n = 0; n < 3000; ++n) blocked.Add(std::to_string(n));
   auto lines = blocked.Lines();
   // The error line comes beyond the cap: 2501 lines and one more.
   ASSERT_EQ(lines.size(), 2502u);
@@ -168,7 +168,7 @@ TEST_F(LogBookTest, AFailedWriteIsRaised) {
   ASSERT_EQ(::symlink("/dev/full", (tmp / "Vaultwick.log").c_str()), 0);
   std::vector<std::string> sunk;
   book.SetSink([&](const std::string& line) { sunk.push_back(line); });
-  EXPECT_THROW(book.addtolog("lost"), LogWriteError);
+  EXPECT_THROW(book.Add("lost"), LogWriteError);
   EXPECT_EQ(book.Lines(), std::vector<std::string>{Line("lost")});
   EXPECT_EQ(sunk, std::vector<std::string>{Line("lost")});
 }
@@ -179,10 +179,10 @@ TEST_F(LogBookTest, TheSinkMayReadTheBookAndLogAgain) {
   book.SetSink([&](const std::string& line) {
     sunk.push_back(line);
     sizesSeen.push_back(book.Lines().size());
-    if (line == Line("outer")) book.addtolog("inner");  // delivered after this call returns
+    if (line == Line("outer")) book.Add("inner");  // delivered after this call returns
   });
-  book.addtolog("outer");
-  book.addtolog("last");
+  book.Add("outer");
+  book.Add("last");
   EXPECT_EQ(sunk, (std::vector<std::string>{Line("outer"), Line("inner"), Line("last")}));
   EXPECT_EQ(book.Lines(), sunk);
   EXPECT_EQ(sizesSeen, (std::vector<std::size_t>{1, 2, 3}));
@@ -197,7 +197,7 @@ TEST_F(LogBookTest, ManyThreadsKeepLinesWholeAndInOrder) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int n = 0; n < kPerThread; ++n)
-        book.addtolog("thread " + std::to_string(t) + " line " + std::to_string(n));
+        book.Add("thread " + std::to_string(t) + " line " + std::to_string(n));
     });
   for (auto& thread : threads) thread.join();
 

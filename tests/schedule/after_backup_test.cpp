@@ -92,14 +92,14 @@ TEST_F(ScheduleAfterBackup, ATickStartsADueItemThroughTheRun) {
   Scheduler scheduler(settings, host, state, view,
                       [this](const std::string& name, const std::string& from,
                              const std::string& to) { return engine.Run(name, from, to); });
-  TickOutcome first = scheduler.Timer1Timer();
+  TickOutcome first = scheduler.Tick();
   EXPECT_TRUE(first.started);
   EXPECT_TRUE(first.run.Succeeded());
   EXPECT_TRUE(fs::exists(Archive()));
   EXPECT_NE(RunCommand("unzip -l " + Quoted(Archive())).output.find("a.txt"), std::string::npos);
 
   // The run stamped its row: the next tick waits a day.
-  TickOutcome second = scheduler.Timer1Timer();
+  TickOutcome second = scheduler.Tick();
   EXPECT_FALSE(second.started);
   EXPECT_NE(second.status.find(" to backup of " + source + "."), std::string::npos)
       << second.status;

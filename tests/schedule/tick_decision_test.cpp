@@ -383,7 +383,7 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2),
                          Row("/b", "Defined Interval", "24:00:00", kNoon - 2)};
   state.abort = true;
-  TickOutcome first = scheduler.Timer1Timer();
+  TickOutcome first = scheduler.Tick();
   EXPECT_TRUE(first.started);
   EXPECT_TRUE(first.run.Succeeded());
   EXPECT_FALSE(state.abort);  // an idle tick clears it before starting
@@ -392,14 +392,14 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
 
   backupResult = {RunStatus::CompletedWithErrors, true};
   now += kSecond;
-  TickOutcome second = scheduler.Timer1Timer();
+  TickOutcome second = scheduler.Tick();
   EXPECT_TRUE(second.started);
   EXPECT_EQ(second.run.status, RunStatus::CompletedWithErrors);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].source, "/b");
 
   now += kSecond;
-  TickOutcome idle = scheduler.Timer1Timer();
+  TickOutcome idle = scheduler.Tick();
   EXPECT_FALSE(idle.started);
   EXPECT_EQ(idle.status, "23:59:57 to backup of /a.");
   EXPECT_EQ(host.statuses.back(), idle.status);
@@ -414,7 +414,7 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   state.running = true;
   state.abort = true;
   state.SetActiveBackupName("/a");
-  TickOutcome outcome = scheduler.Timer1Timer();
+  TickOutcome outcome = scheduler.Tick();
   EXPECT_FALSE(outcome.started);
   EXPECT_TRUE(state.abort);
   EXPECT_EQ(host.Caption(), "97,0% /a");
@@ -426,7 +426,7 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
 
   view.settingsShowing = true;
   host.statuses.clear();
-  EXPECT_EQ(scheduler.Timer1Timer().status, "");
+  EXPECT_EQ(scheduler.Tick().status, "");
   EXPECT_TRUE(host.statuses.empty());
 }
 
@@ -434,30 +434,30 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
   backupResult = {RunStatus::Failed, false};
   const DayNumber failedAt = now;
-  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  EXPECT_TRUE(scheduler.Tick().started);
 
   // Half a second off the whole seconds: the status shows whole seconds, cut off.
   now += 0.5 * kSecond;
-  const TickOutcome held = scheduler.Timer1Timer();
+  const TickOutcome held = scheduler.Tick();
   EXPECT_FALSE(held.started);
   EXPECT_EQ(held.status, "0:14:59 to retry of /a.");
   EXPECT_EQ(view.hints.back(), "Vaultwick\r0:14:59 to retry of /a.");
   now = failedAt + kRetryDelay - kSecond;
-  EXPECT_FALSE(scheduler.Timer1Timer().started);
+  EXPECT_FALSE(scheduler.Tick().started);
   now = failedAt + kRetryDelay;
-  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  EXPECT_TRUE(scheduler.Tick().started);
   EXPECT_EQ(calls.size(), 2u);
 
   // A host that runs the item elsewhere tells how it ended: a failure holds the item, any
   // other ending lets it go.
   backupResult = {RunStatus::NotStarted, false};
   now += kRetryDelay;
-  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  EXPECT_TRUE(scheduler.Tick().started);
   scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
   now += 0.5 * kSecond;
-  EXPECT_EQ(scheduler.Timer1Timer().status, "0:14:59 to retry of /a.");
+  EXPECT_EQ(scheduler.Tick().status, "0:14:59 to retry of /a.");
   scheduler.RunEnded("/a", "/a-target", RunStatus::EndedByUser);
-  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  EXPECT_TRUE(scheduler.Tick().started);
 }
 
 }  // namespace

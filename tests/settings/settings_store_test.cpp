@@ -30,7 +30,7 @@ class SettingsStoreTest : public ::testing::Test {
   Settings Loaded() {
     SettingsStore fresh(tmp.path());
     Settings s;
-    fresh.loadsettings(s);
+    fresh.LoadSettings(s);
     return s;
   }
 
@@ -48,7 +48,7 @@ TEST_F(SettingsStoreTest, PathsAndFirstStart) {
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
   Settings s;
-  store.loadsettings(s);
+  store.LoadSettings(s);
   Settings defaults;
   defaults.maskList = {"*.bak", "*.~*", "*.tmp"};
   EXPECT_EQ(s.synchronize, defaults.synchronize);
@@ -64,7 +64,7 @@ TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
   s.logfile_size_limkb = "4294968320";  // 2^32 + 1024: its low 32 bits are stored
   s.backupList = {"/src||/dst||Manual||0:0:0||||"};
   s.maskList = {"*.bak"};
-  ASSERT_EQ(store.savesettings(s), "");
+  ASSERT_EQ(store.SaveSettings(s), "");
   EXPECT_EQ(Ini(),
             "[settings]\n"
             "promptbefore=0\npromptspace=0\nspacelimit=0\nsynchronize=1\nshowactions=0\n"
@@ -88,7 +88,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   s.remove_older_than = "7";
   s.backupList = {"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"};
   s.maskList = {"*.o", "~*"};
-  ASSERT_EQ(store.savesettings(s), "");
+  ASSERT_EQ(store.SaveSettings(s), "");
 
   Settings back = Loaded();
   EXPECT_EQ(back.promptbefore, true);
@@ -109,7 +109,7 @@ TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
   s.promptbefore = s.promptspace = true;
   s.synchronize = false;
   s.spacelimit = "99";
-  store.loadsettings(s);
+  store.LoadSettings(s);
   EXPECT_FALSE(s.promptbefore);
   EXPECT_FALSE(s.promptspace);
   EXPECT_FALSE(s.synchronize);
@@ -138,9 +138,9 @@ TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
 TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
   Settings s;
   s.backupList = {"r0", "r1", "r2", "r3", "r4"};
-  ASSERT_EQ(store.savesettings(s), "");
+  ASSERT_EQ(store.SaveSettings(s), "");
   s.backupList.resize(3);
-  ASSERT_EQ(store.savesettings(s), "");
+  ASSERT_EQ(store.SaveSettings(s), "");
   IniFile ini(store.SettingsFilePath());
   EXPECT_EQ(ini.ReadInteger("settings", "source_count", -1), 3);
   EXPECT_EQ(ini.ReadString("settings", "source4", ""), "r4");  // stale keys stay
@@ -155,7 +155,7 @@ TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
 TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
   Settings s;
   s.maskList.clear();
-  ASSERT_EQ(store.savesettings(s), "");
+  ASSERT_EQ(store.SaveSettings(s), "");
   EXPECT_NE(Ini().find("mask_count=0\n"), std::string::npos);
   EXPECT_EQ(Loaded().maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp"}));
 
@@ -274,7 +274,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     EXPECT_TRUE(s.synchronize);
     EXPECT_TRUE(s.backupList.empty());
     const std::string refused = "Unable to write to " + path;
-    EXPECT_EQ(store.savesettings(changed), refused);
+    EXPECT_EQ(store.SaveSettings(changed), refused);
     EXPECT_EQ(store.SaveBackupTimes(changed), refused);
     EXPECT_EQ(store.WriteChangesDialogGeometry({1, 2, 3, 4}), refused);
     EXPECT_EQ(store.WriteSettingsWindowGeometry({}), refused);
@@ -304,7 +304,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
 TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
   tmp.WriteFile("blocked", "a file where the data folder should be");
   SettingsStore blocked(tmp / "blocked");
-  EXPECT_EQ(blocked.savesettings(Settings{}),
+  EXPECT_EQ(blocked.SaveSettings(Settings{}),
             "Unable to write to " + tmp.path() + "/blocked/Vaultwick.ini");
   EXPECT_NE(blocked.SaveBackupTimes(Settings{}), "");
   EXPECT_NE(blocked.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
@@ -315,7 +315,7 @@ TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
   const std::string old = "[settings]\nsynchronize=0\n";
   WriteIni(old);
   ASSERT_EQ(::chmod(tmp.path().c_str(), 0500), 0);
-  EXPECT_EQ(store.savesettings(Settings{}), "Unable to write to " + store.SettingsFilePath());
+  EXPECT_EQ(store.SaveSettings(Settings{}), "Unable to write to " + store.SettingsFilePath());
   ::chmod(tmp.path().c_str(), 0700);
   EXPECT_EQ(Ini(), old);
 }

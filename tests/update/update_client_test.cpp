@@ -114,8 +114,8 @@ TEST_F(UpdateClientTest, AlreadyConnectedIsReportedUnlessSilent) {
   EXPECT_TRUE(client.OpenConnection(true));
   EXPECT_TRUE(client.OpenConnection(false));
   EXPECT_EQ(log, Strings{"Already connected."});
-  EXPECT_TRUE(client.DisConnect());
-  EXPECT_TRUE(client.DisConnect());
+  EXPECT_TRUE(client.Disconnect());
+  EXPECT_TRUE(client.Disconnect());
 }
 
 TEST_F(UpdateClientTest, BuildAndDateDataLines) {

@@ -94,7 +94,7 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   const bool firstHoldsLock = QTest::qWaitFor(
       [] {
-        TLumo_processlimit probe("VaultwickInstance");
+        SingleInstanceLock probe("VaultwickInstance");
         return probe.Check();
       },
       20000);
@@ -123,7 +123,7 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
 TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
   vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   // This test is the "first copy": it holds the lock and hears the requests.
-  TLumo_processlimit holder("VaultwickInstance");
+  SingleInstanceLock holder("VaultwickInstance");
   ASSERT_FALSE(holder.Check());
   ShowRequestServer server;
   ASSERT_TRUE(server.Listen(ShowRequestSocketPath()));
@@ -152,7 +152,7 @@ TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
       {"--version", "vaultwick "},
   };
   for (const bool lockHeld : {false, true}) {
-    TLumo_processlimit holder("VaultwickInstance");
+    SingleInstanceLock holder("VaultwickInstance");
     if (lockHeld) {
       ASSERT_FALSE(holder.Check());
     }
@@ -179,7 +179,7 @@ TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
-        TLumo_processlimit probe("VaultwickInstance");
+        SingleInstanceLock probe("VaultwickInstance");
         return probe.Check();
       },
       20000));

@@ -54,7 +54,7 @@ TEST_F(SettingsFileNoticeTest, AnUnusableFileIsShownAtStartAndKept) {
             "Cannot use the settings file " + ini_ +
                 ": no [settings] section.\rThe program runs with default settings and leaves "
                 "the file as it is.");
-  EXPECT_EQ(context_->store.savesettings(context_->settings), "Unable to write to " + ini_);
+  EXPECT_EQ(context_->store.SaveSettings(context_->settings), "Unable to write to " + ini_);
   Exit();  // the window's geometry is not written either
   EXPECT_EQ(ReadFile(ini_), garbage);
 }

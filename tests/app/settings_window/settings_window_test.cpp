@@ -100,7 +100,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::string Text(const char* name) { return Field(name)->text().toStdString(); }
   Settings Reloaded() const {
     Settings reloaded;
-    MakeStore()->loadsettings(reloaded);
+    MakeStore()->LoadSettings(reloaded);
     return reloaded;
   }
   std::string LogPath() const { return dir_.path() + "/Vaultwick.log"; }
@@ -123,7 +123,7 @@ std::vector<ShownBox> Boxes() {
 TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
   settings_.showactions = true;
   settings_.backupList = {"a||b||Manual||0:0:0||x||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   settings_ = Settings{};
 
   Tf_settings& window = Open();
@@ -212,7 +212,7 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
 TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   settings_.backupList = {"/a||/ta||Defined Interval||168:00:00||01.02.2020 10:00:00||",
                           "/b||/tb||Odd Type||48:00:00||stamp||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   Items()->setCurrentRow(1);  // as a click does
   EXPECT_EQ(Text("Edit_SourceFolder"), "/b");
@@ -245,7 +245,7 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
 
 TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   settings_.backupList = {"A||", "B||", "C||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   Click("Lumo_grbutton2");  // nothing selected: no change
@@ -270,7 +270,7 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
 
 TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) {
   settings_.backupList = {"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   for (int pass = 0; pass < 2; ++pass) {
@@ -433,24 +433,24 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
 }
 
 TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
-  RunOnWinStartupDelete(kStartupEntryName);
+  RemoveAutostartEntry(kStartupEntryName);
   Tf_settings& window = Open();
   auto* box = Find<TLumo_checkbox>("Checkbox5");
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
-  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
   EXPECT_TRUE(settings_.startWithSystem);
   Click("Lumo_grbutton3");  // Cancel
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
   EXPECT_TRUE(settings_.startWithSystem);
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
 
   window.show();
   EXPECT_TRUE(box->checked());
   Click("Checkbox5");
-  EXPECT_FALSE(RunOnWinStartupExists(kStartupEntryName));
+  EXPECT_FALSE(AutostartEntryExists(kStartupEntryName));
   EXPECT_FALSE(box->checked());
 }
 
@@ -646,7 +646,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
   const std::string longName = "/home/someone/" + std::string(150, 'x');
   settings_.backupList = {longName + "||" + longName + "||Manual||1:00:00||" +
                           DateTimeToText(Now()) + "||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   Tf_settings& window = Open();
   auto sum = [](const std::vector<int>& widths) {
     int total = 0;
@@ -675,7 +675,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
 
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
   settings_.backupList = {"/a||/t||Manual||1:00:00||old||"};
-  ASSERT_EQ(store_->savesettings(settings_), "");
+  ASSERT_EQ(store_->SaveSettings(settings_), "");
   Tf_settings& window = Open();
   Items()->setCurrentRow(0);
   window.hide();
