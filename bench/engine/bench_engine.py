@@ -135,6 +135,14 @@ def floor_cmd(a, b):
     return ["bash", "-c", "%s & %s; wait" % (walk % a, walk % b)]
 
 
+def print_row(row):
+    """One scenario's figures as soon as it is done, in case a later one fails."""
+    name, result = row
+    print("%s: %s (load %s)" % (name, ", ".join("%s %.3f s %d KiB" % (tool, t, peak)
+                                                 for tool, (t, peak) in result.items()),
+                                load_text()), flush=True)
+
+
 def load_text():
     return " ".join("%.2f" % x for x in os.getloadavg())
 
@@ -144,7 +152,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="smaller trees, for a trial")
     parser.add_argument("--million", action="store_true",
-                        help="also the no-change run over 1,000,000 files (slow, ~12 GB disk)")
+                        help="also the no-change run over 1,000,000 (empty) files: slow")
+    parser.add_argument("--nochange-files", type=int, action="append",
+                        help="no-change runs over these numbers of files instead (repeatable)")
     parser.add_argument("--only", choices=["nochange", "full", "big", "sparse"], action="append",
                         help="run only these scenarios (repeatable)")
     parser.add_argument("--baseline-cli", default=None,
@@ -159,7 +169,7 @@ def main():
     scale = 10 if args.quick else 1
     rows = []  # (scenario, {tool: (seconds, peak KiB)})
     nochange = {}  # files: {tool: (seconds, peak KiB)}
-    print("load average at the start: %s" % load_text())
+    print("load average at the start: %s" % load_text(), flush=True)
     try:
         vws = [Vaultwick(binary, work, "vw")]
         if args.baseline_cli:
@@ -175,14 +185,17 @@ def main():
             return tools
 
         if "nochange" in wanted:
-            sizes = [100000 // scale, 10000 // scale]
+            sizes = args.nochange_files or [100000 // scale, 10000 // scale]
             if args.million:
                 sizes.insert(0, 1000000 // scale)
             for files in sizes:
                 name = "nochange%d" % files
                 base = os.path.join(work, name)
                 src = os.path.join(base, "src")
-                make_small_tree(src, files // 100, 100, (0, 200), files)
+                # From a million files on they are empty: each file with data costs a discard
+                # when the trees are removed, which on some disks takes a millisecond a file.
+                make_small_tree(src, files // 100, 100, (0, 200) if files < 1000000 else (0, 0),
+                                files)
                 tools = vw_tools(name, src, lambda label: os.path.join(base, label))
                 for tool in tools:  # the first mirror, untimed
                     subprocess.run(tool.cmd, env=tool.env, check=True, stdout=subprocess.DEVNULL)
@@ -197,6 +210,7 @@ def main():
                 result = median_runs(runs, tools, warm=True)
                 rows.append(("no change, %d files" % files, result))
                 nochange[files] = result
+                print_row(rows[-1])
                 shutil.rmtree(base)
 
         if "full" in wanted:
@@ -211,6 +225,7 @@ def main():
                       Tool("cp", ["cp", "-a", src, dst],
                            prepare=lambda: shutil.rmtree(dst, ignore_errors=True))]
             rows.append(("full mirror, %d files 1-64 KB" % n, median_runs(args.runs, tools)))
+            print_row(rows[-1])
             shutil.rmtree(base)
 
         if "big" in wanted:
@@ -226,6 +241,7 @@ def main():
                                   os.path.join(dst, "big.bin")], prepare=fresh(dst))]
             rows.append(("one file of %d MiB" % (size >> 20),
                          median_runs(max(3, args.runs // 2), tools)))
+            print_row(rows[-1])
             shutil.rmtree(base)
 
         if "sparse" in wanted:
@@ -242,12 +258,14 @@ def main():
             copy = os.path.join(base, "vw", re.sub(r"[^A-Za-z0-9]", "", src), "disk.img")
             written = os.stat(copy).st_blocks * 512
             rows.append(("sparse file of %.1f GB, no data" % (SPARSE_SIZE / scale / 1e9), result))
+            print_row(rows[-1])
             # A run's fixed cost (start-up, settings, log book, listings) on an empty source.
             empty = os.path.join(base, "empty")
             os.makedirs(empty)
             fixed = median_runs(args.runs, vw_tools("empty", empty,
                                                     lambda label: os.path.join(base, "e" + label)))
             rows.append(("  (a run over an empty folder)", fixed))
+            print_row(rows[-1])
             print("sparse copy: %d bytes of blocks written for a %d-byte file"
                   % (written, SPARSE_SIZE // scale))
             shutil.rmtree(base)
