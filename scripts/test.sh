@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Any sanitizer report aborts its test, so the run fails. Then every fuzz target runs for a few
-# seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS, default 5; 0 leaves the fuzzing out).
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, compiler warnings as
+# errors, and runs every test. Any sanitizer report aborts its test, so the run fails. Then
+# every fuzz target runs for a few seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS,
+# default 5; 0 leaves the fuzzing out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 build=${VAULTWICK_TEST_BUILD_DIR:-build-asan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON \
+  -DVAULTWICK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

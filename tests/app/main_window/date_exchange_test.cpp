@@ -147,8 +147,8 @@ TEST_P(DateExchangeTest, EachProgramReadsTheOthersStamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserLocales, DateExchangeTest, ::testing::ValuesIn(kLocales),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& testCase) {
+                           std::string name = testCase.param.name;
                            return name.substr(0, name.find('.'));
                          });
 
