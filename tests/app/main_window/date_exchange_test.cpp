@@ -18,8 +18,6 @@
 namespace vw::app {
 namespace {
 
-#if defined(VW_PROGRAM) && defined(VW_CLI_PROGRAM)
-
 using ::testing::HasSubstr;
 using ::testing::Not;
 using vw::testing::ReadFile;
@@ -151,8 +149,6 @@ INSTANTIATE_TEST_SUITE_P(UserLocales, DateExchangeTest, ::testing::ValuesIn(kLoc
                            std::string name = testCase.param.name;
                            return name.substr(0, name.find('.'));
                          });
-
-#endif
 
 }  // namespace
 }  // namespace vw::app
