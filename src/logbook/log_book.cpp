@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/unique_fd.h"
 #include "settings/settings_store.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

@@ -40,9 +40,9 @@ struct TickDecision {
   bool showAbort = false;  // the Settings button and the logo show exactly when this is false
   std::optional<std::string> caption;  // main window caption and application title
   std::optional<bool> pauseButtonVisible;
-  std::optional<StatusRgb> pauseColour;     // the Pause button's gradient end colour
-  std::optional<StatusRgb> abortColour;     // the Abort button's gradient end colour
-  std::optional<std::string> status;  // the status line and the tray hint
+  std::optional<StatusRgb> pauseColour;  // the Pause button's gradient end colour
+  std::optional<StatusRgb> abortColour;  // the Abort button's gradient end colour
+  std::optional<std::string> status;     // the status line and the tray hint
   std::optional<StatusRgb> statusColour;
   bool clearAbort = false;
   std::optional<std::size_t> startRow;  // the due item to start with Backup
