@@ -2,11 +2,14 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, compiler warnings as
 # errors, and runs every test. Any sanitizer report aborts its test, so the run fails. Then
 # every fuzz target runs for a few seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS,
-# default 5; 0 leaves the fuzzing out).
+# default 5; 0 leaves the fuzzing out). Sources that do not follow .clang-format fail the run
+# too, after the tests, so one run shows both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+format=0
+bash scripts/format-check.sh || format=$?
 
 build=${VAULTWICK_TEST_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON \
@@ -22,3 +25,5 @@ fuzz_seconds=${VAULTWICK_FUZZ_SECONDS:-5}
 if [ "$fuzz_seconds" != 0 ]; then
   bash scripts/fuzz.sh "$fuzz_seconds"
 fi
+
+exit "$format"
