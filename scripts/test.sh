@@ -2,8 +2,10 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, compiler warnings as
 # errors, and runs every test. Any sanitizer report aborts its test, so the run fails. Then
 # every fuzz target runs for a few seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS,
-# default 5; 0 leaves the fuzzing out). Sources that do not follow .clang-format fail the run
-# too, after the tests, so one run shows both.
+# default 5; 0 leaves the fuzzing out), and the tests of threaded code outside the desktop
+# program run under ThreadSanitizer (VAULTWICK_TSAN_TESTS, default core; all adds the rest,
+# the window tests among them, which cost minutes more to build; none leaves it out). Sources
+# that do not follow .clang-format fail the run too, after the tests, so one run shows both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,11 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 fuzz_seconds=${VAULTWICK_FUZZ_SECONDS:-5}
 if [ "$fuzz_seconds" != 0 ]; then
   bash scripts/fuzz.sh "$fuzz_seconds"
+fi
+
+tsan_tests=${VAULTWICK_TSAN_TESTS:-core}
+if [ "$tsan_tests" != none ]; then
+  VAULTWICK_TSAN_TESTS=$tsan_tests bash scripts/tsan.sh
 fi
 
 exit "$format"
