@@ -1,9 +1,22 @@
 #!/usr/bin/env python3
-"""Benchmark of the backup engine: vaultwick-cli run against rsync -a --delete and cp -a.
+"""Benchmark of the backup engine: vaultwick-cli run against rsync, cp -a and find.
 
 Builds a release vaultwick-cli, makes trees in a temporary folder and prints, side by side,
 the median wall time of several runs of each tool and the peak memory of the largest process
-(/usr/bin/time -v). Run by hand:  python3 bench/engine/bench_engine.py [--runs 5] [--quick]
+(/usr/bin/time -v). The tools take turns within each round, so a machine whose load changes
+meanwhile weighs on all of them alike; compare ratios from one run, not figures across runs.
+
+Scenarios:
+  no change, 10,000 / 100,000 (/ 1,000,000 with --million) files of 0-200 bytes, 100 a folder:
+      vaultwick against rsync -a --delete, rsync -a --delete --no-inc-recursive (which, like
+      vaultwick, knows every file before it acts) and the floor: two parallel
+      `find -printf '%s %T@\\n'` walks of the source and the backup.
+  full mirror of 20,000 files of 1-64 KB: against rsync -a --delete and cp -a.
+  one file of 1 GiB: against rsync -a --delete and cp.
+  one sparse file of 4.5 GB holding no data: against cp -a.
+
+Run by hand:  python3 bench/engine/bench_engine.py [--runs 5] [--quick] [--million]
+              [--baseline-cli PATH]   (an older vaultwick-cli, run in the same rounds)
 """
 import argparse
 import os
@@ -17,6 +30,7 @@ import tempfile
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SPARSE_SIZE = 4500 * 1000 * 1000
 
 
 def build(build_dir):
@@ -32,7 +46,7 @@ def make_small_tree(root, folders, per_folder, size_range, seed):
     rng = random.Random(seed)
     block = bytes(rng.getrandbits(8) for _ in range(65536))
     for d in range(folders):
-        folder = os.path.join(root, "dir%04d" % d)
+        folder = os.path.join(root, "dir%05d" % d)
         os.makedirs(folder)
         for f in range(per_folder):
             size = rng.randint(*size_range)
@@ -64,14 +78,15 @@ def timed(cmd, env=None):
 class Vaultwick:
     """One backup item per (source, target) pair, each with its own data folder."""
 
-    def __init__(self, binary, work):
+    def __init__(self, binary, work, label):
         self.binary = binary
         self.work = work
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
+        self.label = label
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "runtime-" + label))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
 
     def item(self, name, source, target):
-        data = os.path.join(self.work, "data-" + name)
+        data = os.path.join(self.work, "data-%s-%s" % (self.label, name))
         os.makedirs(data, exist_ok=True)
         os.makedirs(target, exist_ok=True)
         subprocess.run([self.binary, "--data-dir", data, "add", source, target], env=self.env,
@@ -81,25 +96,31 @@ class Vaultwick:
         open(ini, "w").write(text)
         return [self.binary, "--data-dir", data, "run", "0"]
 
-    @staticmethod
-    def mirror(source, target):
-        return os.path.join(target, re.sub(r"[^A-Za-z0-9]", "", source))
+
+class Tool:
+    def __init__(self, name, cmd, env=None, prepare=None):
+        self.name, self.cmd, self.env, self.prepare = name, cmd, env, prepare
 
 
-def median_runs(runs, *tools):
-    """Runs each tool `runs` times, the tools taking turns so that a machine whose load
-    changes meanwhile weighs on all of them alike. A tool is (prepare or None, cmd, env).
-    Gives per tool the median seconds and the largest peak memory."""
-    times = [[] for _ in tools]
-    peaks = [[] for _ in tools]
-    for _ in range(runs):
-        for k, (prepare, cmd, env) in enumerate(tools):
-            if prepare:
-                prepare()
-            seconds, peak = timed(cmd, env)
-            times[k].append(seconds)
-            peaks[k].append(peak)
-    return [(statistics.median(t), max(p)) for t, p in zip(times, peaks)]
+def median_runs(runs, tools, warm=False):
+    """Runs each tool `runs` times, the tools taking turns in a rotating order. With `warm`,
+    each runs once first, untimed. Gives per tool name (median seconds, largest peak KiB)."""
+    if warm:
+        for tool in tools:
+            if tool.prepare:
+                tool.prepare()
+            timed(tool.cmd, tool.env)
+    times = {t.name: [] for t in tools}
+    peaks = {t.name: [] for t in tools}
+    for round_ in range(runs):
+        # Each round starts with another tool, so that none always follows the same one.
+        for tool in tools[round_ % len(tools):] + tools[:round_ % len(tools)]:
+            if tool.prepare:
+                tool.prepare()
+            seconds, peak = timed(tool.cmd, tool.env)
+            times[tool.name].append(seconds)
+            peaks[tool.name].append(peak)
+    return {name: (statistics.median(times[name]), max(peaks[name])) for name in times}
 
 
 def fresh(path):
@@ -109,93 +130,163 @@ def fresh(path):
     return reset
 
 
+def floor_cmd(a, b):
+    walk = "find %s -printf '%%s %%T@\\n' >/dev/null"
+    return ["bash", "-c", "%s & %s; wait" % (walk % a, walk % b)]
+
+
+def load_text():
+    return " ".join("%.2f" % x for x in os.getloadavg())
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="smaller trees, for a trial")
+    parser.add_argument("--million", action="store_true",
+                        help="also the no-change run over 1,000,000 files (slow, ~12 GB disk)")
+    parser.add_argument("--only", choices=["nochange", "full", "big", "sparse"], action="append",
+                        help="run only these scenarios (repeatable)")
+    parser.add_argument("--baseline-cli", default=None,
+                        help="an older vaultwick-cli run in the same rounds, for its ratios")
     parser.add_argument("--workdir", default=None, help="where the trees go (default: $TMPDIR)")
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build-bench-engine"))
     args = parser.parse_args()
+    wanted = set(args.only or ["nochange", "full", "big", "sparse"])
 
     binary = build(args.build_dir)
     work = tempfile.mkdtemp(prefix="vw-bench-", dir=args.workdir)
     scale = 10 if args.quick else 1
-    results = []  # (scenario, vaultwick, rsync, cp, target text)
+    rows = []  # (scenario, {tool: (seconds, peak KiB)})
+    nochange = {}  # files: {tool: (seconds, peak KiB)}
+    print("load average at the start: %s" % load_text())
     try:
-        vw = Vaultwick(binary, work)
+        vws = [Vaultwick(binary, work, "vw")]
+        if args.baseline_cli:
+            vws.append(Vaultwick(os.path.abspath(args.baseline_cli), work, "base"))
 
-        # No-change runs over 100,000 and 10,000 small files.
-        nochange = {}
-        for files, folders in ((100000 // scale, 1000 // scale), (10000 // scale, 100 // scale)):
-            name = "nochange%d" % files
-            src = os.path.join(work, name, "src")
-            make_small_tree(src, folders, files // folders, (0, 200), files)
-            cmd = vw.item(name, src, os.path.join(work, name, "vw"))
-            subprocess.run(cmd, env=vw.env, check=True, stdout=subprocess.DEVNULL)
-            rsync_dst = os.path.join(work, name, "rsync")
-            rsync = ["rsync", "-a", "--delete", src + "/", rsync_dst + "/"]
-            subprocess.run(rsync, check=True)
-            (t_vw, m_vw), (t_rs, m_rs) = median_runs(args.runs, (None, cmd, vw.env),
-                                                     (None, rsync, None))
-            nochange[files] = (t_vw, m_vw, m_rs)
-            results.append(("no change, %d files" % files, t_vw, t_rs, None,
-                            "vw <= 0.5 x rsync" if files >= 100000 // scale else ""))
-            shutil.rmtree(os.path.join(work, name))
+        def vw_tools(name, source, target_of, prepare_of=None):
+            tools = []
+            for vw in vws:
+                target = target_of(vw.label)
+                cmd = vw.item(name, source, target)
+                tools.append(Tool(vw.label, cmd, vw.env,
+                                  prepare_of(target) if prepare_of else None))
+            return tools
 
-        # First full mirror of 20,000 files of 1 to 64 KB.
-        n = 20000 // scale
-        src = os.path.join(work, "full", "src")
-        make_small_tree(src, n // 100, 100, (1024, 65536), 3)
-        vw_target = os.path.join(work, "full", "vw")
-        cmd = vw.item("full", src, vw_target)
-        dst = os.path.join(work, "full", "dst")
-        (t_vw, _), (t_rs, _), (t_cp, _) = median_runs(
-            args.runs, (fresh(vw_target), cmd, vw.env),
-            (fresh(dst), ["rsync", "-a", "--delete", src + "/", dst + "/"], None),
-            (lambda: shutil.rmtree(dst, ignore_errors=True), ["cp", "-a", src, dst], None))
-        results.append(("full mirror, %d files 1-64 KB" % n, t_vw, t_rs, t_cp,
-                        "vw <= 1.0 x rsync, <= 1.3 x cp -a"))
-        shutil.rmtree(os.path.join(work, "full"))
+        if "nochange" in wanted:
+            sizes = [100000 // scale, 10000 // scale]
+            if args.million:
+                sizes.insert(0, 1000000 // scale)
+            for files in sizes:
+                name = "nochange%d" % files
+                base = os.path.join(work, name)
+                src = os.path.join(base, "src")
+                make_small_tree(src, files // 100, 100, (0, 200), files)
+                tools = vw_tools(name, src, lambda label: os.path.join(base, label))
+                for tool in tools:  # the first mirror, untimed
+                    subprocess.run(tool.cmd, env=tool.env, check=True, stdout=subprocess.DEVNULL)
+                mirror = os.path.join(base, "rsync")
+                rsync = ["rsync", "-a", "--delete", src + "/", mirror + "/"]
+                subprocess.run(rsync, check=True)
+                vw_mirror = os.path.join(base, "vw", re.sub(r"[^A-Za-z0-9]", "", src))
+                tools += [Tool("rsync", rsync),
+                          Tool("rsync-nir", rsync[:3] + ["--no-inc-recursive"] + rsync[3:]),
+                          Tool("floor", floor_cmd(src, vw_mirror))]
+                runs = args.runs if files < 1000000 // scale else max(3, args.runs // 2)
+                result = median_runs(runs, tools, warm=True)
+                rows.append(("no change, %d files" % files, result))
+                nochange[files] = result
+                shutil.rmtree(base)
 
-        # One file of 1 GiB.
-        size = (1 << 30) // scale
-        src = os.path.join(work, "big", "src")
-        make_big_file(src, size)
-        vw_target = os.path.join(work, "big", "vw")
-        cmd = vw.item("big", src, vw_target)
-        runs = max(3, args.runs // 2)
-        dst = os.path.join(work, "big", "dst")
-        (t_vw, _), (t_rs, _), (t_cp, _) = median_runs(
-            runs, (fresh(vw_target), cmd, vw.env),
-            (fresh(dst), ["rsync", "-a", "--delete", src + "/", dst + "/"], None),
-            (fresh(dst), ["cp", os.path.join(src, "big.bin"), os.path.join(dst, "big.bin")], None))
-        results.append(("one file of %d MiB" % (size >> 20), t_vw, t_rs, t_cp,
-                        "vw <= 1.1 x cp"))
-        shutil.rmtree(os.path.join(work, "big"))
+        if "full" in wanted:
+            n = 20000 // scale
+            base = os.path.join(work, "full")
+            src = os.path.join(base, "src")
+            make_small_tree(src, n // 100, 100, (1024, 65536), 3)
+            dst = os.path.join(base, "dst")
+            tools = vw_tools("full", src, lambda label: os.path.join(base, label), fresh)
+            tools += [Tool("rsync", ["rsync", "-a", "--delete", src + "/", dst + "/"],
+                           prepare=fresh(dst)),
+                      Tool("cp", ["cp", "-a", src, dst],
+                           prepare=lambda: shutil.rmtree(dst, ignore_errors=True))]
+            rows.append(("full mirror, %d files 1-64 KB" % n, median_runs(args.runs, tools)))
+            shutil.rmtree(base)
+
+        if "big" in wanted:
+            size = (1 << 30) // scale
+            base = os.path.join(work, "big")
+            src = os.path.join(base, "src")
+            make_big_file(src, size)
+            dst = os.path.join(base, "dst")
+            tools = vw_tools("big", src, lambda label: os.path.join(base, label), fresh)
+            tools += [Tool("rsync", ["rsync", "-a", "--delete", src + "/", dst + "/"],
+                           prepare=fresh(dst)),
+                      Tool("cp", ["cp", os.path.join(src, "big.bin"),
+                                  os.path.join(dst, "big.bin")], prepare=fresh(dst))]
+            rows.append(("one file of %d MiB" % (size >> 20),
+                         median_runs(max(3, args.runs // 2), tools)))
+            shutil.rmtree(base)
+
+        if "sparse" in wanted:
+            base = os.path.join(work, "sparse")
+            src = os.path.join(base, "src")
+            os.makedirs(src)
+            with open(os.path.join(src, "disk.img"), "wb") as image:
+                image.truncate(SPARSE_SIZE // scale)
+            dst = os.path.join(base, "dst")
+            tools = vw_tools("sparse", src, lambda label: os.path.join(base, label), fresh)
+            tools.append(Tool("cp", ["cp", "-a", src, dst],
+                              prepare=lambda: shutil.rmtree(dst, ignore_errors=True)))
+            result = median_runs(max(3, args.runs // 2), tools)
+            copy = os.path.join(base, "vw", re.sub(r"[^A-Za-z0-9]", "", src), "disk.img")
+            written = os.stat(copy).st_blocks * 512
+            rows.append(("sparse file of %.1f GB, no data" % (SPARSE_SIZE / scale / 1e9), result))
+            # A run's fixed cost (start-up, settings, log book, listings) on an empty source.
+            empty = os.path.join(base, "empty")
+            os.makedirs(empty)
+            fixed = median_runs(args.runs, vw_tools("empty", empty,
+                                                    lambda label: os.path.join(base, "e" + label)))
+            rows.append(("  (a run over an empty folder)", fixed))
+            print("sparse copy: %d bytes of blocks written for a %d-byte file"
+                  % (written, SPARSE_SIZE // scale))
+            shutil.rmtree(base)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    def fmt(value):
-        return "%9.3f" % value if value is not None else "%9s" % "-"
+    columns = ["vw", "base", "rsync", "rsync-nir", "cp", "floor"]
+    present = [c for c in columns if any(c in r for _, r in rows)]
 
-    def ratio(a, b):
-        return "%7.2f" % (a / b) if b else "%7s" % "-"
+    def cell(result, name):
+        return "%9.3f" % result[name][0] if name in result else "%9s" % "-"
 
-    print("\n%-34s %9s %9s %9s %7s %7s  %s" % ("scenario (median seconds)", "vaultwick", "rsync",
-                                              "cp", "vw/rs", "vw/cp", "target"))
-    for name, t_vw, t_rs, t_cp, target in results:
-        print("%-34s %s %s %s %s %s  %s" % (name, fmt(t_vw), fmt(t_rs), fmt(t_cp),
-                                            ratio(t_vw, t_rs), ratio(t_vw, t_cp) if t_cp else
-                                            "%7s" % "-", target))
-    big, small = sorted(nochange)[-1], sorted(nochange)[0]
-    print("\nload average at the end: %s (other work on the machine skews the times)"
-          % " ".join("%.2f" % x for x in os.getloadavg()))
-    print("growth: no-change time for %d files / %d files = %.2f (target <= 12)"
-          % (big, small, nochange[big][0] / nochange[small][0]))
-    t_vw, m_vw, m_rs = nochange[big]
-    print("peak memory, no-change run of %d files: vaultwick %d KiB (%.0f bytes/file), "
-          "rsync largest process %d KiB, ratio %.2f (aim <= 1.0)"
-          % (big, m_vw, m_vw * 1024.0 / big, m_rs, m_vw / m_rs if m_rs else 0))
+    def ratio(result, a, b):
+        if a in result and b in result and result[b][0]:
+            return "%7.2f" % (result[a][0] / result[b][0])
+        return "%7s" % "-"
+
+    ratios = [("vw", "rsync"), ("vw", "floor"), ("vw", "cp"), ("base", "rsync"), ("base", "floor"),
+              ("base", "cp")]
+    ratios = [(a, b) for a, b in ratios if a in present and b in present]
+    print("\n%-36s %s  %s" % ("scenario (median seconds)", " ".join("%9s" % c for c in present),
+                             " ".join("%7s" % ("%s/%s" % (a[:2], b[:5])) for a, b in ratios)))
+    for name, result in rows:
+        print("%-36s %s  %s" % (name, " ".join(cell(result, c) for c in present),
+                                " ".join(ratio(result, a, b) for a, b in ratios)))
+    print("\ntargets: no change vw <= 0.5 x rsync and <= 1.3 x floor; full mirror <= 1.0 x rsync,"
+          " <= 1.3 x cp -a; one file <= 1.1 x cp; sparse file <= 1.1 x cp -a")
+    print("load average at the end: %s (other work on the machine skews the times)" % load_text())
+    for files in sorted(nochange):
+        result = nochange[files]
+        vw, nir = result["vw"][1], result["rsync-nir"][1]
+        print("peak memory, no-change run of %d files: vaultwick %d KiB (%.0f bytes/file), "
+              "rsync --no-inc-recursive %d KiB, ratio %.2f (target <= 1.0)%s"
+              % (files, vw, vw * 1024.0 / files, nir, vw / nir if nir else 0,
+                 ", baseline %d KiB" % result["base"][1] if "base" in result else ""))
+    big, small = 100000 // scale, 10000 // scale
+    if big in nochange and small in nochange:
+        print("growth: no-change time for %d files / %d files = %.2f (target <= 12)"
+              % (big, small, nochange[big]["vw"][0] / nochange[small]["vw"][0]))
 
 
 if __name__ == "__main__":

@@ -90,6 +90,7 @@ AppContext::~AppContext() {
 bool AppContext::StartJob(std::function<void()> job, RunOrigin origin, const std::string& name) {
   if (worker_.Busy() || state.running) return false;
   stopAfterItem_ = false;
+  lastItems_.clear();
   if (!worker_.Start(std::move(job))) return false;
   emit runStarted(origin, QString::fromStdString(name));
   return true;
@@ -97,9 +98,11 @@ bool AppContext::StartJob(std::function<void()> job, RunOrigin origin, const std
 
 bool AppContext::StartBackup(const std::string& backupname, const std::string& source,
                              const std::string& target, RunOrigin origin) {
-  return StartJob([this, backupname, source,
-                   target] { lastOutcome_ = engine_.Run(backupname, source, target); },
-                  origin, backupname);
+  return StartJob(
+      [this, backupname, source, target] {
+        lastItems_.push_back({source, target, engine_.Run(backupname, source, target)});
+      },
+      origin, backupname);
 }
 
 bool AppContext::StartBackupAll() {
@@ -110,7 +113,7 @@ bool AppContext::StartBackupAll() {
         for (int row = 0; row < count && !stopAfterItem_; ++row) {
           const std::string source = GetColValue(settings.backupList, row, kColSource);
           const std::string target = GetColValue(settings.backupList, row, kColTarget);
-          lastOutcome_ = engine_.Run(source, source, target);
+          lastItems_.push_back({source, target, engine_.Run(source, source, target)});
         }
       },
       RunOrigin::BackupButton, "");

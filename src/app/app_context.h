@@ -37,7 +37,7 @@ namespace vw::app {
 
 class TfVaultwick;
 
-// Who started a run; the tray's failure notice is given only for the scheduler's runs.
+// Who started a run; the failure notice is given only for the scheduler's runs.
 enum class RunOrigin { BackupButton, Scheduler, SelectBackup };
 
 // The program's icon and the logo of the header band and the about box (from the resources).
@@ -107,8 +107,17 @@ class AppContext : public QObject {
   void RefreshBackupListSnapshot();
 
   BackupEngine& Engine() { return engine_; }
+  // One item the last run job ran, and how its run ended.
+  struct ItemRun {
+    std::string source, target;
+    RunOutcome outcome;
+  };
+  // The items of the last run job in the order they ran; read them after runFinished.
+  const std::vector<ItemRun>& LastRunItems() const { return lastItems_; }
   // How the last item the last run job ran ended; read it after runFinished.
-  RunOutcome LastRunOutcome() const { return lastOutcome_; }
+  RunOutcome LastRunOutcome() const {
+    return lastItems_.empty() ? RunOutcome{} : lastItems_.back().outcome;
+  }
 
  signals:
   void runStarted(vw::app::RunOrigin origin, const QString& backupname);
@@ -126,7 +135,7 @@ class AppContext : public QObject {
   RunWorker worker_;
   std::atomic<bool> stopAfterItem_{false};
   // Written by the worker; read on the window's thread only after the worker was joined.
-  RunOutcome lastOutcome_;
+  std::vector<ItemRun> lastItems_;
   mutable std::mutex snapshotMutex_;
   std::vector<std::string> snapshot_;
 };

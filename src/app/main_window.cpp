@@ -355,7 +355,9 @@ bool TfVaultwick::FormCloseQuery() {
     setWindowState(windowState() | Qt::WindowMinimized);
     return false;
   }
-  if (!context_.settings.ignoreclosebackup) AbortButtonClick();
+  // The user asked to end the program, not to skip the backup: the stopped run counts as
+  // failed, so its item is tried again at the next start.
+  if (!context_.settings.ignoreclosebackup) context_.state.RequestAbort(AbortCause::System);
   return true;
 }
 
@@ -491,6 +493,15 @@ void TfVaultwick::ShowWaitingForRun() {
   SetTrayHint(TrayHintFor(status));
 }
 
+void TfVaultwick::ShowFailureNotice(const std::string& notice) {
+  // A message from the tray icon where the desktop shows one, whether the window is
+  // minimized or not; else the status line keeps it in sight.
+  if (tray_->ShowNotice(kAppTitle, QString::fromStdString(notice))) return;
+  // The status the run left behind goes; the next tick puts the schedule's after the notice.
+  statusNotice_ = notice;
+  status_->setText(QString::fromStdString(notice));
+}
+
 bool TfVaultwick::SettingsWindowShowing() const {
   if (context_.hooks.settingsShowing) return context_.hooks.settingsShowing();
   return context_.windows.settings && context_.windows.settings->isVisible();
@@ -554,7 +565,9 @@ void TfVaultwick::ShowApplicationTitle(const std::string& title) {
 }
 
 void TfVaultwick::ShowStatusText(const std::string& text) {
-  status_->setText(QString::fromStdString(text));
+  statusText_ = text;
+  const std::string shown = statusNotice_.empty() ? text : statusNotice_ + " " + text;
+  status_->setText(QString::fromStdString(shown));
 }
 
 void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
@@ -569,14 +582,21 @@ void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
   runName_ = backupname.toStdString();
   filesProgress_.Reset();
   scheduledRun_ = origin == RunOrigin::Scheduler;
+  if (!statusNotice_.empty()) {
+    statusNotice_.clear();
+    ShowStatusText(statusText_);
+  }
 }
 
 void TfVaultwick::OnRunFinished() {
+  // Whoever started them, the items tell the schedule how their runs ended: a failed item
+  // would otherwise be due again at once (its stamp went back) and fail every second.
+  for (const AppContext::ItemRun& item : context_.LastRunItems())
+    tick_->RunEnded(item.source, item.target, item.outcome.status);
   if (scheduledRun_) {
     scheduledRun_ = false;
     const std::optional<std::string> notice = FailureNotice(runName_, context_.LastRunOutcome());
-    if (notice && (isMinimized() || isHidden()))
-      tray_->ShowNotice(kAppTitle, QString::fromStdString(*notice));
+    if (notice) ShowFailureNotice(*notice);
   }
   if (closeWhenRunEnds_) {
     closeWhenRunEnds_ = false;

@@ -124,6 +124,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   void ShowLogPaneMenu(QWidget* from, const QPoint& at);
   void UpdateTrayMenu();
   void ShowWaitingForRun();
+  void ShowFailureNotice(const std::string& notice);
 
   AppContext& context_;
   Settings tickRows_;  // the backup list the tick decides on, copied while no run is active
@@ -142,6 +143,10 @@ class TfVaultwick : public QWidget, public GuiHostView, public TickView {
   QString applicationTitle_;
   bool scheduledRun_ = false;
   std::string runName_;  // the name the run started under (empty for the Backup button)
+  // Without a tray to show it, a failed scheduled run's notice stands in the status line,
+  // before the status, until the next run starts.
+  std::string statusNotice_;
+  std::string statusText_;  // the status as last set, without the notice
   FilesProgress filesProgress_;
 
   TLumo_gradient* header_ = nullptr;  // Lumo_gradient1

@@ -30,7 +30,8 @@ class ViewAdapter : public SchedulerView {
   TickView& view_;
 };
 
-// The item runs on the run worker; its outcome reaches the window when the run has finished.
+// The item runs on the run worker; when it has finished, the window hands its outcome to
+// RunEnded.
 BackupFunction StartOnWorker(StartItemFunction start) {
   return [start = std::move(start)](const std::string& name, const std::string& source,
                                     const std::string& target) {
@@ -60,6 +61,11 @@ MainWindowTick::~MainWindowTick() = default;
 
 bool MainWindowTick::Tick() {
   return impl_->scheduler.Timer1Timer().started;
+}
+
+void MainWindowTick::RunEnded(const std::string& source, const std::string& target,
+                              RunStatus status) {
+  impl_->scheduler.RunEnded(source, target, status);
 }
 
 void MainWindowTick::SetClock(std::function<DayNumber()> clock) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/run_outcome.h"
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "settings/settings.h"
@@ -47,6 +48,9 @@ class MainWindowTick {
 
   // One tick; true when it started an item.
   bool Tick();
+  // A run of the item has ended, however it was started: a failed run holds the item's
+  // automatic retry back for a while, any other ending lets it go.
+  void RunEnded(const std::string& source, const std::string& target, RunStatus status);
   void SetClock(std::function<DayNumber()> clock);
 
  private:

@@ -1,7 +1,7 @@
 #pragma once
-// The tray's notice about a scheduled run that did not succeed while nobody watched: it names
-// the item when the run failed or ended with errors. A run the user ended (No at the prompt,
-// "Cancel Backup", Abort) gives no notice.
+// The notice about a scheduled run that did not succeed (shown from the tray, or in the status
+// line where there is no tray): it names the item when the run failed or ended with errors. A
+// run the user ended (No at the prompt, "Cancel Backup", Abort) gives no notice.
 
 #include <optional>
 #include <string>

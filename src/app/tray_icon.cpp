@@ -10,6 +10,7 @@ namespace vw::app {
 TLumo_trayicon::TLumo_trayicon(QWidget* owner) : QObject(owner), owner_(owner) {
   setObjectName("Lumo_trayicon1");
   available_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  messages_ = [] { return QSystemTrayIcon::supportsMessages(); };
   wasAvailable_ = Available();
   connect(&checkTimer_, &QTimer::timeout, this, [this] {
     const bool available = Available();
@@ -105,10 +106,11 @@ void TLumo_trayicon::Restore() {
   // The icon stays: the schedule's status and menu remain at hand while the window shows.
 }
 
-void TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {
+bool TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {
   lastNotice_ = text;
-  if (!icon_ || !icon_->isVisible() || !QSystemTrayIcon::supportsMessages()) return;
+  if (!icon_ || !icon_->isVisible() || !messages_ || !messages_()) return false;
   icon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  return true;
 }
 
 }  // namespace vw::app

@@ -42,14 +42,17 @@ class TLumo_trayicon : public QObject {
   // Whether the desktop has a notification area; tests replace it.
   void SetAvailability(std::function<bool()> available);
   bool Available() const;
+  // Whether that area shows messages; tests replace it.
+  void SetMessageSupport(std::function<bool()> supported) { messages_ = std::move(supported); }
 
   // The owner was minimized: the icon shows, and the window hides where it can be found again.
   void Minimize();
   // The owner is being restored: the window shows again; the icon stays.
   void Restore();
 
-  // A short message from the icon, where the desktop shows such messages.
-  void ShowNotice(const QString& title, const QString& text);
+  // A short message from the icon, where the desktop shows such messages; false when it
+  // could not be shown (no notification area, or one without messages).
+  bool ShowNotice(const QString& title, const QString& text);
   QString LastNotice() const { return lastNotice_; }  // the last text given, shown or not
 
  signals:
@@ -70,6 +73,7 @@ class TLumo_trayicon : public QObject {
   bool hidden_ = false;
   bool wasAvailable_ = false;
   std::function<bool()> available_;
+  std::function<bool()> messages_;
   QTimer checkTimer_;
 };
 

@@ -46,6 +46,14 @@ void CliHost::ShowInformation(const std::string& text) {
   Box("information", text, "");
 }
 
+void CliHost::ReportError(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (drawn_) std::fputs("\r\033[K", stderr);
+  drawn_ = false;
+  std::fprintf(stderr, "vaultwick-cli: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
 ChangesAnswer CliHost::ShowChanges(const std::vector<std::string>& lines) {
   std::string text = "Changed files:";
   for (const std::string& line : lines) text += "\n  " + line;

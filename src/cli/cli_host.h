@@ -20,6 +20,7 @@ class CliHost : public Host {
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void ShowInformation(const std::string& text) override;
+  void ReportError(const std::string& text) override;
   ChangesAnswer ShowChanges(const std::vector<std::string>& lines) override;
 
   void SetProgressPosition(ProgressBar bar, int position) override;

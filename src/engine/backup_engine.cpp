@@ -1,24 +1,11 @@
 #include "engine/backup_engine.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
-#include <cmath>
-#include <future>
-#include <system_error>
+#include <vector>
 
-#include "engine/build_file_list.h"
-#include "engine/change_review.h"
-#include "engine/copy_pass.h"
-#include "engine/delete_pass.h"
-#include "engine/file_inventory.h"
-#include "engine/long_path.h"
-#include "engine/root_mapping.h"
+#include "engine/backup_run.h"
 #include "settings/backup_items.h"
-#include "settings/item_folders.h"
 #include "util/datetime.h"
-#include "util/paths.h"
-#include "util/text.h"
 
 namespace vw {
 namespace {
@@ -47,14 +34,14 @@ class RunEnd {
   std::string caption_;
 };
 
-}  // namespace
-
-std::string ElapsedText(double seconds) {
-  const double s = std::fabs(seconds);
-  if (s > 500) return FormatFixed(s / 3600, 2) + " h).";
-  if (s > 100) return FormatFixed(s / 60, 2) + " min).";
-  return FormatFixed(s, 2) + " s).";
+void ShowProgressBars(Host& host) {
+  host.SetProgressCaption(ProgressBar::Overall, "");
+  host.SetProgressCaption(ProgressBar::File, "");
+  host.SetProgressVisible(ProgressBar::Overall, true);
+  host.SetProgressVisible(ProgressBar::File, true);
 }
+
+}  // namespace
 
 BackupEngine::BackupEngine(Settings& settings, SettingsStore& store, LogBook& log, Host& host,
                            RunState& state)
@@ -65,272 +52,120 @@ BackupEngine::BackupEngine(Settings& settings, SettingsStore& store, LogBook& lo
       state_(state),
       elapsed_(SteadySeconds) {}
 
-RunStatus BackupEngine::AbortedStatus() const {
-  return state_.LastAbortCause() == AbortCause::User ? RunStatus::EndedByUser : RunStatus::Failed;
-}
-
-RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& Asource,
-                             const std::string& Atarget) {
+RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& itemSource,
+                             const std::string& itemTarget) {
   if (state_.abort) return {};
   if (state_.running.exchange(true)) return {};
   RunEnd end(host_, state_);
-  EngineContext context{settings_, log_, host_, state_};
-  int row = -1;
+  StampedRow stamped;
+  const RunOutcome outcome = StampAndRun(backupname, itemSource, itemTarget, stamped);
+  // A failed run backed nothing up: the item keeps the last backup it really had, so the
+  // schedule tries it again instead of waiting a whole interval.
+  if (outcome.status == RunStatus::Failed) PutStampBack(stamped);
+  return outcome;
+}
+
+void BackupEngine::PutStampBack(const StampedRow& stamped) {
+  std::vector<std::string>& rows = settings_.backupList;
+  if (stamped.row < 0 || static_cast<std::size_t>(stamped.row) >= rows.size()) return;
+  std::string& row = rows[static_cast<std::size_t>(stamped.row)];
+  if (row != stamped.after) return;  // changed since: not ours to undo
+  row = stamped.before;
+  if (!stamped.saved) return;  // the file never held the stamp
+  // Refused, the file would count the item as backed up at the next start: say so.
   try {
-    host_.SetProgressCaption(ProgressBar::Overall, "");
-    host_.SetProgressCaption(ProgressBar::File, "");
-    host_.SetProgressVisible(ProgressBar::Overall, true);
-    host_.SetProgressVisible(ProgressBar::File, true);
-    context.Log("");
-
-    row = FindBackupRow(settings_.backupList, Asource, Atarget);
-    if (row < 0) {
-      context.Log("Failed to locate S:" + Asource + " T:" + Atarget);
-      return {RunStatus::Failed, false};
-    }
-    if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
-      context.Log(OverlongBackupItemLine(Asource, Atarget));
-      return {RunStatus::Failed, false};
-    }
-    store_.SaveBackupTimes(settings_);
-
-    if (settings_.promptbefore) {
+    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
       host_.RestoreWindow();
-      if (!host_.Confirm("Ready to start backup now?\r" + backupname))
-        return {RunStatus::EndedByUser, false};
+      host_.ShowError(error);
     }
+  } catch (...) {
+  }
+}
 
-    host_.SetStatusText("Backing up " + Asource + "..");
-    context.Log("--- [" + Asource + "] BACKUP STARTED ---");
-    if (settings_.showchanged) context.Log("--- show changed files");
-    if (settings_.skipexceptions) context.Log("--- skip exceptions");
-    if (settings_.dontcreatedir) context.Log("--- skip directory creation");
-    if (settings_.synchronize) context.Log("--- synchronize backup");
-    if (settings_.showactions) context.Log("--- show all actions");
-    if (settings_.autoarchive) context.Log("--- creating archive after backup");
-    state_.SetActiveBackupName(backupname);
+RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::string& itemSource,
+                                     const std::string& itemTarget, StampedRow& stamped) {
+  EngineContext context{settings_, log_, host_, state_};
+  std::optional<int> row;
+  try {
+    ShowProgressBars(host_);
+    context.Log("");
+    row = StampItem(context, itemSource, itemTarget, stamped);
+    if (!row) return {RunStatus::Failed, false};
+    if (!AskBeforeStart(backupname)) return {RunStatus::EndedByUser, false};
+    LogRunHeader(context, backupname, itemSource);
+  } catch (const std::exception& e) {
+    host_.ReportError(e.what());  // the log book itself failed: its file cannot be written
+    return {RunStatus::Failed, false};
   } catch (...) {
     return {RunStatus::Failed, false};  // the log book itself failed before the run began
   }
 
   const double start = elapsed_();
   try {
-    return RunSteps(context, row, Asource, Atarget, start);
+    BackupRun run(context, {actions_, copyIo_, parallelListing_, elapsed_, start});
+    return run.Steps(*row, itemSource, itemTarget);
   } catch (const std::exception& e) {
-    try {
-      context.Log(std::string("..exception: ") + e.what());
-      if (!settings_.skipexceptions) {
-        host_.RestoreWindow();
-        host_.ShowError("Exception during backup!");
-      }
-      context.Log("Backup failed (" + ElapsedText(elapsed_() - start));
-    } catch (...) {
-    }
+    ReportException(context, e.what(), start);
   } catch (...) {
-    try {
-      context.Log("..exception: unknown error");
-      context.Log("Backup failed (" + ElapsedText(elapsed_() - start));
-    } catch (...) {
-    }
+    ReportException(context, nullptr, start);
   }
   return {RunStatus::Failed, false};
 }
 
-RunOutcome BackupEngine::RunSteps(EngineContext& context, int row, const std::string& Asource,
-                                  const std::string& Atarget, double start) {
-  const std::string source = LongPathName(Asource);
-  const std::string target = LongPathName(Atarget);
-  if (!IsDirectory(Asource)) {
-    context.Log("Source folder [" + source + "] not available.. Skipping.");
-    return {RunStatus::Failed, false};
+std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::string& itemSource,
+                                           const std::string& itemTarget, StampedRow& stamped) {
+  const int row = FindBackupRow(settings_.backupList, itemSource, itemTarget);
+  if (row < 0) {
+    context.Log("Failed to locate S:" + itemSource + " T:" + itemTarget);
+    return std::nullopt;
   }
-  if (!IsDirectory(Atarget)) {
-    context.Log("Target folder [" + target + "] not available.. Skipping.");
-    return {RunStatus::Failed, false};
+  const std::string before = settings_.backupList[static_cast<std::size_t>(row)];
+  if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
+    context.Log(OverlongBackupItemLine(itemSource, itemTarget));
+    return std::nullopt;
   }
+  stamped = {row, before, settings_.backupList[static_cast<std::size_t>(row)], false};
+  // A stamp that cannot be saved stops the run, as a refused write does everywhere.
+  if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+    host_.RestoreWindow();
+    host_.ShowError(error);
+    return std::nullopt;
+  }
+  stamped.saved = true;
+  return row;
+}
 
-  // What the passes report decides the outcome; an abort outranks everything else.
-  bool errors = false;
-  bool cancelledByUser = false;
-  bool interruptionLogged = false;
-  auto abortedEarly = [&] {
-    context.Log("..Aborted by user.");
-    return RunOutcome{AbortedStatus(), false};
-  };
+bool BackupEngine::AskBeforeStart(const std::string& backupname) {
+  if (!settings_.promptbefore) return true;
+  host_.RestoreWindow();
+  return host_.Confirm("Ready to start backup now?\r" + backupname);
+}
 
-  // The target folder is resolved once (a link the user typed is followed) and every pass
-  // works in that one physical folder. Folders laid out so that a run would delete or nest
-  // what it must keep end the run before anything is touched.
-  const ItemFolderCheck folders =
-      CheckItemFolders(Asource, Atarget, settings_.backupList, row, FolderRulesOf(settings_));
-  if (folders.problem != FolderProblem::None) {
-    context.Log(ItemFolderLogLine(folders));
-    return {RunStatus::Failed, false};
-  }
-  const std::string workingTarget =
-      folders.name.empty() ? AddBackslash(folders.workingFolder) : folders.workingFolder;
-  struct stat working;
-  const bool workingExists = StatLong(workingTarget, working, true);
-  if (workingExists && !S_ISDIR(working.st_mode)) {
-    context.Log("Backup folder [" + workingTarget +
-                "] is a link or a file, not a folder.. Skipping.");
-    return {RunStatus::Failed, false};
-  }
-  // The archive is named after the folder as the item names it.
-  const std::string archivedFolder =
-      LongPathName(AddBackslash(target) + MirrorSubfolderName(settings_, Asource));
+void BackupEngine::LogRunHeader(EngineContext& context, const std::string& backupname,
+                                const std::string& itemSource) {
+  host_.SetStatusText("Backing up " + itemSource + "..");
+  context.Log("--- [" + itemSource + "] BACKUP STARTED ---");
+  if (settings_.showchanged) context.Log("--- show changed files");
+  if (settings_.skipexceptions) context.Log("--- skip exceptions");
+  if (settings_.dontcreatedir) context.Log("--- skip directory creation");
+  if (settings_.synchronize) context.Log("--- synchronize backup");
+  if (settings_.showactions) context.Log("--- show all actions");
+  if (settings_.autoarchive) context.Log("--- creating archive after backup");
+  state_.SetActiveBackupName(backupname);
+}
 
-  FileInventory sourceList, backupList;
-  // An abort stops the listings too, so it ends a run over a large tree at once. The source
-  // listing never enters the working folder (reached through a link); the target listing
-  // never follows a link.
-  InventoryOptions sourceOptions;
-  sourceOptions.masks = &settings_.maskList;
-  sourceOptions.abort = &state_.abort;
-  if (workingExists) sourceOptions.skipFolder = {working.st_dev, working.st_ino};
-  InventoryOptions targetOptions;
-  targetOptions.masks = &settings_.maskList;
-  targetOptions.removeCopyTemporaries = true;
-  targetOptions.abort = &state_.abort;
-  targetOptions.followLinks = false;
-  // The target tree is listed on a second thread while the source is listed here; its
-  // lines are written when the run reaches them, so the log reads as if one came after the
-  // other.
-  std::future<void> targetListing;
-  if (parallelListing_) {
-    try {
-      targetListing = std::async(std::launch::async,
-                                 [&] { BuildFileList(backupList, workingTarget, targetOptions); });
-    } catch (const std::system_error&) {
+void BackupEngine::ReportException(EngineContext& context, const char* what, double start) {
+  try {
+    // An exception of unknown kind has no message, and shows no box.
+    context.Log(std::string("..exception: ") + (what ? what : "unknown error"));
+    if (what && !settings_.skipexceptions) {
+      host_.RestoreWindow();
+      host_.ShowError("Exception during backup!");
     }
+    context.Log("Backup failed (" + ElapsedText(elapsed_() - start));
+  } catch (...) {
+    // The log book itself failed: the run's outcome still says it failed.
   }
-  auto finishTargetListing = [&] {
-    if (targetListing.valid()) {
-      targetListing.get();
-    } else {
-      BuildFileList(backupList, workingTarget, targetOptions);
-    }
-  };
-  // Whatever way the run leaves, the second thread is done before the lists go.
-  struct Join {
-    std::future<void>& f;
-    ~Join() {
-      if (f.valid()) f.wait();
-    }
-  } join{targetListing};
-
-  host_.SetProgressCaption(ProgressBar::Overall, "generating file lists");
-  context.Log("Generating source file list [" + source + "]..");
-  BuildFileList(sourceList, Asource, sourceOptions);
-  if (state_.abort) return abortedEarly();
-  context.LogAction("..found " + std::to_string(sourceList.Count()) + " files.");
-  // What could not be read is missing from this backup: the run tells so and counts it.
-  const std::string sourcePrefix = EffectivePrefix(sourceList, source);
-  for (const std::string& folder : sourceList.FailedFolders()) {
-    context.Log("..folder " + sourcePrefix + folder + " could not be read.");
-    errors = true;
-  }
-
-  TargetSubfolderName(context, Asource);  // its note on a very long name
-
-  if (settings_.promptspace && !state_.abort) {
-    std::int64_t available = 0, total = 0;
-    // A working folder that does not exist yet lies on the target folder's volume.
-    bool known =
-        DiskFreeSpace(workingTarget, available, total) || DiskFreeSpace(target, available, total);
-    if (known) {
-      const std::int64_t mb = available / 1024 / 1024;
-      if (mb < SpaceLimitMegabytes(settings_)) {
-        host_.RestoreWindow();
-        if (host_.Confirm("Only " + std::to_string(mb) + " MBytes free on target drive " +
-                          workingTarget.substr(0, 1) + ". Abort backup?")) {
-          context.Log("..Aborted by user.");
-          return {RunStatus::EndedByUser, false};
-        }
-      }
-    }
-  }
-
-  host_.SetProgressPosition(ProgressBar::Overall, 10);
-  context.Log("Generating backup file list [" + workingTarget + "]..");
-  finishTargetListing();
-  if (state_.abort) return abortedEarly();
-  context.LogAction("..found " + std::to_string(backupList.Count()) + " files.");
-
-  int copyCount = -1, deleteCount = -1;
-  bool passesAllowed = true;
-  if (settings_.showchanged && !state_.abort) {
-    context.LogAction("Making list of changed files..");
-    bool cancelled = false;
-    if (ListChangedFiles(context, sourceList, backupList, source, workingTarget, copyCount,
-                         deleteCount, &cancelled)) {
-      if (copyCount > 0 || deleteCount > 0 || settings_.showactions)
-        context.Log(".." + std::to_string(copyCount + deleteCount) + " files differ.");
-    } else {
-      context.Log("..error(s) on checking changed files.");
-      passesAllowed = false;
-      cancelledByUser = cancelled;
-      errors = errors || !cancelled;
-      interruptionLogged = state_.abort;
-    }
-  }
-
-  host_.SetProgressPosition(ProgressBar::Overall, 20);
-  if (passesAllowed && settings_.synchronize && !state_.abort && deleteCount != 0) {
-    host_.SetProgressCaption(ProgressBar::Overall, "checking files to delete");
-    context.Log("Checking for files to delete from backup..");
-    int deleted = 0;
-    if (DeleteRemovedFiles(context, sourceList, backupList, source, workingTarget, deleted)) {
-      if (deleted > 0 || settings_.showactions)
-        context.Log(".." + std::to_string(deleted) + " files deleted from backup.");
-    } else {
-      context.Log("..error(s) while copying, " + std::to_string(deleted) + " files deleted.");
-      errors = true;
-      interruptionLogged = state_.abort;
-    }
-  }
-
-  host_.SetProgressPosition(ProgressBar::Overall, 40);
-  if (passesAllowed && copyCount != 0 && !state_.abort) {
-    context.Log("Checking for new and changed files..");
-    int copied = 0, attempted = 0;
-    const bool ok = CopyNewAndChanged(context, sourceList, backupList, source, workingTarget,
-                                      copied, attempted, copyIo_);
-    const std::string counts = std::to_string(copied) + "/" + std::to_string(attempted);
-    if (!ok) {
-      context.Log("..error(s) while copying, " + counts + " files copied");
-      errors = true;
-    } else if (copied > 0 || settings_.showactions) {
-      context.Log(".." + counts + " files copied");
-    }
-  } else if (state_.abort && !interruptionLogged && !cancelledByUser) {
-    // An abort that came between two passes still says that the copying did not happen.
-    context.Log("..copy interrupted by user.");
-  }
-
-  sourceList.Clear();
-  backupList.Clear();
-  host_.SetProgressCaption(ProgressBar::Overall, "");
-  context.Log("Backup ready (" + ElapsedText(elapsed_() - start));
-
-  host_.SetProgressPosition(ProgressBar::Overall, 97);
-  if (settings_.autoarchive && !state_.abort && !settings_.autoarchivefolder.empty()) {
-    if (IsDirectory(settings_.autoarchivefolder)) {
-      host_.SetProgressCaption(ProgressBar::Overall, "archiving files");
-      if (actions_.createArchive && !actions_.createArchive({archivedFolder})) errors = true;
-      if (settings_.removeold && actions_.removeOldArchives && !actions_.removeOldArchives())
-        errors = true;
-    } else {
-      context.Log("Archive folder doesn't exist " + settings_.autoarchivefolder);
-      errors = true;
-    }
-  }
-  host_.SetProgressPosition(ProgressBar::Overall, 100);
-
-  RunStatus status = errors ? RunStatus::CompletedWithErrors : RunStatus::Succeeded;
-  if (cancelledByUser) status = RunStatus::EndedByUser;
-  if (state_.abort) status = AbortedStatus();
-  return {status, true};
 }
 
 }  // namespace vw

@@ -1,13 +1,15 @@
 #pragma once
-// One backup run of one backup item, from its guard to its summary line: stamps the item,
-// lists both trees (at the same time, on two threads), warns about free space, shows the
-// review, runs the deletion and copy passes, reports the elapsed time and hands the working
-// target folder to the after-backup actions.
+// One backup run of one backup item, from its guard to its summary line: stamps the item (and
+// puts the stamp back when the run fails), lists both trees (at the same time, on two
+// threads), warns about free space, shows the review, runs the deletion and copy passes,
+// reports the elapsed time and hands the working target folder to the after-backup actions.
 
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "engine/after_backup_actions.h"
+#include "engine/elapsed_text.h"
 #include "engine/engine_context.h"
 #include "engine/fast_copy.h"
 #include "engine/run_outcome.h"
@@ -18,17 +20,6 @@
 #include "settings/settings_store.h"
 
 namespace vw {
-
-// What happens after a run that was not aborted, when archiving is set up. The archive code
-// provides these; unset members do nothing. It reads the run's abort through RunState. Each
-// answers false when it failed, which the run's outcome counts as an error.
-struct AfterBackupActions {
-  std::function<bool(const std::vector<std::string>& folders)> createArchive;
-  std::function<bool()> removeOldArchives;
-};
-
-// "2,37 min)." for 142 seconds: hours above 500 s, minutes above 100 s, else seconds.
-std::string ElapsedText(double seconds);
 
 class BackupEngine {
  public:
@@ -52,10 +43,25 @@ class BackupEngine {
   void SetCopyIo(const CopyIo* io) { copyIo_ = io; }
 
  private:
-  RunOutcome RunSteps(EngineContext& context, int row, const std::string& Asource,
-                      const std::string& Atarget, double start);
-  // How an abort ends the run: by the user's hand or the system's.
-  RunStatus AbortedStatus() const;
+  // The item's row as the run found it and as it stamped it, and whether the settings file
+  // took the stamp.
+  struct StampedRow {
+    int row = -1;
+    std::string before, after;
+    bool saved = false;
+  };
+  RunOutcome StampAndRun(const std::string& backupname, const std::string& itemSource,
+                         const std::string& itemTarget, StampedRow& stamped);
+  void PutStampBack(const StampedRow& stamped);
+  // The item's row once its last-backup time is stamped and saved, or none after saying why.
+  std::optional<int> StampItem(EngineContext& context, const std::string& itemSource,
+                               const std::string& itemTarget, StampedRow& stamped);
+  // False when the user answered No to "Ready to start backup now?".
+  bool AskBeforeStart(const std::string& backupname);
+  void LogRunHeader(EngineContext& context, const std::string& backupname,
+                    const std::string& itemSource);
+  // The lines of an exception that ended the run, and its box unless exceptions are skipped.
+  void ReportException(EngineContext& context, const char* what, double start);
 
   Settings& settings_;
   SettingsStore& store_;

@@ -32,10 +32,10 @@ class Lister {
 
   void EnterRoot(const struct stat& st) {
     onPath_.emplace_back(st.st_dev, st.st_ino);
-    AddFolder("", st);
+    SetListed(FileInventory::kRootFolder, st);
   }
 
-  void ListFolder(UniqueFd folder, const std::string& relative) {
+  void ListFolder(UniqueFd folder, const std::string& relative, FileInventory::FolderId id) {
     std::vector<Name> names;
     if (!ReadNames(folder.get(), names)) list_.AddFailedFolder(relative);
     for (const Name& name : names) {
@@ -52,17 +52,18 @@ class Lister {
         continue;
       }
       if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-        AddFile(folder.get(), relative, name.text, st);
+        AddFile(folder.get(), relative, id, name.text, st);
       } else if (S_ISDIR(st.st_mode) && name.text[0] != '.') {
-        Descend(folder.get(), relative, name.text, st);
+        Descend(folder.get(), relative, id, name.text, st);
       }
     }
   }
 
  private:
-  void AddFolder(const std::string& relative, const struct stat& st) {
-    list_.AddFolder({relative, static_cast<std::uint32_t>(st.st_mode),
-                     static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)});
+  void SetListed(FileInventory::FolderId id, const struct stat& st) {
+    list_.SetListed(id,
+                    {static_cast<std::uint32_t>(st.st_mode), static_cast<std::uint32_t>(st.st_uid),
+                     static_cast<std::uint32_t>(st.st_gid)});
   }
 
   bool Aborted() const { return options_.abort && options_.abort->load(std::memory_order_relaxed); }
@@ -91,23 +92,22 @@ class Lister {
     return ok;
   }
 
-  void AddFile(int folder, const std::string& relative, const std::string& name,
-               const struct stat& st) {
+  void AddFile(int folder, const std::string& relative, FileInventory::FolderId id,
+               const std::string& name, const struct stat& st) {
     if (options_.removeCopyTemporaries && IsCopyTemporaryName(name)) {
       unlinkat(folder, name.c_str(), 0);
       return;
     }
     if (!masks_.Empty() && masks_.IsMaskedOut(name)) return;
     const std::int64_t ms = FileTimeMs(st.st_mtim);
-    path_.assign(relative).append(name);
     // A path the inventory cannot hold counts as a folder that could not be listed, so its
     // backup is kept rather than deleted.
-    if (!list_.Add(path_, ms, static_cast<std::int64_t>(st.st_size), st.st_mode))
+    if (!list_.Add(id, name, ms, static_cast<std::int64_t>(st.st_size), st.st_mode))
       list_.AddFailedFolder(relative);
   }
 
-  void Descend(int folder, const std::string& relative, const std::string& name,
-               const struct stat& st) {
+  void Descend(int folder, const std::string& relative, FileInventory::FolderId parent,
+               const std::string& name, const struct stat& st) {
     for (const auto& [dev, ino] : onPath_)
       if (dev == st.st_dev && ino == st.st_ino) return;  // a link back up: the cycle ends here
     if (options_.skipFolder && options_.skipFolder->first == st.st_dev &&
@@ -119,9 +119,14 @@ class Lister {
       if (errno != ENOENT) list_.AddFailedFolder(childRelative);
       return;
     }
+    const std::optional<FileInventory::FolderId> id = list_.AddFolder(parent, name);
+    if (!id) {
+      list_.AddFailedFolder(childRelative);  // the inventory is full
+      return;
+    }
     onPath_.emplace_back(st.st_dev, st.st_ino);
-    AddFolder(childRelative, st);
-    ListFolder(std::move(child), childRelative);
+    SetListed(*id, st);
+    ListFolder(std::move(child), childRelative, *id);
     onPath_.pop_back();
   }
 
@@ -131,7 +136,6 @@ class Lister {
   const int statFlags_;
   const int openFlags_;
   std::vector<std::pair<dev_t, ino_t>> onPath_;
-  std::string path_;
 };
 
 }  // namespace
@@ -153,7 +157,7 @@ void BuildFileList(FileInventory& list, const std::string& root, const Inventory
   if (!folder) {
     list.AddFailedFolder("");
   } else {
-    lister.ListFolder(std::move(folder), "");
+    lister.ListFolder(std::move(folder), "", FileInventory::kRootFolder);
   }
   list.BuildIndex();
 }

@@ -6,14 +6,14 @@
 
 #include "engine/engine_context.h"
 #include "engine/file_inventory.h"
+#include "engine/pass_counts.h"
 
 namespace vw {
 
-// False when the user cancelled (*cancelledByUser then true), on abort; counts the lines of
+// Not ok when the user cancelled (cancelledByUser then set) and on abort; counts the lines of
 // each of its two passes.
-bool ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
-                      const FileInventory& targetList, const std::string& sourceRoot,
-                      const std::string& targetRoot, int& changes, int& notOnSource,
-                      bool* cancelledByUser = nullptr);
+ReviewCounts ListChangedFiles(EngineContext& context, const FileInventory& sourceList,
+                              const FileInventory& targetList, const std::string& sourceRoot,
+                              const std::string& targetRoot);
 
 }  // namespace vw

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
@@ -20,13 +19,13 @@
 namespace vw {
 
 bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
-                   long t) {
-  if (t < 0) return true;
+                   std::optional<std::size_t> t) {
+  if (!t) return true;
   // A link in the backup is never a copy of a file: it is replaced.
-  if (S_ISLNK(target.Attributes(t))) return true;
-  const std::int64_t tTime = target.TimeMs(t), sTime = source.TimeMs(s);
-  if (tTime == FileInventory::kUnreadableTime || target.Size(t) < 0) return true;
-  if (source.Size(s) != target.Size(t)) return true;
+  if (S_ISLNK(target.Attributes(*t))) return true;
+  const std::int64_t tTime = target.TimeMs(*t), sTime = source.TimeMs(s);
+  if (tTime == FileInventory::kUnreadableTime || target.Size(*t) < 0) return true;
+  if (source.Size(s) != target.Size(*t)) return true;
   if (sTime == FileInventory::kUnreadableTime) return true;
   const std::int64_t diff = tTime > sTime ? tTime - sTime : sTime - tTime;
   return diff > kChangeToleranceMs;
@@ -52,10 +51,7 @@ void CopyProgress(EngineContext& context, const std::string& source, const std::
         std::nearbyint(static_cast<double>(copied) * 100.0 / static_cast<double>(total))));
     context.host.SetProgressCaption(ProgressBar::File,
                                     ExtractFileName(source) + " (" + FormatSize(copied) + ")");
-    if (++context.state.progressCalls > 9) {
-      context.host.ProcessMessages();
-      context.state.progressCalls = 0;
-    }
+    if (context.state.copyProgressPump.Due()) context.host.ProcessMessages();
   }
   if (!error.empty()) {
     context.state.SetLastCopyErrorMsg(error);
@@ -84,51 +80,56 @@ void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::st
     context.Log("..failed to set " + dst + " attributes");
 }
 
+// The owner and mode the backup's listing saw of the folder at this relative path ("a/b/"),
+// or nullptr when the listing met no such folder.
+const FileInventory::FolderStat* ListedFolder(const FileInventory& list,
+                                              std::string_view relativeFolder) {
+  const long folder = list.FindFolder(relativeFolder);
+  return folder < 0 ? nullptr : list.ListedStat(static_cast<FileInventory::FolderId>(folder));
+}
+
 // Folders of the backup that the run did not make get their source folder's owner (when
 // root) and permission bits too, so an older backup is no wider than its source either. The
 // working folder itself is left alone when it is the user's own target folder.
 void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileInventory& sourceList,
-                      const FileInventory& targetList) {
-  std::unordered_map<std::string_view, const FileInventory::Folder*> backup;
-  for (const FileInventory::Folder& folder : targetList.Folders())
-    backup.emplace(folder.relative, &folder);
-  for (const FileInventory::Folder& folder : sourceList.Folders()) {
-    if (folder.relative.empty() && context.settings.dontcreatedir) continue;
-    const auto copy = backup.find(folder.relative);
-    if (copy == backup.end()) continue;
+                      const FileInventory& backup) {
+  for (FileInventory::FolderId id = 0; id < sourceList.FolderCount(); ++id) {
+    const FileInventory::FolderStat* folder = sourceList.ListedStat(id);
+    if (!folder) continue;
+    const std::string folderRelative = sourceList.FolderPath(id);
+    if (folderRelative.empty() && context.settings.dontcreatedir) continue;
+    const FileInventory::FolderStat* copy = ListedFolder(backup, folderRelative);
+    if (!copy) continue;
     struct stat st {};
-    st.st_mode = folder.mode;
-    st.st_uid = folder.uid;
-    st.st_gid = folder.gid;
-    const bool ownerDiffers = copy->second->uid != folder.uid || copy->second->gid != folder.gid;
-    const mode_t wanted = MirrorFolderMode(st, copy->second->uid, copy->second->gid);
-    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->second->mode & 07777)) continue;
-    std::string_view relative = folder.relative;
+    st.st_mode = folder->mode;
+    st.st_uid = folder->uid;
+    st.st_gid = folder->gid;
+    const bool ownerDiffers = copy->uid != folder->uid || copy->gid != folder->gid;
+    const mode_t wanted = MirrorFolderMode(st, copy->uid, copy->gid);
+    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->mode & 07777)) continue;
+    std::string_view relative = folderRelative;
     relative.remove_suffix(relative.empty() ? 0 : 1);
     const std::size_t slash = relative.rfind('/');
     const std::string_view parent =
         slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
     const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     if (!mirror.MatchSource(parent, name, st, true))
-      context.Log("..failed to set " + targetList.Root() + folder.relative + " attributes");
+      context.Log("..failed to set " + mirror.Path() + "/" + folderRelative + " attributes");
   }
 }
 
-std::string TimeText(const FileInventory& list, long i) {
-  return DateTimeToText(i < 0 ? -1 : list.Time(i));
+std::string TimeText(const FileInventory& list, std::size_t i) {
+  return DateTimeToText(list.Time(i));
 }
 
 }  // namespace
 
-bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
-                       const FileInventory& targetList, const std::string& sourceRoot,
-                       const std::string& targetRoot, int& copied, int& attempted,
-                       const CopyIo* io) {
+CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
+                             const FileInventory& targetList, const std::string& sourceRoot,
+                             const std::string& targetRoot, const CopyIo* io) {
   const bool skip = context.settings.skipexceptions;
   const std::size_t n = sourceList.Count();
-  copied = 0;
-  attempted = static_cast<int>(n);
-  bool result = true;
+  CopyCounts counts{true, 0, static_cast<int>(n)};
   bool interrupted = false;  // a copy was stopped by the abort
   int started = 0;
   RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
@@ -139,19 +140,19 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     CopyProgress(context, s, t, total, done, error, stop);
   };
 
+  std::string scratch;
   for (std::size_t i = 0; i < n; ++i) {
     context.host.SetProgressCaption(
         ProgressBar::Overall,
         "checking for changed files (" + std::to_string(i) + "/" + std::to_string(n) + ")");
     context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(40 + i * 55 / n));
     if (i > 0 && i % 50 == 0) context.host.ProcessMessages();
-    if (sourceList.RelativePath(i).empty()) continue;
+    if (sourceList.HasEmptyPath(i)) continue;
     if (context.state.abort) {
       context.Log("..copy interrupted by user.");
-      return false;
+      return {false, counts.copied, counts.attempted};
     }
-    const long t = mapping.FindMirror(i);
-    std::string scratch;
+    const std::optional<std::size_t> t = mapping.FindMirror(i);
     const std::string_view relative = mapping.Relative(i, scratch);
     const std::size_t slash = relative.rfind('/');
     const std::string_view relativeFolder =
@@ -160,7 +161,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
     // An unchanged file needs no look at the disk: the target listing found it where it
     // belongs (it never follows a link). Only a change of its permission bits is carried over.
     if (!RecordsDiffer(sourceList, i, targetList, t)) {
-      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(t)))
+      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(*t)))
         MatchSourceMode(context, mirror, sourceList.Path(i), relativeFolder, leaf,
                         LongPathName(mapping.MirrorPath(i)));
       continue;
@@ -180,26 +181,26 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       case MirrorWriter::Folder::Failed:
         context.Log("..failed to create directory " + dir);
         folder = -1;
-        result = false;
+        counts.ok = false;
         break;
     }
     if (folder < 0 && !skip) break;
 
     bool copy = true;
-    if (t >= 0) {
-      const bool timeBad = targetList.TimeMs(t) == FileInventory::kUnreadableTime;
-      const bool sizeBad = targetList.Size(t) < 0;
+    if (t) {
+      const bool timeBad = targetList.TimeMs(*t) == FileInventory::kUnreadableTime;
+      const bool sizeBad = targetList.Size(*t) < 0;
       if (timeBad || sizeBad) {
         if (timeBad) context.Log("..couldn't retrieve " + dst + " time");
         if (sizeBad) context.Log("..couldn't retrieve " + dst + " size");
-        result = false;
+        counts.ok = false;
         if (!skip) break;
         copy = false;
-      } else if (targetList.Size(t) == sSize) {
-        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, t) +
-                          " to " + TimeText(sourceList, static_cast<long>(i)) + ")");
+      } else if (targetList.Size(*t) == sSize) {
+        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, *t) +
+                          " to " + TimeText(sourceList, i) + ")");
       } else {
-        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(t)) +
+        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(*t)) +
                           " to " + FormatSize(sSize) + ")");
       }
     }
@@ -213,8 +214,11 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
                   "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
       continue;
     }
-    if (!mirror.ClearForFile(folder, leaf, dst)) {
-      result = false;
+    // A listed target record is a file or a link, which the copy replaces; only a new name
+    // may be taken by a folder, and the listing knows every folder of the backup.
+    if (!t && ListedFolder(targetList, std::string(relative) + "/") &&
+        !mirror.ClearForFile(folder, leaf, dst)) {
+      counts.ok = false;
       if (!skip) break;
       continue;
     }
@@ -227,7 +231,7 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       } else if (!report.set) {
         context.Log("..failed to set " + dst + " attributes");
       }
-      ++copied;
+      ++counts.copied;
       continue;
     }
     if (report.sourceChanged) {
@@ -236,16 +240,16 @@ bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
                   "): " + context.state.LastCopyErrorMsg());
     }
-    result = false;
+    counts.ok = false;
     interrupted = context.state.abort;
     if (!skip) break;
   }
   // A stopped last file (or a stop that ended the pass) says so, as the next record would.
   if (interrupted) context.Log("..copy interrupted by user.");
   if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, targetList);
-  attempted = started;
+  counts.attempted = started;
   context.host.SetProgressCaption(ProgressBar::File, "");
-  return result;
+  return counts;
 }
 
 }  // namespace vw

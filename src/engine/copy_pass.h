@@ -2,11 +2,13 @@
 // The copy pass: brings the working target folder up to date from the two inventories,
 // creating missing folders and copying new and changed files through FastCopyFile.
 
+#include <optional>
 #include <string>
 
 #include "engine/engine_context.h"
 #include "engine/fast_copy.h"
 #include "engine/file_inventory.h"
+#include "engine/pass_counts.h"
 
 namespace vw {
 
@@ -14,8 +16,10 @@ namespace vw {
 // systems with 2-second time stamps keep a copy's time only to that.
 inline constexpr std::int64_t kChangeToleranceMs = 2000;
 
-// True when the copy pass would copy the source record over the target record.
-bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target, long t);
+// True when the copy pass would copy the source record over the target record (none: a new
+// file).
+bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
+                   std::optional<std::size_t> t);
 
 // The subfolder of the target folder that mirrors `source`: its ASCII letters and digits,
 // or "" when "Don't create directory from source folder name" is on. The archive names its
@@ -24,10 +28,9 @@ std::string MirrorSubfolderName(const Settings& settings, const std::string& sou
 // The same, with the copy pass's note on a very long name (show all actions).
 std::string TargetSubfolderName(EngineContext& context, const std::string& source);
 
-bool CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
-                       const FileInventory& targetList, const std::string& sourceRoot,
-                       const std::string& targetRoot, int& copied, int& attempted,
-                       const CopyIo* io = nullptr);
+CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
+                             const FileInventory& targetList, const std::string& sourceRoot,
+                             const std::string& targetRoot, const CopyIo* io = nullptr);
 
 // The progress handler of each file copy: the file bar, the error text, the stop flag.
 void CopyProgress(EngineContext& context, const std::string& source, const std::string& target,

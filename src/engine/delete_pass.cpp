@@ -7,6 +7,7 @@
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "util/paths.h"
+#include "util/progress_throttle.h"
 
 namespace vw {
 namespace {
@@ -30,14 +31,38 @@ Removal RemoveEntry(const FileInventory& targetList, std::string_view relative) 
   return RemoveTreeAt(parent.get(), leaf) ? Removal::FolderRemoved : Removal::FolderFailed;
 }
 
+// Removes one target entry whose source is gone and reports it; false when it failed.
+bool DeleteGoneEntry(EngineContext& context, const FileInventory& targetList, std::size_t c,
+                     int& deleted) {
+  const std::string path = LongPathName(targetList.Path(c));
+  switch (RemoveEntry(targetList, targetList.RelativePath(c))) {
+    case Removal::Gone:
+      return true;
+    case Removal::FileDeleted:
+      ++deleted;
+      context.LogAction("..file " + path + " deleted");
+      return true;
+    case Removal::FileFailed:
+      context.Log("..failed to delete file " + path + " (1)");
+      return false;
+    case Removal::FolderRemoved:
+      context.LogAction("..directory " + path + " removed");
+      ++deleted;
+      return true;
+    case Removal::FolderFailed:
+      context.Log("..failed to remove directory " + path + " (1)");
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
-                        const FileInventory& targetList, const std::string& sourceRoot,
-                        const std::string& targetRoot, int& deleted) {
+DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
+                                  const FileInventory& targetList, const std::string& sourceRoot,
+                                  const std::string& targetRoot) {
   const bool skip = context.settings.skipexceptions;
-  deleted = 0;
-  bool result = true;
+  DeletionCounts counts;
   context.SetFileBar(0);
   const std::size_t n = targetList.Count();
   // A source that lists nothing while its backup holds files is far more likely unreadable
@@ -45,58 +70,33 @@ bool DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
   if (sourceList.Empty() && n > 0) {
     context.Log("..no files found in source " + sourceRoot + ", nothing deleted from backup.");
     context.host.SetProgressCaption(ProgressBar::File, "");
-    return result;
+    return counts;
   }
   const std::string sourcePrefix = EffectivePrefix(sourceList, sourceRoot);
   for (const std::string& folder : sourceList.FailedFolders())
     context.Log("..folder " + sourcePrefix + folder + " could not be read, its backup is kept.");
 
   RootMapping mapping(targetList, targetRoot, sourceList, sourceRoot);
-  int sinceUpdate = 0;
+  ProgressThrottle display(100);
   std::string scratch;
   for (std::size_t c = 0; c < n; ++c) {
     const int percent = static_cast<int>(c * 100 / n);
-    if (++sinceUpdate > 99 || percent != context.fileBarPosition) {
+    if (display.Due(percent != context.fileBarPosition)) {
       context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(20 + c * 20 / n));
-      context.SetFileBar(percent);
-      context.host.SetProgressCaption(ProgressBar::File,
-                                      std::to_string(c) + " of " + std::to_string(n));
-      context.host.ProcessMessages();
-      sinceUpdate = 0;
+      context.ShowRecordProgress(percent, c, n);
     }
     if (context.state.abort) {
       context.Log("..delete files interrupted by user.");
-      return false;
+      return {false, counts.deleted};
     }
-    if (mapping.FindMirror(c) >= 0) continue;
-    std::string_view relative = mapping.Relative(c, scratch);
-    if (sourceList.BelowFailedFolder(relative)) continue;
-    const std::string path = LongPathName(targetList.Path(c));
-    switch (RemoveEntry(targetList, targetList.RelativePath(c))) {
-      case Removal::Gone:
-        break;
-      case Removal::FileDeleted:
-        ++deleted;
-        context.LogAction("..file " + path + " deleted");
-        break;
-      case Removal::FileFailed:
-        context.Log("..failed to delete file " + path + " (1)");
-        result = false;
-        break;
-      case Removal::FolderRemoved:
-        context.LogAction("..directory " + path + " removed");
-        ++deleted;
-        break;
-      case Removal::FolderFailed:
-        context.Log("..failed to remove directory " + path + " (1)");
-        result = false;
-        break;
-    }
-    if (!result && !skip) break;
+    if (mapping.FindMirror(c)) continue;
+    if (sourceList.BelowFailedFolder(mapping.Relative(c, scratch))) continue;
+    if (!DeleteGoneEntry(context, targetList, c, counts.deleted)) counts.ok = false;
+    if (!counts.ok && !skip) break;
   }
   context.host.SetProgressCaption(ProgressBar::File, "");
   context.SetFileBar(0);
-  return result;
+  return counts;
 }
 
 }  // namespace vw

@@ -7,11 +7,12 @@
 
 #include "engine/engine_context.h"
 #include "engine/file_inventory.h"
+#include "engine/pass_counts.h"
 
 namespace vw {
 
-bool DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
-                        const FileInventory& targetList, const std::string& sourceRoot,
-                        const std::string& targetRoot, int& deleted);
+DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
+                                  const FileInventory& targetList, const std::string& sourceRoot,
+                                  const std::string& targetRoot);
 
 }  // namespace vw

@@ -2,6 +2,7 @@
 // What every pass of a run reads and reports through: the live settings, the log book, the
 // host (progress bars, boxes, event pumping) and the run state.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/run_state.h"
@@ -26,6 +27,13 @@ struct EngineContext {
   void SetFileBar(int position) {
     fileBarPosition = position;
     host.SetProgressPosition(ProgressBar::File, position);
+  }
+  // A pass's place among its records: the file bar at `position`, its caption "i of n", and
+  // pending events run.
+  void ShowRecordProgress(int position, std::size_t i, std::size_t n) {
+    SetFileBar(position);
+    host.SetProgressCaption(ProgressBar::File, std::to_string(i) + " of " + std::to_string(n));
+    host.ProcessMessages();
   }
 };
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/copy_extents.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
 #include "util/unique_fd.h"
@@ -90,15 +91,20 @@ UniqueFd OpenSource(const std::string& source, struct stat& st) {
 // Root keeps the source's owner and group, as cp -a does; the set-ID bits stay only on a copy
 // that has both.
 bool TakeSourceOwnerAndMode(int fd, const struct stat& source) {
-  if (geteuid() == 0 && fchown(fd, source.st_uid, source.st_gid) != 0) {
-    // Then the copy stays root's, and loses its set-ID bits below.
-  }
+  const bool root = geteuid() == 0;
   struct stat copy;
-  if ((source.st_mode & (S_ISUID | S_ISGID)) == 0) {
+  if (root || (source.st_mode & (S_ISUID | S_ISGID)) != 0) {
+    if (fstat(fd, &copy) != 0) return false;
+    // A change of owner costs a metadata write: only where the owner differs. When it fails
+    // the copy keeps its owner and so loses its set-ID bits below.
+    if (root && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+        fchown(fd, source.st_uid, source.st_gid) == 0) {
+      copy.st_uid = source.st_uid;
+      copy.st_gid = source.st_gid;
+    }
+  } else {
     copy.st_uid = source.st_uid;  // no set-ID bits to decide on: no need to look
     copy.st_gid = source.st_gid;
-  } else if (fstat(fd, &copy) != 0) {
-    return false;
   }
   return fchmod(fd, MirrorFileMode(source, copy.st_uid, copy.st_gid)) == 0;
 }
@@ -168,6 +174,7 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
   std::int64_t dataRead = 0;
   const std::size_t chunk = CopyChunkSize(size);
   std::unique_ptr<char[]> buffer;
+  CopyExtents extents(in.get(), out.fd(), sourceStat, chunk);  // holes stay holes
   bool inKernel = !(io && io->write);
   auto writeFn = [&](int fd, const void* data, std::size_t count) -> ssize_t {
     return io && io->write ? io->write(fd, data, count) : write(fd, data, count);
@@ -184,8 +191,7 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
           std::min<std::int64_t>(size - position, std::max<std::int64_t>(chunk, kKernelBatch));
       std::int64_t done = position;
       while (done < position + batch) {
-        ssize_t n = copy_file_range(in.get(), nullptr, out.fd(), nullptr,
-                                    static_cast<std::size_t>(position + batch - done), 0);
+        ssize_t n = extents.CopyOrSkip(done, static_cast<std::size_t>(position + batch - done));
         if (n <= 0) break;
         done += n;
       }
@@ -199,8 +205,16 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
       if (stop || position != done) break;
       continue;
     }
+    const std::int64_t hole = extents.SkipHole(position, want);
+    if (hole > 0) {
+      position += hole;
+      dataRead = position;
+      if (extents.ChunkDone(position)) notify(size, position, "");
+      continue;
+    }
     if (!buffer) buffer.reset(new char[chunk]);
-    ssize_t got = ReadSome(in.get(), buffer.get(), want);
+    ssize_t got =
+        hole < 0 ? -1 : ReadSome(in.get(), buffer.get(), extents.ReadLength(position, want));
     if (got < 0) {
       notify(size, position, "Read failed at " + std::to_string(dataRead));
       break;
@@ -222,10 +236,14 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
       notify(size, position, "Write failed at pos " + std::to_string(position));
       break;
     }
-    notify(size, position, "");
+    if (extents.ChunkDone(position)) notify(size, position, "");
   }
 
   if (position != size) return false;
+  if (!extents.Finish()) {
+    notify(size, position, "Write failed at pos " + std::to_string(position));
+    return false;
+  }
   // A source written while it was copied (an in-place rewrite keeps its size but moves its
   // modification time) gave a copy of no one moment: it is not kept, and the next run
   // copies the file again.

@@ -130,6 +130,12 @@ MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int&
     }
     fds_.push_back(std::move(root));
   }
+  // The files of one folder stand together: mostly the folder open now is asked again.
+  if (currentValid_ && relative == current_) {
+    fd = fds_.back().get();
+    return Folder::Opened;
+  }
+  currentValid_ = false;
   const std::vector<std::string> wanted = Names(relative);
   std::size_t common = 0;
   while (common < names_.size() && common < wanted.size() && names_[common] == wanted[common])
@@ -149,6 +155,8 @@ MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int&
     names_.push_back(wanted[k]);
     fds_.push_back(std::move(next));
   }
+  current_.assign(relative);
+  currentValid_ = true;
   fd = fds_.back().get();
   return created ? Folder::Created : Folder::Opened;
 }

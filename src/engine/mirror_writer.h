@@ -25,6 +25,9 @@ class MirrorWriter {
                const std::string& sourceRoot);
 
   enum class Folder { Opened, Created, Failed };
+  // The working folder, without a trailing separator.
+  const std::string& Path() const { return rootPath_; }
+
   // Opens the folder `relative` ("" or "a/b/") below the working folder, making what is
   // missing. `fd` stays valid until the next call; after Failed, `error` holds the errno.
   Folder Open(std::string_view relative, int& fd, int& error);
@@ -45,9 +48,11 @@ class MirrorWriter {
   bool RemoveObstacle(int parent, const std::string& name, const std::string& path);
 
   EngineContext& context_;
-  std::string rootPath_;            // without a trailing separator
-  std::string sourceRoot_;          // with one
-  std::vector<std::string> names_;  // the folder open now, below the working folder
+  std::string rootPath_;    // without a trailing separator
+  std::string sourceRoot_;  // with one
+  std::string current_;     // the folder open now, as Open was given it
+  bool currentValid_ = false;
+  std::vector<std::string> names_;  // the same, name by name
   std::vector<UniqueFd> fds_;       // fds_[0] the working folder, fds_[k] names_[k - 1]
 };
 

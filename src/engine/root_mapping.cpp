@@ -25,9 +25,24 @@ RootMapping::RootMapping(const FileInventory& from, const std::string& fromRoot,
   toDirect_ = lookupPrefix_ == to.Root();
 }
 
+const RootMapping::FolderCache& RootMapping::FolderOf(std::size_t i) const {
+  if (cache_.record == i) return cache_;
+  const FileInventory::FolderId folder = from_.FolderOf(i);
+  cache_.record = i;
+  if (cache_.known && cache_.folder == folder) return cache_;
+  cache_.known = true;
+  cache_.folder = folder;
+  cache_.path = from_.FolderPath(folder);
+  cache_.mirror = toDirect_ ? to_.FindFolder(cache_.path) : -1;
+  return cache_;
+}
+
 std::string_view RootMapping::Relative(std::size_t i, std::string& scratch) const {
-  if (fromDirect_) return from_.RelativePath(i);
-  scratch = RemovePathPrefix(from_.Path(i), fromPrefix_);
+  if (fromDirect_) {
+    scratch.assign(FolderOf(i).path).append(from_.Name(i));
+  } else {
+    scratch = RemovePathPrefix(from_.Path(i), fromPrefix_);
+  }
   return scratch;
 }
 
@@ -39,14 +54,29 @@ std::string RootMapping::MirrorPath(std::size_t i) const {
   return path;
 }
 
-long RootMapping::FindMirror(std::size_t i) const {
+std::optional<std::size_t> RootMapping::FindMirror(std::size_t i) const {
+  if (fromDirect_ && toDirect_) {
+    // The same relative path: the counterpart folder, then the name in it.
+    const FolderCache& folder = FolderOf(i);
+    if (folder.mirror < 0) return std::nullopt;
+    const long found =
+        to_.FindIn(static_cast<FileInventory::FolderId>(folder.mirror), from_.Name(i));
+    if (found < 0) return std::nullopt;
+    return static_cast<std::size_t>(found);
+  }
   std::string scratch;
   std::string_view relative = Relative(i, scratch);
-  if (toDirect_) return to_.Find(relative);
-  std::string mirror = lookupPrefix_;
-  mirror.append(relative);
-  if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return -1;
-  return to_.Find(std::string_view(mirror).substr(to_.Root().size()));
+  long found = -1;
+  if (toDirect_) {
+    found = to_.Find(relative);
+  } else {
+    std::string mirror = lookupPrefix_;
+    mirror.append(relative);
+    if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return std::nullopt;
+    found = to_.Find(std::string_view(mirror).substr(to_.Root().size()));
+  }
+  if (found < 0) return std::nullopt;
+  return static_cast<std::size_t>(found);
 }
 
 }  // namespace vw

@@ -3,8 +3,11 @@
 // the other inventory carries that name (exact text, first match, through the hash index).
 // Records are cut from their own root as the run passes it; where that text differs from
 // the inventory's full name (relative parts, repeated separators), the full name of the root
-// is used for the cut, so both forms always agree.
+// is used for the cut, so both forms always agree. A pass asks record after record, mostly
+// of one folder: the folder's path and its counterpart in the other tree are kept between
+// calls.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +24,24 @@ class RootMapping {
   std::string_view Relative(std::size_t i, std::string& scratch) const;
   // AddBackslash(toRoot) + the record's relative path.
   std::string MirrorPath(std::size_t i) const;
-  // Index in `to` of the record whose path is the mirror path, or -1.
-  long FindMirror(std::size_t i) const;
+  // Index in `to` of the record whose path is the mirror path, if there is one.
+  std::optional<std::size_t> FindMirror(std::size_t i) const;
   const std::string& ToPrefix() const { return toPrefix_; }
 
  private:
+  // The folder of record i, with its path and its counterpart in `to` (-1: none).
+  struct FolderCache {
+    std::size_t record = static_cast<std::size_t>(-1);
+    FileInventory::FolderId folder = 0;
+    bool known = false;
+    std::string path;
+    long mirror = -1;
+  };
+  const FolderCache& FolderOf(std::size_t i) const;
+
   const FileInventory& from_;
   const FileInventory& to_;
+  mutable FolderCache cache_;
   std::string fromPrefix_;
   bool fromDirect_ = false;  // records' relative paths are the cut paths
   std::string toPrefix_;

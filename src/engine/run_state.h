@@ -8,10 +8,13 @@
 #include <mutex>
 #include <string>
 
+#include "util/progress_throttle.h"
+
 namespace vw {
 
-// Who asked a run to stop: the user (Abort, closing the window, Ctrl-C) or the system
-// (log-off, the program ending). The run's outcome tells the two apart.
+// Who asked a run to stop: the user (Abort, Ctrl-C) or the system (log-off, the program
+// closing or ending). The run's outcome tells the two apart: a run the user stopped was ended
+// by the user, one the system stopped has failed.
 enum class AbortCause { User, System };
 
 class RunState {
@@ -34,8 +37,9 @@ class RunState {
   // The archive code registers how to stop the archive being written (empty: none).
   void SetAbortArchiver(std::function<void()> hook);
 
-  // Calls of the copy progress handler since the last event pumping (lives for the process).
-  int progressCalls = 0;
+  // Every tenth report of a file copy lets pending events run; the count goes on from one
+  // copy, and one run, to the next.
+  ProgressThrottle copyProgressPump{10};
 
  private:
   mutable std::mutex mutex_;

@@ -21,6 +21,9 @@ class Host {
   virtual void ShowError(const std::string& text) = 0;
   virtual void ShowWarning(const std::string& text) = 0;
   virtual void ShowInformation(const std::string& text) = 0;
+  // A failure that stops a run before it could log its reason (the log file cannot be
+  // written): an error box in the desktop program, a line on standard error in the tool.
+  virtual void ReportError(const std::string& text) { ShowError(text); }
   // The changes dialog: the lines of the review in, the user's answer out.
   virtual ChangesAnswer ShowChanges(const std::vector<std::string>& lines) = 0;
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kAddFilePattern = "*.*";
 constexpr int kDeflateLevel = 6;
-constexpr int kEventsPerRefresh = 20;
 
 }  // namespace
 
@@ -67,8 +66,7 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
 }
 
 void ArchiveCreator::ProgressEvent(int percent, const std::string& item) {
-  if (++eventCount_ < kEventsPerRefresh) return;
-  eventCount_ = 0;
+  if (!refresh_.Due()) return;
   host_.SetProgressPosition(ProgressBar::File, percent);
   host_.SetProgressCaption(ProgressBar::File, item);
   host_.ProcessMessages();

@@ -12,6 +12,7 @@
 #include "logbook/log_book.h"
 #include "settings/settings.h"
 #include "util/datetime.h"
+#include "util/progress_throttle.h"
 
 namespace vw {
 
@@ -36,7 +37,9 @@ class ArchiveCreator {
   RunState& state_;
   std::function<DayNumber()> clock_;
   unsigned threads_ = 0;
-  int eventCount_ = 0;  // kept across archives, as the events are counted for the process
+  // Every twentieth event; the count goes on across archives, as the events are counted for
+  // the process.
+  ProgressThrottle refresh_{20};
 };
 
 }  // namespace vw

@@ -18,6 +18,8 @@ TickOutcome Scheduler::Timer1Timer() {
   // A copy: a Backup started below stamps its row while the decision is still in hand.
   const std::vector<std::string> rows = settings_.backupList;
   TickInput input(rows, clock_());
+  holds_.DropEnded(input.now);
+  input.retryHolds = &holds_;
   input.settingsWindowShowing = view_.SettingsWindowShowing();
   input.running = state_.running;
   input.paused = state_.paused;
@@ -44,10 +46,21 @@ TickOutcome Scheduler::Timer1Timer() {
   if (decision.startRow) {
     const int row = static_cast<int>(*decision.startRow);
     const std::string source = GetColValue(rows, row, kColSource);
+    const std::string target = GetColValue(rows, row, kColTarget);
     outcome.started = true;
-    if (backup_) outcome.run = backup_(source, source, GetColValue(rows, row, kColTarget));
+    if (backup_) outcome.run = backup_(source, source, target);
+    RunEnded(source, target, outcome.run.status);
   }
   return outcome;
+}
+
+void Scheduler::RunEnded(const std::string& source, const std::string& target, RunStatus status) {
+  if (status == RunStatus::NotStarted) return;  // nothing ran (or it runs elsewhere)
+  if (status == RunStatus::Failed) {
+    holds_.Hold(source, target, clock_() + kRetryDelay);
+  } else {
+    holds_.Release(source, target);
+  }
 }
 
 }  // namespace vw

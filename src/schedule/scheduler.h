@@ -1,6 +1,7 @@
 #pragma once
-// The scheduler tick (Timer1Timer): decides from the backup list and the run state, then
-// applies the decision to the window and starts the due item through Backup.
+// The scheduler tick (Timer1Timer): decides from the backup list, the run state and the
+// failed items' retry holds, then applies the decision to the window and starts the due item
+// through Backup.
 
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/run_outcome.h"
 #include "engine/run_state.h"
 #include "host/host.h"
+#include "schedule/retry_holds.h"
 #include "schedule/tick_decision.h"
 #include "settings/settings.h"
 
@@ -46,6 +48,9 @@ class Scheduler {
             BackupFunction backup);
 
   TickOutcome Timer1Timer();
+  // A run of the item has ended (a host that runs items elsewhere tells it here): a failed
+  // run holds the item back for kRetryDelay from now, any other ending releases it.
+  void RunEnded(const std::string& source, const std::string& target, RunStatus status);
 
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
 
@@ -56,6 +61,7 @@ class Scheduler {
   SchedulerView& view_;
   BackupFunction backup_;
   std::function<DayNumber()> clock_;
+  RetryHolds holds_;
 };
 
 }  // namespace vw

@@ -74,6 +74,7 @@ TickDecision DecideTick(const TickInput& input) {
   bool anyScheduled = false;
   std::optional<double> nearest;
   std::string nearestName;
+  bool nearestIsRetry = false;
   const std::string stamp = DateTimeToText(input.now);
   for (std::size_t row = 0; row < input.rows.size(); ++row) {
     // A row that would not read back whole is kept as it stands and never run.
@@ -89,6 +90,18 @@ TickDecision DecideTick(const TickInput& input) {
                       GetColValue(input.rows, index, kColInterval), lastText, input.now);
     if (!remaining) continue;
     anyScheduled = true;
+    // A failed item waits for its retry, however long it has been due; a hold never brings
+    // an item forward.
+    bool retry = false;
+    if (input.retryHolds) {
+      const std::optional<DayNumber> notBefore =
+          input.retryHolds->NotBefore(source, GetColValue(input.rows, index, kColTarget));
+      const double untilRetry = notBefore ? *notBefore - input.now : 0;
+      if (untilRetry > 0 && untilRetry > *remaining) {
+        remaining = untilRetry;
+        retry = true;
+      }
+    }
     if (*remaining < 0) {
       // One start per tick, the first due row; the next ones follow on later ticks.
       decision.startRow = row;
@@ -97,6 +110,7 @@ TickDecision DecideTick(const TickInput& input) {
     if (!nearest || *remaining < *nearest) {
       nearest = remaining;
       nearestName = source;
+      nearestIsRetry = retry;
     }
   }
 
@@ -104,7 +118,8 @@ TickDecision DecideTick(const TickInput& input) {
     decision.status = "Last backup done: " + DateTimeToText(earliest) + ".";
     decision.statusColour = kStatusBlack;
   } else {
-    decision.status = FormatInterval(*nearest) + " to backup of " + nearestName + ".";
+    decision.status = FormatInterval(*nearest) +
+                      (nearestIsRetry ? " to retry of " : " to backup of ") + nearestName + ".";
     decision.statusColour = kStatusGreen;
   }
   return decision;

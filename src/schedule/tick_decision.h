@@ -1,13 +1,15 @@
 #pragma once
-// What one scheduler tick does, decided from the backup list, the clock and the run state
-// alone: which due item to start, or the status text with its colour, and the state of the
-// buttons. Nothing here touches the window; the tick handler applies the decision.
+// What one scheduler tick does, decided from the backup list, the clock, the run state and
+// the failed items' retry holds alone: which due item to start, or the status text with its
+// colour, and the state of the buttons. Nothing here touches the window; the tick handler applies
+// the decision.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "schedule/retry_holds.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 
@@ -32,7 +34,8 @@ struct TickInput {
   bool running = false;
   bool paused = false;
   std::string activeBackupName;
-  int overallPosition = 0;  // the overall progress bar
+  int overallPosition = 0;                 // the overall progress bar
+  const RetryHolds* retryHolds = nullptr;  // failed items waiting for their retry
 };
 
 struct TickDecision {

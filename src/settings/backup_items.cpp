@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "settings/ini_file.h"
+#include "settings/settings_store.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -33,6 +34,8 @@ bool Unstorable(const std::string& folder) {
          folder.find_first_of("\r\n") != std::string::npos ||
          (!folder.empty() && (folder.front() == '|' || folder.back() == '|'));
 }
+
+static_assert(kMaxListRows == 100000, "kBackupListFull names the cap");
 
 // Add and Modify refuse a row that would not read back whole once stamped.
 std::string RowStorageRefusal(const BackupItemFields& fields) {
@@ -103,6 +106,8 @@ BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::st
   if (fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
+  // A row beyond the cap would be lost at the next load.
+  if (rows.size() >= static_cast<std::size_t>(kMaxListRows)) return {false, kBackupListFull};
   double days = 0;
   if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
@@ -159,6 +164,8 @@ bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string&
 }
 
 bool BackupRowRunnable(const std::string& row, const std::string& stamp) {
+  // Bytes are never fewer than characters: most rows need no closer look.
+  if (row.size() + stamp.size() + kSep.size() <= kIniValueMaxChars) return true;
   return ReadsBackWhole(Stamped(row, stamp));
 }
 

@@ -47,6 +47,9 @@ inline constexpr const char* kBackupItemTooLong =
     "This backup item is too long to be stored: Source, Target, Type and Interval may hold at "
     "most 1973 characters together.";
 
+inline constexpr const char* kBackupListFull =
+    "The backup list is full: it cannot hold more than 100000 items.";
+
 // Column operations on a list of rows (rows and columns from 0).
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column);
 void SetColValue(std::vector<std::string>& rows, int row, int column, const std::string& text);

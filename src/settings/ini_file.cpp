@@ -36,7 +36,7 @@ std::string Lower(std::string text) {
 
 bool IsBlankLine(const std::string& line) {
   for (char c : line)
-    if (!IsBlank(c) && c != '\r') return false;
+    if (!IsBlank(c)) return false;
   return true;
 }
 
@@ -110,13 +110,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The reader takes one CR before the LF as part of the line end: a line that ends in a CR of
-// its own gets another, so it reads back whole.
-void AppendLine(std::string& text, const std::string& line) {
-  text += line;
-  text += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
 }
 
 }  // namespace
@@ -197,16 +190,25 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 }
 
 void IniFile::Parse(const std::string& text) {
+  bool newlineSeen = false;
   std::size_t start = 0;
   while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
+    Line line;
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      line.text = text.substr(start);
+      start = text.size();
+    } else {
+      line.text = text.substr(start, end - start);
+      const std::size_t endLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+      line.end = text.substr(end, endLength);
+      start = end + endLength;
+      if (!newlineSeen) newline_ = line.end;
+      newlineSeen = true;
+    }
 
     std::string name;
-    if (SectionName(line, name)) {
+    if (SectionName(line.text, name)) {
       sections_.emplace_back();
       sections_.back().header = std::move(line);
       sectionIndex_.emplace(Lower(name), sections_.size() - 1);  // the first one wins
@@ -216,9 +218,9 @@ void IniFile::Parse(const std::string& text) {
   }
 }
 
-void IniFile::AddLine(Section& section, std::string line) {
+void IniFile::AddLine(Section& section, Line line) {
   std::string key;
-  if (KeyOf(line, key)) section.keys.emplace(key, section.lines.size());
+  if (KeyOf(line.text, key)) section.keys.emplace(key, section.lines.size());
   section.lines.push_back(std::move(line));
 }
 
@@ -228,7 +230,7 @@ const std::string* IniFile::FindLine(const std::string& section, const std::stri
   const Section& sec = sections_[s->second];
   auto k = sec.keys.find(Lower(TrimBlanks(key)));
   if (k == sec.keys.end()) return nullptr;
-  return &sec.lines[k->second];
+  return &sec.lines[k->second].text;
 }
 
 bool IniFile::FileHadSection(const std::string& section) const {
@@ -275,7 +277,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   auto s = sectionIndex_.find(lowerSection);
   if (s == sectionIndex_.end()) {
     sections_.emplace_back();
-    sections_.back().header = "[" + section + "]";
+    sections_.back().header = {"[" + section + "]", newline_};
     s = sectionIndex_.emplace(lowerSection, sections_.size() - 1).first;
   }
   Section& sec = sections_[s->second];
@@ -283,13 +285,14 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   std::string line = key + "=" + value;
   auto k = sec.keys.find(lowerKey);
   if (k != sec.keys.end()) {
-    sec.lines[k->second] = std::move(line);
+    sec.lines[k->second].text = std::move(line);  // the line keeps its own end
     return;
   }
   // A new key goes after the section's last non-blank line; only blank lines move down.
   std::size_t at = sec.lines.size();
-  while (at > 0 && IsBlankLine(sec.lines[at - 1])) --at;
-  sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  while (at > 0 && IsBlankLine(sec.lines[at - 1].text)) --at;
+  sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   Line{std::move(line), newline_});
   sec.keys.emplace(lowerKey, at);
 }
 
@@ -303,9 +306,17 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 
 std::string IniFile::Text() const {
   std::string text;
+  // A last line without an end gets one only when a line now follows it.
+  bool open = false;
+  auto append = [&](const Line& line) {
+    if (open) text += newline_;
+    text += line.text;
+    text += line.end;
+    open = line.end.empty();
+  };
   for (const Section& sec : sections_) {
-    if (!sec.header.empty()) AppendLine(text, sec.header);
-    for (const std::string& line : sec.lines) AppendLine(text, line);
+    if (!sec.header.text.empty()) append(sec.header);
+    for (const Line& line : sec.lines) append(line);
   }
   return text;
 }

@@ -5,6 +5,8 @@
 //
 // Values are kept verbatim (no trimming, no quote removal) so that a folder path with
 // leading or trailing blanks survives a write and a read; numbers tolerate blanks around them.
+// Lines end in LF, CR LF or CR alone; each keeps its own end, so every line a write does not
+// replace is written back byte for byte, and new lines take the file's first line end.
 
 #include <cstddef>
 #include <string>
@@ -49,14 +51,18 @@ class IniFile {
   std::string Text() const;  // the whole file as Save would write it
 
  private:
+  struct Line {
+    std::string text;  // without its line end
+    std::string end;   // "\n", "\r\n", "\r", or "" for a last line without one
+  };
   struct Section {
-    std::string header;  // the raw "[name]" line; empty for the lines before any section
-    std::vector<std::string> lines;
+    Line header;  // the raw "[name]" line; empty text for the lines before any section
+    std::vector<Line> lines;
     std::unordered_map<std::string, std::size_t> keys;  // lower-case key -> first line
   };
 
   void Parse(const std::string& text);
-  void AddLine(Section& section, std::string line);
+  void AddLine(Section& section, Line line);
   const std::string* FindLine(const std::string& section, const std::string& key) const;
   static std::string ValueOf(const std::string& line);  // the text after "=", cut to length
 
@@ -65,6 +71,7 @@ class IniFile {
   std::string readError_;
   bool blank_ = true;
   std::size_t sectionsRead_ = 1;   // sections_[0] and those the file held
+  std::string newline_ = "\n";     // the end of the lines a write adds
   std::vector<Section> sections_;  // [0]: lines before any section
   std::unordered_map<std::string, std::size_t> sectionIndex_;  // lower-case name -> first
 };

@@ -74,6 +74,8 @@ std::string ListKey(const char* prefix, std::size_t n) {
 // older program) is kept as it stands, so a later write cannot shorten it.
 enum class Values { Cut, Whole };
 
+// The list is the rows the file holds below its count (up to the cap): a damaged count
+// invents no empty rows, which every later write would store for good.
 void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Values values,
               std::vector<std::string>& list) {
   list.clear();
@@ -81,6 +83,7 @@ void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Valu
   if (count > kMaxListRows) count = kMaxListRows;
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey(prefix, n);
+    if (!ini.HasKey(S, key)) continue;
     list.push_back(values == Values::Whole ? ini.ReadWholeString(S, key, "")
                                            : ini.ReadString(S, key, ""));
   }

@@ -66,6 +66,7 @@ bool ApplyDayHalf(DayNumber& value, bool pm) {
 }  // namespace
 
 bool TextToDateTime(const std::string& text, DayNumber& value) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return false;  // never backed up
   const DateTimeFormats locale = LocaleDateTimeFormats();
   DayNumber result = 0;
   if (TextToDateTime(text, locale, result)) {

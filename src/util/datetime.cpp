@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -244,14 +245,22 @@ std::string NormalizeTimeFormat(const std::string& format, bool amPmUsable) {
 }
 
 DateTimeFormats LocaleDateTimeFormats() {
+  // Asked for every text read or written (the scheduler reads every row each second): kept
+  // per thread for the LC_TIME locale it was made for.
+  thread_local std::string cachedFor;
+  thread_local DateTimeFormats cached;
+  const char* current = std::setlocale(LC_TIME, nullptr);
+  if (current && !cached.date.empty() && cachedFor == current) return cached;
   const std::string am = LangInfo(AM_STR), pm = LangInfo(PM_STR);
   std::string time = LangInfo(T_FMT);
   if (time.find("%r") != std::string::npos) {
     const std::string ampm = LangInfo(T_FMT_AMPM);
     if (!ampm.empty()) time.replace(time.find("%r"), 2, ampm);
   }
-  return {NormalizeDateFormat(LangInfo(D_FMT)),
-          NormalizeTimeFormat(time, !am.empty() && !pm.empty() && am != pm)};
+  cached = {NormalizeDateFormat(LangInfo(D_FMT)),
+            NormalizeTimeFormat(time, !am.empty() && !pm.empty() && am != pm)};
+  cachedFor = current ? current : "";
+  return cached;
 }
 
 std::string FormatDayNumber(DayNumber value, const std::string& format) {

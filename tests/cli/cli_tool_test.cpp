@@ -108,6 +108,14 @@ class CliToolTest : public ::testing::Test {
     text.insert(at + 10, "\n" + key + "=" + value);
     std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << text;
   }
+  // Clears the first item's last-backup time, so that it is due.
+  void MakeFirstItemDue() {
+    std::string ini = ReadFile(data + "/Vaultwick.ini");
+    const std::size_t stamp = ini.find("168:00:00||");
+    ASSERT_NE(stamp, std::string::npos);
+    ini.replace(stamp + 11, ini.find("||", stamp + 11) - (stamp + 11), "");
+    std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << ini;
+  }
   // Every file below a folder with its content, by relative path.
   static void Collect(const std::string& root, const std::string& rel,
                       std::map<std::string, std::string>& files) {
@@ -190,12 +198,7 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   SetOption("autoarchive", "1");
   SetOption("autoarchivefolder", archives);
   SetOption("adddtmtoarchive", "0");
-  // Last backed up long ago: the item is due.
-  std::string ini = ReadFile(data + "/Vaultwick.ini");
-  const std::size_t stamp = ini.find("168:00:00||");
-  ASSERT_NE(stamp, std::string::npos);
-  ini.replace(stamp + 11, ini.find("||", stamp + 11) - (stamp + 11), "");
-  std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << ini;
+  MakeFirstItemDue();
 
   Outcome tick = Tool({"tick"});
   ASSERT_EQ(tick.status, 0) << tick.err;
@@ -211,6 +214,21 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   EXPECT_EQ(idle.status, 0);
   EXPECT_THAT(idle.out, HasSubstr(" to backup of " + source + "."));
   EXPECT_EQ(Tool({"tick", "extra"}).status, 2);
+}
+
+// A tick whose run fails does not count the item as done: it keeps the time of its last real
+// backup, so the next tick tries it again (the tool lives for one tick and holds nothing back).
+TEST_F(CliToolTest, TickTriesAFailedItemAgainAtTheNextTick) {
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  MakeFirstItemDue();
+  std::filesystem::remove_all(target);  // the backup drive is not there
+  const std::string missing = "Target folder [" + target + "] not available.. Skipping.";
+  for (int tick = 0; tick < 2; ++tick) {
+    Outcome failed = Tool({"tick"});
+    EXPECT_EQ(failed.status, 1) << tick;
+    EXPECT_THAT(failed.Lines(), Contains(missing)) << tick;
+  }
+  EXPECT_THAT(ReadFile(data + "/Vaultwick.ini"), HasSubstr("168:00:00||||"));
 }
 
 // The update commands are wired to the update check: with no server listening, the check fails.

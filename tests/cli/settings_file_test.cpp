@@ -151,6 +151,50 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
 }
 
+// A damaged count invents no rows (a run once wrote 3,000 empty ones for good, syncing the
+// file for each), and an item added beyond the cap is refused instead of lost on reload.
+TEST_F(CliSettingsFileTest, ACountDoesNotInventRowsAndTheCapHolds) {
+  const std::string damaged = "[settings]\nsource_count=3000\n";
+  WriteIni(damaged);
+  EXPECT_EQ(Tool({"list"}).out, "");
+  const Outcome run = Tool({"run"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(ini), damaged);
+
+  std::string full = "[settings]\nsource_count=100000\n";
+  for (int n = 0; n < 100000; ++n)
+    full += "source" + std::to_string(n) + "=/s" + std::to_string(n) + "||/t||Manual||0:0:0||||\n";
+  WriteIni(full);
+  const Outcome added = Tool({"add", source, target});
+  EXPECT_EQ(added.status, 1);
+  EXPECT_THAT(added.out,
+              HasSubstr("[error] The backup list is full: it cannot hold more than 100000 items."));
+  EXPECT_EQ(ReadFile(ini), full);
+}
+
+// Writes that fail when a run begins are said: the stamp that cannot be saved (a full disk,
+// here a file size limit) stops the run with its box; a log file that cannot be written (on
+// a full disk) stops it with the reason on standard error.
+TEST_F(CliSettingsFileTest, FailedWritesAtTheStartOfARunAreSaid) {
+  ASSERT_EQ(Tool({"add", source, target}).status, 0);
+  std::ofstream(ini, std::ios::app) << "padding=" << std::string(4000, 'p') << "\n";
+  const Outcome refused = Tool({"run", "0"}, 2048);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, HasSubstr("[error] Unable to write to " + ini + "\n"));
+  EXPECT_THAT(refused.out, Not(HasSubstr("BACKUP STARTED")));
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string text = ReadFile(ini);
+  text.replace(text.find("[settings]\n"), 11, "[settings]\nsavelog=1\n");
+  WriteIni(text);
+  fs::create_symlink("/dev/full", data + "/Vaultwick.log");
+  const Outcome full = Tool({"run", "0"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "vaultwick-cli: Error writing to log file " + data +
+                          "/Vaultwick.log: No space left on device\n");
+}
+
 // A settings file that exists but cannot be used: one line naming the file and the reason,
 // status 1, and the file as it was. A FIFO in its place (or in the update configuration's)
 // cannot hang the tool.

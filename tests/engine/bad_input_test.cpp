@@ -86,7 +86,7 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   settings.synchronize = false;
   std::string big = temp.WriteFile("src/shrinks", std::string(3 << 20, 's'));
   onPump = [big] { truncate(big.c_str(), 1572864); };
-  state.progressCalls = 9;  // the first report of the copy lets events run
+  state.copyProgressPump.DueOnNextCall();  // the first report of the copy lets events run
   ClearLog();
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(Has("..failed to copy " + big + " (3,00 MB): Nothing read at 1572864"));
@@ -101,7 +101,7 @@ TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
   const std::string file = temp.WriteFile("src/video.bin", std::string(3 << 20, 'o'));
   testing::SetMtime(file, 1600000000);
   // At the first report of the copy the file is rewritten in place: same size, new bytes.
-  state.progressCalls = 9;
+  state.copyProgressPump.DueOnNextCall();
   onPump = [&] {
     std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary)
         << std::string(3 << 20, 'n');
@@ -335,9 +335,7 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   targetList.SetRoot(target + "/");
   targetList.AddRecordText(target + "/a.txt|x|3|0|");
   settings.skipexceptions = false;
-  int copied = 0, attempted = 0;
-  EXPECT_FALSE(
-      CopyNewAndChanged(context, sourceList, targetList, source, target, copied, attempted));
+  EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
   EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
   EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
 
@@ -345,10 +343,11 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   targetList.Clear();
   BuildFileList(targetList, target);
   sourceList.AddFailedFolder("b/");
-  int deleted = -1;
   ClearLog();
-  EXPECT_TRUE(DeleteRemovedFiles(context, sourceList, targetList, source, target, deleted));
-  EXPECT_EQ(deleted, 0);
+  const DeletionCounts deletion =
+      DeleteRemovedFiles(context, sourceList, targetList, source, target);
+  EXPECT_TRUE(deletion.ok);
+  EXPECT_EQ(deletion.deleted, 0);
   EXPECT_THAT(Lines(),
               Contains("..folder " + source + "/b/ could not be read, its backup is kept."));
   EXPECT_EQ(ReadFile(target + "/b/gone.txt"), "g");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "common/temp_dir.h"
 #include "engine/fast_copy.h"
 #include "engine_fixture.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -131,6 +134,65 @@ TEST_P(FastCopyTest, ShrunkSourceEndsWithNothingRead) {
   EXPECT_EQ(reports.back().error, "Nothing read at 1572864");
   EXPECT_NE(access(dst.c_str(), F_OK), 0);  // no partial file under the target's name
   EXPECT_TRUE(Leftovers(temp / "t").empty());
+}
+
+// The whole file at once: megabytes read a character at a time are slow under the sanitizers.
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A sparse source keeps its holes in the copy: only its data is written, the copy reads the
+// same, and the progress handler hears of the same chunks as for the same bytes without holes.
+TEST_P(FastCopyTest, SparseSourceKeepsItsHoles) {
+  struct Case {
+    const char* name;
+    off_t size;
+    std::vector<std::pair<off_t, std::size_t>> data;  // offset, length
+  } cases[] = {
+      {"data, holes between and after", 3 << 20, {{0, 10000}, {(3 << 19) + 12345, 5000}}},
+      {"no data at all", (2 << 20) + 5, {}},
+      {"a hole first, small chunks", 614400, {{307200, 4096}}},
+  };
+  temp.MakeDir("s");
+  temp.MakeDir("t");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = temp / "s/sparse", dst = temp / "t/sparse";
+    {
+      UniqueFd fd(open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+      ASSERT_TRUE(fd);
+      for (const auto& [offset, length] : c.data)
+        ASSERT_EQ(pwrite(fd.get(), std::string(length, 'd').data(), length, offset),
+                  static_cast<ssize_t>(length));
+      ASSERT_EQ(ftruncate(fd.get(), c.size), 0);
+    }
+    const struct stat source = testing::StatOf(src);
+    if (source.st_blocks * 512 >= c.size) GTEST_SKIP() << "the file system keeps no holes";
+    reports.clear();
+    ASSERT_TRUE(FastCopyFile(src, dst, Recorder(), Io()));
+    const std::vector<Report> sparseReports = reports;
+    const struct stat copy = testing::StatOf(dst);
+    EXPECT_EQ(copy.st_size, c.size);
+    EXPECT_LE(copy.st_blocks, source.st_blocks + 8);
+    const std::string content = Contents(src);
+    EXPECT_TRUE(Contents(dst) == content);
+
+    // The same bytes written out in full are copied in full, with the same calls.
+    const std::string dense = temp.WriteFile("s/dense", content);
+    reports.clear();
+    ASSERT_TRUE(FastCopyFile(dense, temp / "t/dense", Recorder(), Io()));
+    EXPECT_GE(testing::StatOf(temp / "t/dense").st_blocks * 512, c.size);
+    EXPECT_TRUE(Contents(temp / "t/dense") == content);
+    ASSERT_EQ(sparseReports.size(), reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(sparseReports[i].total, reports[i].total) << i;
+      EXPECT_EQ(sparseReports[i].copied, reports[i].copied) << i;
+      EXPECT_EQ(sparseReports[i].error, reports[i].error) << i;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndPlain, FastCopyTest, ::testing::Bool());

@@ -105,6 +105,72 @@ TEST_F(InventoryTest, ListsFilesDepthFirstSkippingDotFolders) {
   EXPECT_EQ(again.Find("a.txt"), a);  // the first of two equal records
 }
 
+// Records are packed (names in an arena, a folder instead of a path, 48-bit times, 32-bit
+// sizes): values beyond what a packed field holds, long names and blocks that fill up must
+// all read back as they went in.
+TEST(FileInventoryTest, EveryValueReadsBackAsItWasAdded) {
+  const std::string longName(300, 'n');
+  const std::string longestPath = std::string(65534, 'p') + "/";
+  struct Case {
+    std::string path;
+    std::int64_t timeMs, size;
+    std::uint32_t mode;
+  } cases[] = {
+      {"a.txt", 1700000000987LL, 5, 0100644},
+      {"big", -1, 5368709120LL, 0100600},
+      {"d/huge", kFileTimeLimitMs, 4294967295LL, 0120777},
+      {"d/4GiB-2", -kFileTimeLimitMs, 4294967294LL, 0},
+      {"d/e/unreadable", FileInventory::kUnreadableTime, -1, 0},
+      {"d/e/edge", (std::int64_t{1} << 47) - 1, 0, 0100644},
+      {"d/e/past-edge", -(std::int64_t{1} << 47), 1, 0100644},
+      {"d/" + longName, 0, 255, 0100644},
+      {"/abs//x", 12, 13, 0100644},
+      {"", 1, 2, 0},
+  };
+  FileInventory list;
+  list.SetRoot("/r/");
+  for (const Case& c : cases) ASSERT_TRUE(list.Add(c.path, c.timeMs, c.size, c.mode)) << c.path;
+  // Enough records to fill several blocks of records and of names.
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_TRUE(list.Add("many/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat", i,
+                         i, 0100644));
+  EXPECT_FALSE(list.Add(longestPath + "x", 0, 0, 0));  // a relative path over 65535 bytes
+  ASSERT_EQ(list.Count(), std::size(cases) + 20000);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(list.RelativePath(i), c.path);
+    EXPECT_EQ(list.Path(i), "/r/" + c.path);
+    EXPECT_EQ(list.TimeMs(i), c.timeMs);
+    EXPECT_EQ(list.Size(i), c.size);
+    EXPECT_EQ(list.Attributes(i), c.mode);
+    EXPECT_EQ(list.Find(c.path), static_cast<long>(i));
+  }
+  EXPECT_TRUE(list.HasEmptyPath(std::size(cases) - 1));
+  EXPECT_FALSE(list.HasEmptyPath(0));
+  for (int i = 0; i < 20000; i += 997) {
+    const std::string path = "many/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat";
+    const long found = list.Find(path);
+    ASSERT_EQ(found, static_cast<long>(std::size(cases) + i));
+    EXPECT_EQ(list.RelativePath(found), path);
+    EXPECT_EQ(list.Size(found), i);
+  }
+  // Only whole names and whole folders match.
+  for (const char* missing : {"a.tx", "a.txt/", "d", "d/e", "many/7/file7.dat", "abs//x", "//x"})
+    EXPECT_EQ(list.Find(missing), -1) << missing;
+  EXPECT_EQ(list.FolderPath(list.FindFolder("d/e/")), "d/e/");
+  EXPECT_EQ(list.FindFolder("d/e"), -1);
+  EXPECT_EQ(list.FindFolder(""), FileInventory::kRootFolder);
+  EXPECT_EQ(list.ListedStat(list.FindFolder("d/")), nullptr);  // added, never listed
+
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.Find("a.txt"), -1);
+  EXPECT_EQ(list.FolderCount(), 1u);
+  ASSERT_TRUE(list.Add("a.txt", 1, 2, 3));
+  EXPECT_EQ(list.Find("a.txt"), 0);
+}
+
 TEST_F(InventoryTest, MissingOrEmptyRootGivesNothing) {
   FileInventory list;
   BuildFileList(list, temp / "nothing");

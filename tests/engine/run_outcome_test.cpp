@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "settings/ini_file.h"
 
 namespace vw {
 namespace {
@@ -28,7 +29,7 @@ struct OutcomeCase {
 // Pressed from inside the first file copy (its first progress report lets events run).
 void AbortDuringTheCopy(EngineFixture& f, AbortCause cause) {
   f.temp.WriteFile("src/sub/big.bin", std::string(1 << 20, 'b'));
-  f.state.progressCalls = 9;
+  f.state.copyProgressPump.DueOnNextCall();
   f.onPump = [&f, cause] { f.state.RequestAbort(cause); };
 }
 
@@ -81,6 +82,8 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
        RunStatus::Failed, true},
       {"source missing", [](EngineFixture& f) { std::filesystem::remove_all(f.source); },
        RunStatus::Failed, false},
+      {"target missing", [](EngineFixture& f) { std::filesystem::remove_all(f.target); },
+       RunStatus::Failed, false},
       {"exception",
        [](EngineFixture& f) {
          f.settings.autoarchive = true;
@@ -94,12 +97,15 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
       {"another run active", [](EngineFixture& f) { f.state.running = true; },
        RunStatus::NotStarted, false},
   };
+  const std::string before = DateTimeToText(EncodeDateTime({2025, 1, 2, 3, 4, 5, 0}));
   for (const OutcomeCase& c : cases) {
     auto f = std::make_unique<EngineFixture>();
     f->temp.WriteFile("src/sub/a.txt", "a");
     // The item's source is its subfolder, so that "source missing" can take it away.
     f->source += "/sub";
-    f->settings.backupList = {MakeBackupRow({f->source, f->target, "Manual", "0:0:0"}, "")};
+    f->settings.backupList = {MakeBackupRow({f->source, f->target, "Manual", "0:0:0"}, before)};
+    int saves = 0;
+    f->store.SetBackupTimesSavedHook([&saves] { ++saves; });
     c.setUp(*f);
     f->engine.SetElapsedClock([] { return 0.0; });
     f->host.onPump = [&f] {
@@ -108,6 +114,20 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
     const RunOutcome outcome = f->engine.Run(f->source, f->source, f->target);
     EXPECT_EQ(outcome.status, c.status) << c.name;
     EXPECT_EQ(outcome.reachedEnd, c.reachedEnd) << c.name;
+
+    // A failed run did not back the item up: its stamp goes back, in memory and in the file
+    // (one more save). Every other run that began keeps the stamp it was given.
+    const std::string stamp = GetColValue(f->settings.backupList, 0, kColLastBackup);
+    const bool failed = c.status == RunStatus::Failed;
+    const bool started = c.status != RunStatus::NotStarted;
+    EXPECT_EQ(stamp == before, failed || !started) << c.name << ": " << stamp;
+    EXPECT_EQ(saves, started ? (failed ? 2 : 1) : 0) << c.name;
+    if (started) {
+      EXPECT_EQ(
+          IniFile(f->store.SettingsFilePath()).ReadWholeString(kSettingsSection, "source0", ""),
+          f->settings.backupList[0])
+          << c.name;
+    }
   }
 }
 
@@ -136,7 +156,7 @@ TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
   for (bool skip : {true, false}) {
     settings.skipexceptions = skip;
     state.abort = false;
-    state.progressCalls = 9;
+    state.copyProgressPump.DueOnNextCall();
     onPump = [this] { state.AbortButtonClick(); };
     ClearLog();
     EXPECT_TRUE(RunBackup());

@@ -227,6 +227,61 @@ TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
   EXPECT_FALSE(d.clearAbort);
 }
 
+// A failed item waits 15 minutes for its retry: the status counts down to it, other items go
+// on as scheduled, and a hold never brings an item forward.
+TEST(ScheduleTickDecision, AFailedItemWaitsForItsRetry) {
+  RetryHolds holds;
+  holds.Hold("/failed", "/failed-target", kNoon + kRetryDelay);
+  const std::string failed = Row("/failed", "Defined Interval", "24:00:00", kNoon - 2);
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    DayNumber now;
+    std::optional<std::size_t> start;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"just after the failure",
+       {failed},
+       kNoon + 0.5 * kSecond,
+       {},
+       "0:14:59 to retry of /failed."},
+      {"a second before the retry",
+       {failed},
+       kNoon + kRetryDelay - 0.5 * kSecond,
+       {},
+       "0:00:00 to retry of /failed."},
+      {"the retry is due", {failed}, kNoon + kRetryDelay, 0, ""},
+      {"another due item starts meanwhile",
+       {failed, Row("/other", "Defined Interval", "24:00:00", kNoon - 2)},
+       kNoon,
+       1,
+       ""},
+      {"the same source into another target is not held",
+       {failed, MakeBackupRow({"/failed", "/elsewhere", "Defined Interval", "24:00:00"}, "")},
+       kNoon,
+       1,
+       ""},
+      {"a nearer item is named",
+       {failed, Row("/soon", "Time of the Day", "12:10:00", kNoon - 1)},
+       kNoon + 0.5 * kSecond,
+       {},
+       "0:09:59 to backup of /soon."},
+      {"its own schedule comes later",
+       {Row("/failed", "Defined Interval", "24:00:00", kNoon - kHour)},
+       kNoon + 0.5 * kSecond,
+       {},
+       "22:59:59 to backup of /failed."},
+  };
+  for (const Case& c : cases) {
+    TickInput input(c.rows, c.now);
+    input.retryHolds = &holds;
+    const TickDecision d = DecideTick(input);
+    EXPECT_EQ(d.startRow, c.start) << c.what;
+    EXPECT_EQ(d.status.value_or(""), c.status) << c.what;
+  }
+}
+
 TEST(ScheduleTrayHint, IsCutAt127Characters) {
   EXPECT_EQ(TrayHint("NO BACKUP ITEMS DEFINED"), "Vaultwick\rNO BACKUP ITEMS DEFINED");
   std::string status;
@@ -305,7 +360,9 @@ class ScheduleTickHandler : public ::testing::Test {
             [this](const std::string& name, const std::string& source, const std::string& target) {
               calls.push_back({name, source, target});
               int row = FindBackupRow(settings.backupList, source, target);
-              if (row >= 0)
+              // A failed run puts the stamp back; a run elsewhere has not stamped yet.
+              if (row >= 0 && backupResult.status != RunStatus::Failed &&
+                  backupResult.status != RunStatus::NotStarted)
                 SetColValue(settings.backupList, row, kColLastBackup, DateTimeToText(now));
               return backupResult;
             }) {
@@ -371,6 +428,36 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   host.statuses.clear();
   EXPECT_EQ(scheduler.Timer1Timer().status, "");
   EXPECT_TRUE(host.statuses.empty());
+}
+
+TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLater) {
+  settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
+  backupResult = {RunStatus::Failed, false};
+  const DayNumber failedAt = now;
+  EXPECT_TRUE(scheduler.Timer1Timer().started);
+
+  // Half a second off the whole seconds: the status shows whole seconds, cut off.
+  now += 0.5 * kSecond;
+  const TickOutcome held = scheduler.Timer1Timer();
+  EXPECT_FALSE(held.started);
+  EXPECT_EQ(held.status, "0:14:59 to retry of /a.");
+  EXPECT_EQ(view.hints.back(), "Vaultwick\r0:14:59 to retry of /a.");
+  now = failedAt + kRetryDelay - kSecond;
+  EXPECT_FALSE(scheduler.Timer1Timer().started);
+  now = failedAt + kRetryDelay;
+  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  EXPECT_EQ(calls.size(), 2u);
+
+  // A host that runs the item elsewhere tells how it ended: a failure holds the item, any
+  // other ending lets it go.
+  backupResult = {RunStatus::NotStarted, false};
+  now += kRetryDelay;
+  EXPECT_TRUE(scheduler.Timer1Timer().started);
+  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  now += 0.5 * kSecond;
+  EXPECT_EQ(scheduler.Timer1Timer().status, "0:14:59 to retry of /a.");
+  scheduler.RunEnded("/a", "/a-target", RunStatus::EndedByUser);
+  EXPECT_TRUE(scheduler.Timer1Timer().started);
 }
 
 }  // namespace

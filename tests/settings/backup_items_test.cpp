@@ -7,6 +7,7 @@
 
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
+#include "settings/settings_store.h"
 
 namespace vw {
 namespace {
@@ -213,6 +214,15 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
     EXPECT_TRUE(StampLastBackup(rows, row, std::string(kLastBackupRoom, '9')));
     EXPECT_TRUE(ReadsBackWhole(rows[static_cast<std::size_t>(row)]));
   }
+}
+
+// A row beyond the loaded list's cap would be lost at the next start.
+TEST_F(BackupListEditTest, AddPastTheCapIsRefused) {
+  rows.assign(kMaxListRows - 1, "r||t||Manual||0:0:0||||");
+  const BackupItemFields f{"/src", target, "Manual", "0:0:0"};
+  EXPECT_TRUE(Add(f).changed);
+  EXPECT_EQ(Add(f).error, kBackupListFull);
+  EXPECT_EQ(rows.size(), static_cast<std::size_t>(kMaxListRows));
 }
 
 // A row that cannot take its stamp and still read back whole is left as it stands.

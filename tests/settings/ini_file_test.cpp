@@ -109,6 +109,37 @@ TEST_F(IniFileTest, ReadsWindowsLineEndings) {
   EXPECT_EQ(ini.ReadInteger("settings", "spacelimit", 0), 12);
 }
 
+// Every line a write does not replace is written back byte for byte, its line end included;
+// a replaced line keeps its end, new lines take the file's first one. CR alone ends a line.
+TEST_F(IniFileTest, RewritesKeepEveryLineEnd) {
+  const struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"CR LF, with a stray CR",
+       "[settings]\r\nkeep=\r\r\n; comment \r\r\nx=1\r\n[changes]\r\ntop=1\r\n",
+       "[settings]\r\nkeep=\r\r\n; comment \r\r\nx=2\r\ny=3\r\n[changes]\r\ntop=1\r\n"},
+      {"CR alone", "[settings]\rx=1\rjunk\r", "[settings]\rx=2\rjunk\ry=3\r"},
+      {"mixed, no end at the end", "[settings]\nx=1\r\n\r\n[changes]\rtop=1",
+       "[settings]\nx=2\r\ny=3\n\r\n[changes]\rtop=1"},
+      {"no end, new key after it", "[settings]\nx=0\nz=1", "[settings]\nx=2\nz=1\ny=3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmp.WriteFile("Vaultwick.ini", c.before);
+    IniFile ini(path);
+    ini.WriteString("settings", "x", "2");
+    ini.WriteString("settings", "y", "3");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(path), c.after);
+    IniFile back(path);
+    EXPECT_EQ(back.ReadString("settings", "x", "?"), "2");
+    EXPECT_EQ(back.ReadString("settings", "y", "?"), "3");
+    EXPECT_EQ(back.ReadString("settings", "keep", ""), "");
+    EXPECT_EQ(back.ReadString("changes", "top", "1"), "1");
+  }
+}
+
 TEST(ParseIniIntegerTest, DecimalAndHexForms) {
   struct Case {
     const char* text;
@@ -200,21 +231,6 @@ TEST_F(IniFileTest, GarbageAndBinaryLinesSurviveAWrite) {
   ini.WriteString("settings", "y", "2");
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ReadFile(path), junk + "y=2\n");
-}
-
-// A line read with a carriage return left at its end (a file whose line ends were converted
-// twice) keeps it through a save, and so does a value written with one: what is saved reads back
-// as it was.
-TEST_F(IniFileTest, ACarriageReturnAtTheEndOfALineSurvivesASave) {
-  tmp.WriteFile("Vaultwick.ini", "[settings]\r\nx=1\r\r\n\r\r\n[other]\r\r\n");
-  IniFile ini(path);
-  EXPECT_EQ(ini.ReadString("settings", "x", ""), "1\r");
-  ini.WriteString("settings", "w", "a\r");
-  ASSERT_TRUE(ini.Save());
-  IniFile back(path);
-  EXPECT_EQ(back.ReadString("settings", "x", ""), "1\r");
-  EXPECT_EQ(back.ReadString("settings", "w", ""), "a\r");
-  EXPECT_EQ(back.Text(), ini.Text());
 }
 
 TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {

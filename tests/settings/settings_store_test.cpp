@@ -157,8 +157,10 @@ TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
   EXPECT_EQ(ini.ReadString("settings", "source4", ""), "r4");  // stale keys stay
   EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"r0", "r1", "r2"}));
 
-  WriteIni("[settings]\nsource_count=3\nsource0=only\n");
-  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"only", "", ""}));
+  // Rows the file does not hold are not invented: only those present below the count load,
+  // empty ones included.
+  WriteIni("[settings]\nsource_count=4\nsource0=only\nsource2=\nsource4=beyond\n");
+  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"only", ""}));
 }
 
 TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
@@ -180,7 +182,7 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
   };
   const std::string bigValue(10 * 1024 * 1024, 'v');
   const Case cases[] = {
-      {"huge count", "[settings]\nsource_count=2147483647\nsource7=seven\n", kMaxListRows},
+      {"huge count", "[settings]\nsource_count=2147483647\nsource7=seven\n", 1},
       {"negative count", "[settings]\nsource_count=-5\nsource0=x\n", 0},
       {"garbage", "\x01\x02garbage\n[settings\n=\n[settings]\nsource_count=1\nsource0=a||b||\n", 1},
       {"other section only", "[other]\nsource_count=2\nsynchronize=0\n", 0},
@@ -199,7 +201,16 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
     EXPECT_EQ(Ini(), c.text);  // loading never touches the file
   }
   WriteIni(cases[0].text);
-  EXPECT_EQ(Loaded().backupList[7], "seven");
+  EXPECT_EQ(Loaded().backupList[0], "seven");
+
+  // A count beyond the cap loads the rows below it, and no more.
+  std::string full = "[settings]\nsource_count=999999999\n";
+  for (int n = 0; n <= kMaxListRows; ++n)
+    full += "source" + std::to_string(n) + "=r" + std::to_string(n) + "\n";
+  WriteIni(full);
+  Settings s = Loaded();
+  ASSERT_EQ(s.backupList.size(), static_cast<std::size_t>(kMaxListRows));
+  EXPECT_EQ(s.backupList.back(), "r99999");
 }
 
 // A backup item too long to read back whole (written by hand or by an older program) is
@@ -263,8 +274,9 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     c.make();
     struct stat before {};
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
-    // Read only as a regular file (opening a FIFO to compare would wait for a writer).
-    const bool regular = S_ISREG(before.st_mode);
+    // Compared only as a small regular file (opening a FIFO would wait for a writer; the
+    // sparse one's size tells enough).
+    const bool regular = S_ISREG(before.st_mode) && before.st_size < 1024 * 1024;
     const std::string content = regular ? Ini() : "";
 
     EXPECT_EQ(store.CheckSettingsFile().unusable,

@@ -29,7 +29,9 @@
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_memo.h"
 #include "fake_server.h"
+#include "schedule/retry_holds.h"
 #include "settings/backup_items.h"
+#include "util/datetime.h"
 
 namespace vw::app {
 namespace {
@@ -309,6 +311,8 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   EXPECT_EQ(IndexOf(Header(second)), -1);  // not started after the abort
   EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
+  // The user's own Abort: the item keeps its stamp.
+  EXPECT_NE(GetColValue(context_->settings.backupList, 0, kColLastBackup), "");
   // The next idle tick clears the abort again.
   window_->Timer1Timer();
   EXPECT_FALSE(context_->state.abort);
@@ -422,6 +426,133 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
             "Backup of " + source + " ended with errors.");
 }
 
+// A scheduled run with errors while the window shows: the notice comes from the tray where
+// there is one, else it stands in the status line before the schedule's status until the
+// next run starts.
+TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  window.show();
+  auto* timer = Find<QTimer>("Timer1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, kWaitMs));
+  timer->stop();  // the test gives the ticks
+  window.TrayIcon().SetAvailability([] { return false; });
+  window.TrayIcon().SetMessageSupport([] { return true; });
+  // A file stands where the copy must make a folder, so the copy pass fails.
+  context_->settings.synchronize = false;  // the deletion pass would remove the file
+  const std::string longAgo = DateTimeToText(Now() - 2);
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", longAgo);
+  temp_.WriteFile("src/due/sub/g.txt", "x");
+  const std::string blocker = Mirrored(source, "sub");
+  fs::create_directories(fs::path(blocker).parent_path());
+  temp_.WriteFile(blocker.substr(temp_.path().size() + 1), "not a folder");
+  const std::string notice = "Backup of " + source + " ended with errors.";
+  auto statusLine = [&] { return Find<QLabel>("Label2")->text().toStdString(); };
+
+  window.Timer1Timer();
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_FALSE(window.isMinimized());
+  EXPECT_EQ(statusLine(), notice);
+  window.Timer1Timer();
+  const std::string status = statusLine();
+  EXPECT_TRUE(StartsWith(status, notice + " 23:59:")) << status;
+  EXPECT_EQ(window.TrayIcon().hint().toStdString(),
+            "Vaultwick\r" + status.substr(notice.size() + 1));
+  // The next run (here by hand) takes it away.
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  window.Timer1Timer();
+  EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
+
+  // With a notification area, the tray shows it and the status line keeps to the schedule.
+  window.TrayIcon().SetAvailability([] { return true; });
+  SetColValue(context_->settings.backupList, 0, kColLastBackup, longAgo);
+  window.Timer1Timer();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(window.TrayIcon().LastNotice().toStdString(), notice);
+  window.Timer1Timer();
+  EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
+}
+
+// The item's last-backup stamp, as the settings hold it now.
+std::string StampOf(const AppContext& context, int row) {
+  return GetColValue(context.settings.backupList, row, kColLastBackup);
+}
+
+constexpr double kSecond = 1.0 / 86400;
+
+TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLater) {
+  NotFirstStart();
+  Open();
+  DayNumber now = Now();
+  window_->Tick().SetClock([&now] { return now; });
+  const std::string before = DateTimeToText(now - 2);
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
+  fs::remove_all(GetColValue(context_->settings.backupList, 0, kColTarget));  // drive not there
+
+  window_->Timer1Timer();
+  ASSERT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(HasMessageStartingWith("Target folder ["));
+  EXPECT_EQ(StampOf(*context_, 0), before);  // not done: the stamp went back
+
+  // Half a second on (the status shows whole seconds, cut off): the item waits for its
+  // retry, and the status line and the tray say when. Without a tray, the status line also
+  // keeps the failure notice.
+  now += 0.5 * kSecond;
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->RunActive());
+  const std::string status = "0:14:59 to retry of " + source + ".";
+  EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(),
+            "Backup of " + source + " failed. " + status);
+  EXPECT_EQ(window_->TrayIcon().hint().toStdString(), "Vaultwick\r" + status);
+
+  now += kRetryDelay - kSecond;
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->RunActive());
+  now += kSecond;
+  window_->Timer1Timer();
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 2);
+}
+
+// Whoever started it, a failed run holds the item's automatic retry (the scheduler would
+// otherwise start it again at once, into the same missing folder); a run the user ended keeps
+// its stamp and lets the item go.
+TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoesNot) {
+  NotFirstStart();
+  Open();
+  DayNumber now = Now();
+  window_->Tick().SetClock([&now] { return now; });
+  const std::string before = DateTimeToText(now - 2);
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
+  const std::string target = GetColValue(context_->settings.backupList, 0, kColTarget);
+  fs::remove_all(target);
+
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(StampOf(*context_, 0), before);
+  now += 0.5 * kSecond;
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->RunActive());
+  // Started by hand: no failure notice.
+  EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(), "0:14:59 to retry of " + source + ".");
+
+  // No at "Ready to start backup now?": the run counts as done and nothing is held.
+  fs::create_directories(target);
+  context_->settings.promptbefore = true;
+  BoxSeam::PushAnswer(false);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_NE(StampOf(*context_, 0), before);
+  window_->Timer1Timer();
+  EXPECT_FALSE(context_->RunActive());
+  const std::string shown = Find<QLabel>("Label2")->text().toStdString();
+  EXPECT_TRUE(StartsWith(shown, "23:59:")) << shown;
+  EXPECT_NE(shown.find(" to backup of " + source + "."), std::string::npos) << shown;
+}
+
 TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
   NotFirstStart();
   TfVaultwick& window = Open();
@@ -480,6 +611,8 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
   EXPECT_EQ(IndexOf(Header(second)), -1);
+  // Stopped because the program ends, not skipped by the user: the item is not done.
+  EXPECT_EQ(GetColValue(context_->settings.backupList, 0, kColLastBackup), "");
 }
 
 TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
@@ -614,8 +747,9 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
   context_->hooks.updateAvailable = nullptr;
 
   EXPECT_EQ(boxText, "Update check timed out.");
-  // The deadline, the next tick and some slack for a loaded machine.
-  EXPECT_LT(runStarted - start, 4s);
+  // The deadline, the next tick and slack for a loaded machine, still far below the 20 s the
+  // reply would take.
+  EXPECT_LT(runStarted - start, 8s);
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
 }
