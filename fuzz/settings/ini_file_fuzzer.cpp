@@ -67,11 +67,12 @@ std::string Name(FuzzedDataProvider& data) {
   return name;
 }
 
-// A value is one line: a line feed cannot be stored in it. Every other byte is kept.
+// A value is one line: a line end (LF, or CR alone) cannot be stored in it, so the callers keep
+// both out (backup items refuse folders holding one). Every other byte is kept.
 std::string Value(FuzzedDataProvider& data) {
   std::string value = data.ConsumeRandomLengthString(3000);
   for (char& c : value)
-    if (c == '\n') c = ' ';
+    if (c == '\n' || c == '\r') c = ' ';
   return value;
 }
 
