@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Any sanitizer report aborts its test, so the run fails. Then every fuzz target runs for a few
-# seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS, default 5; 0 leaves the fuzzing out).
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, compiler warnings as
+# errors, and runs every test. Any sanitizer report aborts its test, so the run fails. Then
+# every fuzz target runs for a few seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS,
+# default 5; 0 leaves the fuzzing out), and the tests of threaded code outside the desktop
+# program run under ThreadSanitizer (VAULTWICK_TSAN_TESTS, default core; all adds the rest,
+# the window tests among them, which cost minutes more to build; none leaves it out). Sources
+# that do not follow .clang-format fail the run too, after the tests, so one run shows both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+format=0
+bash scripts/format-check.sh || format=$?
 
 build=${VAULTWICK_TEST_BUILD_DIR:-build-asan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON \
+  -DVAULTWICK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -20,3 +27,10 @@ fuzz_seconds=${VAULTWICK_FUZZ_SECONDS:-5}
 if [ "$fuzz_seconds" != 0 ]; then
   bash scripts/fuzz.sh "$fuzz_seconds"
 fi
+
+tsan_tests=${VAULTWICK_TSAN_TESTS:-core}
+if [ "$tsan_tests" != none ]; then
+  VAULTWICK_TSAN_TESTS=$tsan_tests bash scripts/tsan.sh
+fi
+
+exit "$format"

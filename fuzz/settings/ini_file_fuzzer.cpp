@@ -67,8 +67,8 @@ std::string Name(FuzzedDataProvider& data) {
   return name;
 }
 
-// A value is one line: a line feed or a carriage return (each ends a line) cannot be stored
-// in it. Every other byte is kept.
+// A value is one line: a line end (LF, or CR alone) cannot be stored in it, so the callers keep
+// both out (backup items refuse folders holding one). Every other byte is kept.
 std::string Value(FuzzedDataProvider& data) {
   std::string value = data.ConsumeRandomLengthString(3000);
   for (char& c : value)

@@ -21,7 +21,8 @@ inline constexpr Rgb kStatusBlack{0, 0, 0};
 inline constexpr Rgb kStatusGreen{0, 128, 0};
 
 struct TickInput {
-  TickInput(const std::vector<std::string>& rows, DayNumber now) : rows(rows), now(now) {}
+  TickInput(const std::vector<std::string>& backupList, DayNumber tickTime)
+      : rows(backupList), now(tickTime) {}
 
   const std::vector<std::string>& rows;  // the backup list
   DayNumber now = 0;

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "util/unique_fd.h"
 #include "util/paths.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {

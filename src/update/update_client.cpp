@@ -165,8 +165,8 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
     return false;
   }
   std::int64_t available = 0;
-  std::int64_t total = 0;
-  if (DiskFreeSpace(folder, available, total) && available < size) {
+  std::int64_t diskSize = 0;
+  if (DiskFreeSpace(folder, available, diskSize) && available < size) {
     if (!noComments)
       Log("Not enough free space in " + folder + " for " + name + " (" + FormatSize(size) + ").");
     return false;

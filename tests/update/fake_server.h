@@ -14,15 +14,15 @@
 namespace vw::testing {
 
 struct FakeReply {
-  FakeReply(std::string bytes, std::string endlessFiller = {},
-            std::chrono::milliseconds holdOpen = std::chrono::milliseconds(0))
-      : bytes(std::move(bytes)), endlessFiller(std::move(endlessFiller)), holdOpen(holdOpen) {}
-  FakeReply(const char* bytes) : FakeReply(std::string(bytes)) {}
+  FakeReply(std::string reply, std::string filler = {},
+            std::chrono::milliseconds openFor = std::chrono::milliseconds(0))
+      : bytes(std::move(reply)), endlessFiller(std::move(filler)), holdOpen(openFor) {}
+  FakeReply(const char* reply) : FakeReply(std::string(reply)) {}
 
-  // `bytes`, then `slowBytes` one byte every `every` (again and again) for `lasting` in all.
-  static FakeReply Trickle(std::string bytes, std::string slowBytes,
+  // `first`, then `slowBytes` one byte every `every` (again and again) for `lasting` in all.
+  static FakeReply Trickle(std::string first, std::string slowBytes,
                            std::chrono::milliseconds every, std::chrono::milliseconds lasting) {
-    FakeReply reply(std::move(bytes));
+    FakeReply reply(std::move(first));
     reply.trickle = std::move(slowBytes);
     reply.trickleEvery = every;
     reply.trickleFor = lasting;

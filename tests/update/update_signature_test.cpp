@@ -78,9 +78,7 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
   testing::MinisignSign(publisher, installer, "build:7");
   const std::string good = testing::ReadFile(installer + ".minisig");
   const std::string cases[] = {
-      "",
-      "garbage",
-      good.substr(0, good.size() / 2),
+      "", "garbage", good.substr(0, good.size() / 2),
       "untrusted comment: x\nRWQ=\ntrusted comment: build:7\nAAAA\n",
       "untrusted comment: x\n" + std::string(100, '!') + "\ntrusted comment: x\nAAAA\n",
       // Empty signature lines: nothing to decode.

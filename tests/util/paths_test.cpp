@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "common/temp_dir.h"
 #include "common/scoped_env.h"
+#include "common/temp_dir.h"
 #include "util/text.h"
 #include "util/trash.h"
 

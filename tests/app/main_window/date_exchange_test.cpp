@@ -18,8 +18,6 @@
 namespace vw::app {
 namespace {
 
-#if defined(VW_PROGRAM) && defined(VW_CLI_PROGRAM)
-
 using ::testing::HasSubstr;
 using ::testing::Not;
 using vw::testing::ReadFile;
@@ -147,12 +145,10 @@ TEST_P(DateExchangeTest, EachProgramReadsTheOthersStamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserLocales, DateExchangeTest, ::testing::ValuesIn(kLocales),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& testCase) {
+                           std::string name = testCase.param.name;
                            return name.substr(0, name.find('.'));
                          });
-
-#endif
 
 }  // namespace
 }  // namespace vw::app

@@ -57,8 +57,6 @@ TEST(ShowRequest, OnlyTheShowLineIsHeardAndTheSocketIsPrivate) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
 }
 
-#ifdef VW_PROGRAM
-
 class SecondInstanceTest : public ::testing::Test {
  protected:
   QProcessEnvironment Environment() const {
@@ -191,8 +189,6 @@ TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(fs::exists(data_ + "/vaultwick/Vaultwick.ini"));
 }
-
-#endif
 
 }  // namespace
 }  // namespace vw::app

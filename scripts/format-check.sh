@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ source does not follow .clang-format, and names the lines.
+# To fix a file: clang-format -i FILE
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+  # An exported source tree (no .git): the same folders, build folders left out.
+  mapfile -t files < <(find src tests fuzz bench tools -name '*.cpp' -o -name '*.h' | sort)
+fi
+if [ ${#files[@]} -eq 0 ]; then
+  echo "format-check.sh: no C++ sources found" >&2
+  exit 1
+fi
+
+if ! clang-format --dry-run --Werror "${files[@]}"; then
+  echo "format-check.sh: the files above do not follow .clang-format (clang-format -i FILE)" >&2
+  exit 1
+fi
+echo "format-check.sh: ${#files[@]} files follow .clang-format"
