@@ -71,7 +71,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   // The scheduler's once-a-second tick.
   void Tick();
   // The scheduler behind the tick (tests set its clock).
-  Scheduler& ItemScheduler() { return *scheduler_; }
+  Scheduler& ItemScheduler() { return scheduler_; }
   // The session is ending (log-off or shut-down): sets shuttingdown and asks to close.
   void SessionEnding();
 
