@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/row_columns.h"
+
 namespace vw::controls {
 
 // One piece of a row as the list box writes it, in pixels from the row's left edge.
@@ -27,16 +29,9 @@ std::vector<ListPiece> LayoutListRow(const std::string& row, const std::string& 
 // x of the 1-pixel line at the right edge of each known column.
 std::vector<int> ColumnLineOffsets(const std::vector<int>& widths);
 
-// The text of column `column` of `row`; empty when the row has no such column.
-std::string RowColumnValue(const std::string& row, const std::string& separator, int column);
-
-// Replaces the text of column `column` and keeps the rest of the row; a column that no
-// separator ends gets one after the new text. False, row unchanged, when there is no such
-// column.
-bool ReplaceRowColumn(std::string& row, const std::string& separator, int column,
-                      const std::string& text);
-
-// How many separators the row holds, searching again one character after each find.
-int CountRowSeparators(const std::string& row, const std::string& separator);
+// The column operations on one row's text are the core's own.
+using vw::CountRowSeparators;
+using vw::ReplaceRowColumn;
+using vw::RowColumnValue;
 
 }  // namespace vw::controls

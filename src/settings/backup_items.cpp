@@ -6,6 +6,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
 #include "util/paths.h"
+#include "util/row_columns.h"
 #include "util/text.h"
 
 namespace vw {
@@ -15,18 +16,6 @@ constexpr std::string_view kSep = kColumnSeparator;
 
 bool HasRow(const std::vector<std::string>& rows, int row) {
   return row >= 0 && static_cast<std::size_t>(row) < rows.size();
-}
-
-// Finds where column `column` starts and the separator that ends it (npos: none does).
-// False when the row has no such column.
-bool LocateColumn(const std::string& row, int column, std::size_t& start, std::size_t& end) {
-  start = 0;
-  for (int counter = 0;; ++counter) {
-    end = row.find(kSep, start);
-    if (counter == column) return true;
-    if (end == std::string::npos) return false;
-    start = end + kSep.size();
-  }
 }
 
 bool Unstorable(const std::string& folder) {
@@ -51,30 +40,18 @@ std::string FolderRefusal(const BackupItemFields& fields, const std::vector<std:
 }  // namespace
 
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column) {
-  if (!HasRow(rows, row) || column < 0) return "";
-  const std::string& text = rows[static_cast<std::size_t>(row)];
-  std::size_t start, end;
-  if (!LocateColumn(text, column, start, end)) return "";
-  return end == std::string::npos ? text.substr(start) : text.substr(start, end - start);
+  if (!HasRow(rows, row)) return "";
+  return RowColumnValue(rows[static_cast<std::size_t>(row)], kColumnSeparator, column);
 }
 
 void SetColValue(std::vector<std::string>& rows, int row, int column, const std::string& text) {
-  if (!HasRow(rows, row) || column < 0) return;
-  std::string& current = rows[static_cast<std::size_t>(row)];
-  std::size_t start, end;
-  if (!LocateColumn(current, column, start, end)) return;
-  // A last column without its separator gets one.
-  std::string rest = end == std::string::npos ? std::string(kSep) : current.substr(end);
-  current = current.substr(0, start) + text + rest;
+  if (HasRow(rows, row))
+    ReplaceRowColumn(rows[static_cast<std::size_t>(row)], kColumnSeparator, column, text);
 }
 
 int CountColumns(const std::vector<std::string>& rows, int row) {
   if (!HasRow(rows, row)) return 0;
-  const std::string& text = rows[static_cast<std::size_t>(row)];
-  int count = 0;
-  for (std::size_t pos = text.find(kSep); pos != std::string::npos; pos = text.find(kSep, pos + 1))
-    ++count;
-  return count;
+  return CountRowSeparators(rows[static_cast<std::size_t>(row)], kColumnSeparator);
 }
 
 bool MoveItemUp(std::vector<std::string>& rows, int row, int& selected) {
