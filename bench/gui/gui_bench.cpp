@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     AppContext context(work + "/data/");
-    context.settings.backupList.push_back(
-        vw::MakeBackupRow({source, target, vw::kTypeManual, vw::kDefaultInterval}, ""));
+    context.settings.backupList.emplace_back(
+        vw::BackupItemFields{source, target, vw::kTypeManual, vw::kDefaultInterval}, "");
     TfVaultwick window(context);
     window.show();
     LoopProbe probe;

@@ -5,7 +5,6 @@
 #include <QSvgRenderer>
 
 #include "schedule/old_archives.h"
-#include "settings/backup_items.h"
 #include "util/datetime.h"
 
 // The resources are compiled into the static window library; nothing refers to them, so
@@ -108,18 +107,18 @@ bool AppContext::StartBackup(const std::string& backupname, const std::string& s
 bool AppContext::StartBackupAll() {
   return StartJob(
       [this] {
-        // The number of rows is taken once; the rows themselves only change by the stamps.
-        const int count = static_cast<int>(settings.backupList.size());
-        for (int row = 0; row < count && !stopAfterItem_; ++row) {
-          const std::string source = GetColValue(settings.backupList, row, kColSource);
-          const std::string target = GetColValue(settings.backupList, row, kColTarget);
+        // The number of items is taken once; the items themselves only change by the stamps.
+        const std::size_t count = settings.backupList.size();
+        for (std::size_t row = 0; row < count && !stopAfterItem_; ++row) {
+          const std::string source = settings.backupList[row].Source();
+          const std::string target = settings.backupList[row].Target();
           lastItems_.push_back({source, target, engine_.Run(source, source, target)});
         }
       },
       RunOrigin::BackupButton, "");
 }
 
-std::vector<std::string> AppContext::BackupListSnapshot() const {
+std::vector<BackupItem> AppContext::BackupListSnapshot() const {
   std::lock_guard lock(snapshotMutex_);
   return snapshot_;
 }

@@ -6,7 +6,7 @@
 //
 // Who touches the live settings when (no lock guards them; the rule below does):
 //  - While a run is active (RunActive()), the worker thread reads them and stamps the
-//    last-backup column of the item it runs. The window's thread reads the backup list only
+//    last-backup time of the item it runs. The window's thread reads the backup list only
 //    through BackupListSnapshot() and writes nothing.
 //  - While no run is active, only the window's thread reads and writes them. The settings
 //    window is modal and opens only while no run is active, and the scheduler starts nothing
@@ -102,7 +102,7 @@ class AppContext : public QObject {
   void WaitForRunEnd() { worker_.WaitUntilIdle(); }
 
   // The backup list as last stamped: safe to read on the window's thread at any time.
-  std::vector<std::string> BackupListSnapshot() const;
+  std::vector<BackupItem> BackupListSnapshot() const;
   // After the window's thread changed the live list while no run is active.
   void RefreshBackupListSnapshot();
 
@@ -137,7 +137,7 @@ class AppContext : public QObject {
   // Written by the worker; read on the window's thread only after the worker was joined.
   std::vector<ItemRun> lastItems_;
   mutable std::mutex snapshotMutex_;
-  std::vector<std::string> snapshot_;
+  std::vector<BackupItem> snapshot_;
 };
 
 }  // namespace vw::app

@@ -8,7 +8,6 @@
 #include "app/settings_widgets.h"
 #include "controls/lumo_grbutton.h"
 #include "controls/lumo_style.h"
-#include "settings/backup_items.h"
 
 namespace vw::app {
 using controls::ConfirmColor;
@@ -48,7 +47,7 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
     // A run may save on a worker thread: the rows are copied there, right after it wrote
     // them, and shown on the dialog's thread.
     store_->SetBackupTimesSavedHook([this] {
-      std::vector<std::string> rows = rowsSource_();
+      std::vector<BackupItem> rows = rowsSource_();
       QMetaObject::invokeMethod(
           this,
           [this, rows = std::move(rows)]() mutable {
@@ -63,7 +62,7 @@ Tf_select_backup::~Tf_select_backup() {
   if (store_) store_->SetBackupTimesSavedHook(nullptr);
 }
 
-void Tf_select_backup::SetRowsSource(std::function<std::vector<std::string>()> source) {
+void Tf_select_backup::SetRowsSource(std::function<std::vector<BackupItem>()> source) {
   if (source) rowsSource_ = std::move(source);
 }
 
@@ -81,7 +80,7 @@ void Tf_select_backup::UpdateContents() {
   ShowRows(rowsSource_());
 }
 
-void Tf_select_backup::ShowRows(std::vector<std::string> rows) {
+void Tf_select_backup::ShowRows(std::vector<BackupItem> rows) {
   rows_ = std::move(rows);
   view_->SetRows(rows_, -1);
 }
@@ -106,8 +105,9 @@ void Tf_select_backup::StartSelectedClicked() {
     ShowBox(this, BoxKind::Warning, kAlreadyRunning);
     return;
   }
-  const std::string source = GetColValue(rows_, row, kColSource);
-  const std::string target = GetColValue(rows_, row, kColTarget);
+  if (static_cast<std::size_t>(row) >= rows_.size()) return;
+  const std::string source = rows_[static_cast<std::size_t>(row)].Source();
+  const std::string target = rows_[static_cast<std::size_t>(row)].Target();
   // The dialog stays open; the run's SaveBackupTimes refreshes its rows.
   if (start_) start_(source, source, target);
 }

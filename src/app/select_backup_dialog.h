@@ -36,7 +36,7 @@ class Tf_select_backup : public QDialog {
   // Where the rows are copied from (default: the settings' backup list) and what tells that a
   // run is active (default: the run state's `running`). A program that runs backups on a
   // worker thread passes a snapshot of the list and its wider "run active" test here.
-  void SetRowsSource(std::function<std::vector<std::string>()> source);
+  void SetRowsSource(std::function<std::vector<BackupItem>()> source);
   void SetRunActive(std::function<bool()> active);
 
   // Shows the dialog without blocking, centred on its owner and in front.
@@ -44,23 +44,23 @@ class Tf_select_backup : public QDialog {
   // The rows become a copy of the backup list; the selection is lost.
   void UpdateContents();
 
-  const std::vector<std::string>& rows() const { return rows_; }
+  const std::vector<BackupItem>& rows() const { return rows_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void ShowRows(std::vector<std::string> rows);
+  void ShowRows(std::vector<BackupItem> rows);
   void StartSelectedClicked();
 
   const Settings& settings_;
   const RunState& state_;
   StartBackup start_;
-  std::function<std::vector<std::string>()> rowsSource_;
+  std::function<std::vector<BackupItem>()> rowsSource_;
   std::function<bool()> runActive_;
   SettingsStore* store_;
   BackupListView* view_;
-  std::vector<std::string> rows_;
+  std::vector<BackupItem> rows_;
 };
 
 }  // namespace vw::app

@@ -71,11 +71,13 @@ int BackupListView::SelectedRow() const {
   return selected.isEmpty() ? -1 : list_->row(selected.first());
 }
 
-void BackupListView::SetRows(const std::vector<std::string>& rows, int selected) {
+void BackupListView::SetRows(const std::vector<BackupItem>& items, int selected) {
   syncing_ = true;
+  // The list box lays out the stored row texts column by column.
   QStringList texts;
-  texts.reserve(static_cast<qsizetype>(rows.size()));
-  for (const std::string& row : rows) texts.push_back(QString::fromStdString(row));
+  texts.reserve(static_cast<qsizetype>(items.size()));
+  for (const BackupItem& item : items)
+    texts.push_back(QString::fromStdString(FormatBackupRow(item)));
   list_->setRows(texts);
   list_->clearSelection();
   if (selected >= 0 && selected < list_->count()) {

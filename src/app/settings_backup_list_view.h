@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/backup_item.h"
+
 class QHeaderView;
 
 namespace vw::controls {
@@ -35,8 +37,8 @@ class BackupListView : public QWidget {
 
   // The selected row, -1 when none.
   int SelectedRow() const;
-  // Shows `rows` with `selected` selected (-1: none) without reporting a user selection.
-  void SetRows(const std::vector<std::string>& rows, int selected);
+  // Shows `items` with `selected` selected (-1: none) without reporting a user selection.
+  void SetRows(const std::vector<BackupItem>& items, int selected);
   // The columns fitted to the list's width (done whenever the list is resized).
   void FitColumnsToWidth();
   // The width a Last Backup text needs to be read whole.

@@ -28,7 +28,9 @@ int AddCommand(CliContext& context) {
     context.host.ShowError(error);
     return kExitFailed;
   }
-  std::printf("%d\t%s\n", selected, context.settings.backupList[selected].c_str());
+  std::printf(
+      "%d\t%s\n", selected,
+      FormatBackupRow(context.settings.backupList[static_cast<std::size_t>(selected)]).c_str());
   return kExitOk;
 }
 

@@ -8,7 +8,7 @@ namespace vw::cli {
 int ListCommand(CliContext& context) {
   if (!context.args.empty()) return UsageError("list takes no arguments");
   for (std::size_t i = 0; i < context.settings.backupList.size(); ++i)
-    std::printf("%zu\t%s\n", i, context.settings.backupList[i].c_str());
+    std::printf("%zu\t%s\n", i, FormatBackupRow(context.settings.backupList[i]).c_str());
   return kExitOk;
 }
 

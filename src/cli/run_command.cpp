@@ -2,7 +2,6 @@
 
 #include "cli/backup_session.h"
 #include "cli/commands.h"
-#include "settings/backup_items.h"
 #include "util/text.h"
 
 namespace vw::cli {
@@ -12,28 +11,29 @@ int RunCommand(CliContext& context) {
   if (context.args.size() > 1) return UsageError("run takes at most one item number");
   BackupSession session(context);
   BackupEngine& engine = session.engine();
-  std::vector<std::string>& rows = context.settings.backupList;
-  if (rows.empty() && context.args.empty()) {
+  const std::vector<BackupItem>& items = context.settings.backupList;
+  if (items.empty() && context.args.empty()) {
     // Nothing backed up is no success: a lost or emptied settings file must not go unnoticed.
     std::fprintf(stderr, "vaultwick-cli: no backup items in %s\n",
                  context.store.SettingsFilePath().c_str());
     return kExitFailed;
   }
   bool allSucceeded = true;
-  auto runRow = [&](int row) {
-    const std::string source = GetColValue(rows, row, kColSource);
-    const std::string target = GetColValue(rows, row, kColTarget);
+  auto runRow = [&](std::size_t row) {
+    // Copies: the run stamps its item in the list.
+    const std::string source = items[row].Source();
+    const std::string target = items[row].Target();
     allSucceeded = engine.Run(source, source, target).Succeeded() && allSucceeded;
   };
   if (context.args.size() == 1) {
     std::int64_t row = -1;
     if (!TryParseInt64(context.args[0], row) || row < 0 ||
-        row >= static_cast<std::int64_t>(rows.size()))
+        row >= static_cast<std::int64_t>(items.size()))
       return UsageError("no backup item number " + context.args[0] + " (see list)");
-    runRow(static_cast<int>(row));
+    runRow(static_cast<std::size_t>(row));
   } else {
-    const int count = static_cast<int>(rows.size());  // taken once, as BackupAll does
-    for (int row = 0; row < count; ++row) runRow(row);
+    const std::size_t count = items.size();  // taken once, as BackupAll does
+    for (std::size_t row = 0; row < count; ++row) runRow(row);
   }
   return allSucceeded && !context.interrupted() ? kExitOk : kExitFailed;
 }

@@ -66,9 +66,9 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& i
 }
 
 void BackupEngine::PutStampBack(const StampedRow& stamped) {
-  std::vector<std::string>& rows = settings_.backupList;
+  std::vector<BackupItem>& rows = settings_.backupList;
   if (stamped.row < 0 || static_cast<std::size_t>(stamped.row) >= rows.size()) return;
-  std::string& row = rows[static_cast<std::size_t>(stamped.row)];
+  BackupItem& row = rows[static_cast<std::size_t>(stamped.row)];
   if (row != stamped.after) return;  // changed since: not ours to undo
   row = stamped.before;
   if (!stamped.saved) return;  // the file never held the stamp
@@ -119,7 +119,7 @@ std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::st
     context.Log("Failed to locate S:" + itemSource + " T:" + itemTarget);
     return std::nullopt;
   }
-  const std::string before = settings_.backupList[static_cast<std::size_t>(row)];
+  const BackupItem before = settings_.backupList[static_cast<std::size_t>(row)];
   if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
     context.Log(OverlongBackupItemLine(itemSource, itemTarget));
     return std::nullopt;

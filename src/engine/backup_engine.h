@@ -43,11 +43,11 @@ class BackupEngine {
   void SetCopyIo(const CopyIo* io) { copyIo_ = io; }
 
  private:
-  // The item's row as the run found it and as it stamped it, and whether the settings file
-  // took the stamp.
+  // The item as the run found it and as it stamped it, and whether the settings file took
+  // the stamp.
   struct StampedRow {
     int row = -1;
-    std::string before, after;
+    BackupItem before, after;
     bool saved = false;
   };
   RunOutcome StampAndRun(const std::string& backupname, const std::string& itemSource,

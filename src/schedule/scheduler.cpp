@@ -1,7 +1,5 @@
 #include "schedule/scheduler.h"
 
-#include "settings/backup_items.h"
-
 namespace vw {
 
 Scheduler::Scheduler(const Settings& settings, Host& host, RunState& state, SchedulerView& view,
@@ -15,9 +13,7 @@ Scheduler::Scheduler(const Settings& settings, Host& host, RunState& state, Sche
 
 TickOutcome Scheduler::Tick() {
   TickOutcome outcome;
-  // A copy: a Backup started below stamps its row while the decision is still in hand.
-  const std::vector<std::string> rows = settings_.backupList;
-  TickInput input(rows, clock_());
+  TickInput input(settings_.backupList, clock_());
   holds_.DropEnded(input.now);
   input.retryHolds = &holds_;
   input.settingsWindowShowing = view_.SettingsWindowShowing();
@@ -44,9 +40,10 @@ TickOutcome Scheduler::Tick() {
     outcome.status = *decision.status;
   }
   if (decision.startRow) {
-    const int row = static_cast<int>(*decision.startRow);
-    const std::string source = GetColValue(rows, row, kColSource);
-    const std::string target = GetColValue(rows, row, kColTarget);
+    // Copies: the run stamps its item in the list.
+    const BackupItem& item = settings_.backupList[*decision.startRow];
+    const std::string source = item.Source();
+    const std::string target = item.Target();
     outcome.started = true;
     if (backup_) outcome.run = backup_(source, source, target);
     RunEnded(source, target, outcome.run.status);

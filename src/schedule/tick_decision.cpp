@@ -16,27 +16,24 @@ double Fraction(double value) {
 
 }  // namespace
 
-std::optional<double> RemainingTime(const std::string& type, const std::string& intervalText,
-                                    const std::string& lastBackupText, DayNumber now) {
-  double interval = 0;
-  if (!ParseInterval(intervalText, interval)) return std::nullopt;
+std::optional<double> RemainingTime(const BackupItem& item, DayNumber now) {
+  const BackupType type = item.Type();
+  if (type != BackupType::DefinedInterval && type != BackupType::TimeOfDay) return std::nullopt;
+  if (!item.Interval()) return std::nullopt;
+  const double interval = *item.Interval();
   // A time of day may be midnight, written 0:00:00 (or 24:00:00); an interval must be longer
   // than nothing.
-  const bool timeOfDay = type == kTypeTimeOfDay;
+  const bool timeOfDay = type == BackupType::TimeOfDay;
   if (timeOfDay ? !(interval >= 0) : !(interval > 0)) return std::nullopt;
-  DayNumber last = 0;
-  if (!TextToDateTime(lastBackupText, last)) last = 0;  // unreadable: backed up long ago
+  const DayNumber last = item.LastBackup().value_or(0);  // unreadable: backed up long ago
 
-  if (type == kTypeDefinedInterval) return interval - (now - last);
-  if (timeOfDay) {
-    const double slot = Fraction(interval);  // whole days in the interval do not count
-    const double daysBack = std::floor(now) - std::floor(last);
-    // Backed up today (or dated ahead): tomorrow's slot. Yesterday or earlier: today's slot,
-    // so a daily item runs every day and not every other day.
-    if (daysBack <= 0) return slot + 1 - Fraction(now);
-    return slot - Fraction(now);
-  }
-  return std::nullopt;
+  if (!timeOfDay) return interval - (now - last);
+  const double slot = Fraction(interval);  // whole days in the interval do not count
+  const double daysBack = std::floor(now) - std::floor(last);
+  // Backed up today (or dated ahead): tomorrow's slot. Yesterday or earlier: today's slot,
+  // so a daily item runs every day and not every other day.
+  if (daysBack <= 0) return slot + 1 - Fraction(now);
+  return slot - Fraction(now);
 }
 
 TickDecision DecideTick(const TickInput& input) {
@@ -64,7 +61,7 @@ TickDecision DecideTick(const TickInput& input) {
 
   decision.pauseButtonVisible = false;
   decision.abortColour = kWhite;
-  if (input.rows.empty()) {
+  if (input.items.empty()) {
     decision.status = "NO BACKUP ITEMS DEFINED";
     return decision;
   }
@@ -76,18 +73,13 @@ TickDecision DecideTick(const TickInput& input) {
   std::string nearestName;
   bool nearestIsRetry = false;
   const std::string stamp = DateTimeToText(input.now);
-  for (std::size_t row = 0; row < input.rows.size(); ++row) {
-    // A row that would not read back whole is kept as it stands and never run.
-    if (!BackupRowRunnable(input.rows[row], stamp)) continue;
-    const int index = static_cast<int>(row);
-    const std::string source = GetColValue(input.rows, index, kColSource);
-    const std::string lastText = GetColValue(input.rows, index, kColLastBackup);
-    DayNumber last = 0;
-    if (TextToDateTime(lastText, last) && last < earliest) earliest = last;
+  for (std::size_t row = 0; row < input.items.size(); ++row) {
+    const BackupItem& item = input.items[row];
+    // An item whose row would not read back whole is kept as it stands and never run.
+    if (!BackupItemRunnable(item, stamp)) continue;
+    if (item.LastBackup() && *item.LastBackup() < earliest) earliest = *item.LastBackup();
 
-    std::optional<double> remaining =
-        RemainingTime(GetColValue(input.rows, index, kColType),
-                      GetColValue(input.rows, index, kColInterval), lastText, input.now);
+    std::optional<double> remaining = RemainingTime(item, input.now);
     if (!remaining) continue;
     anyScheduled = true;
     // A failed item waits for its retry, however long it has been due; a hold never brings
@@ -95,7 +87,7 @@ TickDecision DecideTick(const TickInput& input) {
     bool retry = false;
     if (input.retryHolds) {
       const std::optional<DayNumber> notBefore =
-          input.retryHolds->NotBefore(source, GetColValue(input.rows, index, kColTarget));
+          input.retryHolds->NotBefore(item.Source(), item.Target());
       const double untilRetry = notBefore ? *notBefore - input.now : 0;
       if (untilRetry > 0 && untilRetry > *remaining) {
         remaining = untilRetry;
@@ -109,7 +101,7 @@ TickDecision DecideTick(const TickInput& input) {
     }
     if (!nearest || *remaining < *nearest) {
       nearest = remaining;
-      nearestName = source;
+      nearestName = item.Source();
       nearestIsRetry = retry;
     }
   }

@@ -21,10 +21,10 @@ inline constexpr Rgb kStatusBlack{0, 0, 0};
 inline constexpr Rgb kStatusGreen{0, 128, 0};
 
 struct TickInput {
-  TickInput(const std::vector<std::string>& backupList, DayNumber tickTime)
-      : rows(backupList), now(tickTime) {}
+  TickInput(const std::vector<BackupItem>& backupList, DayNumber tickTime)
+      : items(backupList), now(tickTime) {}
 
-  const std::vector<std::string>& rows;  // the backup list
+  const std::vector<BackupItem>& items;  // the backup list
   DayNumber now = 0;
   bool settingsWindowShowing = false;
   bool running = false;
@@ -50,8 +50,7 @@ struct TickDecision {
 TickDecision DecideTick(const TickInput& input);
 
 // Days until the item is due (below 0: due), or nothing when the scheduler never starts it.
-std::optional<double> RemainingTime(const std::string& type, const std::string& intervalText,
-                                    const std::string& lastBackupText, DayNumber now);
+std::optional<double> RemainingTime(const BackupItem& item, DayNumber now);
 
 // The tray icon's hint: "Vaultwick", a line break and the status, at most 127 characters.
 std::string TrayHint(const std::string& status);

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view kSep = kColumnSeparator;
 
-bool HasRow(const std::vector<std::string>& rows, int row) {
+template <typename Row>
+bool HasRow(const std::vector<Row>& rows, int row) {
   return row >= 0 && static_cast<std::size_t>(row) < rows.size();
 }
 
@@ -32,9 +33,9 @@ std::string RowStorageRefusal(const BackupItemFields& fields) {
   return ReadsBackWhole(row) ? "" : kBackupItemTooLong;
 }
 
-std::string FolderRefusal(const BackupItemFields& fields, const std::vector<std::string>& rows,
+std::string FolderRefusal(const BackupItemFields& fields, const std::vector<BackupItem>& items,
                           int ownRow, const ItemFolderRules& rules) {
-  return ItemFolderRefusal(CheckItemFolders(fields.source, fields.target, rows, ownRow, rules));
+  return ItemFolderRefusal(CheckItemFolders(fields.source, fields.target, items, ownRow, rules));
 }
 
 }  // namespace
@@ -54,96 +55,70 @@ int CountColumns(const std::vector<std::string>& rows, int row) {
   return CountRowSeparators(rows[static_cast<std::size_t>(row)], kColumnSeparator);
 }
 
-bool MoveItemUp(std::vector<std::string>& rows, int row, int& selected) {
-  if (row < 1 || !HasRow(rows, row)) return false;
-  if (selected == row) selected = row - 1;
-  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row - 1)]);
-  return true;
-}
-
-bool MoveItemDown(std::vector<std::string>& rows, int row, int& selected) {
-  if (row < 0 || !HasRow(rows, row + 1)) return false;
-  if (selected == row) selected = row + 1;
-  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row + 1)]);
-  return true;
-}
-
-std::string MakeBackupRow(const BackupItemFields& f, const std::string& lastBackup) {
-  std::string row;
-  for (const std::string* column : {&f.source, &f.target, &f.type, &f.interval, &lastBackup}) {
-    row += *column;
-    row += kSep;
-  }
-  return row;
-}
-
-BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules) {
   if (fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
-  // A row beyond the cap would be lost at the next load.
-  if (rows.size() >= static_cast<std::size_t>(kMaxListRows)) return {false, kBackupListFull};
+  // An item beyond the cap would be lost at the next load.
+  if (items.size() >= static_cast<std::size_t>(kMaxListRows)) return {false, kBackupListFull};
   double days = 0;
   if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
-  if (fields.type == kTypeDefinedInterval && days < 1) return {false, kInvalidIntervalOrTime};
-  if (std::string refusal = FolderRefusal(fields, rows, -1, rules); !refusal.empty())
+  if (BackupTypeOf(fields.type) == BackupType::DefinedInterval && days < 1)
+    return {false, kInvalidIntervalOrTime};
+  if (std::string refusal = FolderRefusal(fields, items, -1, rules); !refusal.empty())
     return {false, refusal};
   if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return {};
-  rows.push_back(MakeBackupRow(fields, DateTimeToText(now)));
-  selected = static_cast<int>(rows.size()) - 1;
+  items.emplace_back(fields, DateTimeToText(now));
+  selected = static_cast<int>(items.size()) - 1;
   return {true, ""};
 }
 
-BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                                 int selected, const ItemFolderRules& rules) {
-  if (!HasRow(rows, selected) || fields.source.empty()) return {};
+  if (!HasRow(items, selected) || fields.source.empty()) return {};
   if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
   if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
   double days = 0;
   if (!ParseInterval(fields.interval, days)) return {false, kInvalidInterval};
-  if (std::string refusal = FolderRefusal(fields, rows, selected, rules); !refusal.empty())
+  if (std::string refusal = FolderRefusal(fields, items, selected, rules); !refusal.empty())
     return {false, refusal};
-  std::string lastBackup = GetColValue(rows, selected, kColLastBackup);
-  rows[static_cast<std::size_t>(selected)] = MakeBackupRow(fields, lastBackup);
+  BackupItem& item = items[static_cast<std::size_t>(selected)];
+  item = BackupItem(fields, item.LastBackupText());
   return {true, ""};
 }
 
-BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected) {
-  if (HasRow(rows, selected)) {
-    rows.erase(rows.begin() + selected);
+BackupItemFields RemoveBackupItem(std::vector<BackupItem>& items, int& selected) {
+  if (HasRow(items, selected)) {
+    items.erase(items.begin() + selected);
     selected = -1;
   }
   return BackupItemFields{};
 }
 
-BackupItemFields FieldsOfRow(const std::vector<std::string>& rows, int row) {
-  return BackupItemFields{GetColValue(rows, row, kColSource), GetColValue(rows, row, kColTarget),
-                          GetColValue(rows, row, kColType), GetColValue(rows, row, kColInterval)};
+BackupItemFields FieldsOfRow(const std::vector<BackupItem>& items, int row) {
+  if (!HasRow(items, row)) return BackupItemFields{"", "", "", ""};
+  return items[static_cast<std::size_t>(row)].Fields();
 }
 
-namespace {
-std::string Stamped(const std::string& row, const std::string& stamp) {
-  std::vector<std::string> rows{row};
-  SetColValue(rows, 0, kColLastBackup, stamp);
-  return rows[0];
-}
-}  // namespace
-
-bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string& stamp) {
-  if (!HasRow(rows, row)) return false;
-  std::string stamped = Stamped(rows[static_cast<std::size_t>(row)], stamp);
-  if (!ReadsBackWhole(stamped)) return false;
-  rows[static_cast<std::size_t>(row)] = std::move(stamped);
+bool StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp) {
+  if (!HasRow(items, row)) return false;
+  BackupItem stamped = items[static_cast<std::size_t>(row)];
+  stamped.SetLastBackupText(stamp);
+  if (!ReadsBackWhole(FormatBackupRow(stamped))) return false;
+  items[static_cast<std::size_t>(row)] = std::move(stamped);
   return true;
 }
 
-bool BackupRowRunnable(const std::string& row, const std::string& stamp) {
+bool BackupItemRunnable(const BackupItem& item, const std::string& stamp) {
+  const std::string& row = FormatBackupRow(item);
   // Bytes are never fewer than characters: most rows need no closer look.
   if (row.size() + stamp.size() + kSep.size() <= kIniValueMaxChars) return true;
-  return ReadsBackWhole(Stamped(row, stamp));
+  std::string stamped = row;
+  ReplaceRowColumn(stamped, kColumnSeparator, kColLastBackup, stamp);
+  return ReadsBackWhole(stamped);
 }
 
 std::string OverlongBackupItemLine(const std::string& source, const std::string& target) {
@@ -151,14 +126,10 @@ std::string OverlongBackupItemLine(const std::string& source, const std::string&
          " characters, kept as it stands and not run: S:" + source + " T:" + target;
 }
 
-int FindBackupRow(const std::vector<std::string>& rows, const std::string& source,
+int FindBackupRow(const std::vector<BackupItem>& items, const std::string& source,
                   const std::string& target) {
-  for (std::size_t n = 0; n < rows.size(); ++n) {
-    int row = static_cast<int>(n);
-    if (GetColValue(rows, row, kColSource) == source &&
-        GetColValue(rows, row, kColTarget) == target)
-      return row;
-  }
+  for (std::size_t n = 0; n < items.size(); ++n)
+    if (items[n].Source() == source && items[n].Target() == target) return static_cast<int>(n);
   return -1;
 }
 

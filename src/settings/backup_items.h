@@ -1,30 +1,19 @@
 #pragma once
-// Backup items: rows of five "||"-terminated columns (Source, Target, Type, Interval,
-// Last Backup) and the column and list operations every reader of the list uses.
+// The backup list: the column operations on row texts, the settings window's edits of the
+// list (Add, Modify, Remove, the moves, selecting a row) and the stamp of a run.
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "settings/backup_item.h"
 #include "settings/item_folders.h"
 #include "util/datetime.h"
 
 namespace vw {
 
-inline constexpr const char* kColumnSeparator = "||";
-enum BackupColumn {
-  kColSource = 0,
-  kColTarget = 1,
-  kColType = 2,
-  kColInterval = 3,
-  kColLastBackup = 4
-};
-
-inline constexpr const char* kTypeDefinedInterval = "Defined Interval";
-inline constexpr const char* kTypeTimeOfDay = "Time of the Day";
-inline constexpr const char* kTypeManual = "Manual";
-inline constexpr const char* kDefaultInterval = "168:00:00";
 // The entries of the Type box, the first being the default, and the list's column headers.
 inline constexpr const char* kBackupTypes[] = {kTypeDefinedInterval, kTypeTimeOfDay, kTypeManual};
 inline constexpr const char* kBackupColumnHeaders[] = {"Source", "Target", "Type", "Interval",
@@ -50,19 +39,27 @@ inline constexpr const char* kBackupItemTooLong =
 inline constexpr const char* kBackupListFull =
     "The backup list is full: it cannot hold more than 100000 items.";
 
-// Column operations on a list of rows (rows and columns from 0).
+// Column operations on a list of row texts (rows and columns from 0).
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column);
 void SetColValue(std::vector<std::string>& rows, int row, int column, const std::string& text);
 int CountColumns(const std::vector<std::string>& rows, int row);
-// Move a row; `selected` follows the moved item when it was the one selected.
-bool MoveItemUp(std::vector<std::string>& rows, int row, int& selected);
-bool MoveItemDown(std::vector<std::string>& rows, int row, int& selected);
 
-// The settings window's fields for one item: Source, Target, Type, Interval.
-struct BackupItemFields {
-  std::string source, target, type = kTypeDefinedInterval, interval = kDefaultInterval;
-  bool operator==(const BackupItemFields&) const = default;
-};
+// Move a row (a row text or a backup item); `selected` follows the moved item when it was the
+// one selected.
+template <typename Row>
+bool MoveItemUp(std::vector<Row>& rows, int row, int& selected) {
+  if (row < 1 || static_cast<std::size_t>(row) >= rows.size()) return false;
+  if (selected == row) selected = row - 1;
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row - 1)]);
+  return true;
+}
+template <typename Row>
+bool MoveItemDown(std::vector<Row>& rows, int row, int& selected) {
+  if (row < 0 || static_cast<std::size_t>(row) + 1 >= rows.size()) return false;
+  if (selected == row) selected = row + 1;
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row + 1)]);
+  return true;
+}
 
 // What an edit asks the window to show: an error box with `error` when it is not empty.
 struct BackupListEdit {
@@ -73,33 +70,31 @@ struct BackupListEdit {
 // Asked "Target folder doesn't exist,\rContinue anyway?"; true only for Yes.
 using ConfirmFn = std::function<bool(const std::string& question)>;
 
-// The row text: each column followed by the separator.
-std::string MakeBackupRow(const BackupItemFields& fields, const std::string& lastBackup);
-
-// Add: checks the fields, appends the row stamped with `now` and selects it. `rules` are the
+// Add: checks the fields, appends the item stamped with `now` and selects it. `rules` are the
 // settings its folders are checked under (CheckItemFolders).
-BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules = {});
-// Modify: replaces the selected row, keeping its Last Backup column.
-BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<std::string>& rows,
+// Modify: replaces the selected item, keeping its Last Backup text.
+BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                                 int selected, const ItemFolderRules& rules = {});
-// Remove: deletes the selected row (if any) and returns the fields' reset values.
-BackupItemFields RemoveBackupItem(std::vector<std::string>& rows, int& selected);
-// Selecting a row: columns 0 to 3 for the four fields.
-BackupItemFields FieldsOfRow(const std::vector<std::string>& rows, int row);
+// Remove: deletes the selected item (if any) and returns the fields' reset values.
+BackupItemFields RemoveBackupItem(std::vector<BackupItem>& items, int& selected);
+// Selecting a row: the item's Source, Target, Type and Interval for the four fields (empty
+// ones when there is no such row).
+BackupItemFields FieldsOfRow(const std::vector<BackupItem>& items, int row);
 
-// Sets the row's Last Backup column (as SetColValue does). False, with the row unchanged, when
-// the row would then not read back whole: such a row (written by hand or by an older program)
-// is kept as it stands and never run.
-bool StampLastBackup(std::vector<std::string>& rows, int row, const std::string& stamp);
-// Whether StampLastBackup would take this stamp (the scheduler passes such rows over).
-bool BackupRowRunnable(const std::string& row, const std::string& stamp);
-// The run's log line for such a row.
+// Sets the item's Last Backup text (BackupItem::SetLastBackupText). False, with the item
+// unchanged, when its row would then not read back whole: such a row (written by hand or by
+// an older program) is kept as it stands and never run.
+bool StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp);
+// Whether StampLastBackup would take this stamp (the scheduler passes such items over).
+bool BackupItemRunnable(const BackupItem& item, const std::string& stamp);
+// The run's log line for such an item.
 std::string OverlongBackupItemLine(const std::string& source, const std::string& target);
 
-// The first row whose Source and Target equal these texts exactly; -1 when none.
-int FindBackupRow(const std::vector<std::string>& rows, const std::string& source,
+// The first item whose Source and Target equal these texts exactly; -1 when none.
+int FindBackupRow(const std::vector<BackupItem>& items, const std::string& source,
                   const std::string& target);
 
 }  // namespace vw

@@ -1,6 +1,5 @@
 #include "settings/item_folders.h"
 
-#include "settings/backup_items.h"
 #include "util/paths.h"
 #include "util/physical_path.h"
 
@@ -26,7 +25,7 @@ std::string MirrorFolderName(const std::string& source, bool dontcreatedir) {
 }
 
 ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& target,
-                                 const std::vector<std::string>& rows, int ownRow,
+                                 const std::vector<BackupItem>& items, int ownRow,
                                  const ItemFolderRules& rules) {
   ItemFolderCheck check;
   check.name = MirrorFolderName(source, rules.dontcreatedir);
@@ -46,11 +45,10 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
   }
   if (check.problem != FolderProblem::None || !rules.synchronize) return check;
 
-  for (std::size_t n = 0; n < rows.size(); ++n) {
-    const int row = static_cast<int>(n);
-    if (row == ownRow) continue;
-    const std::string otherSource = GetColValue(rows, row, kColSource);
-    const std::string otherTarget = GetColValue(rows, row, kColTarget);
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    if (static_cast<int>(n) == ownRow) continue;
+    const std::string& otherSource = items[n].Source();
+    const std::string& otherTarget = items[n].Target();
     if (otherSource.empty() || otherTarget.empty()) continue;
     const std::string otherName = MirrorFolderName(otherSource, rules.dontcreatedir);
     const std::string otherFolder = WorkingFolder(PhysicalPath(otherTarget), otherName);

@@ -45,10 +45,11 @@ struct ItemFolderCheck {
   std::string name;           // the mirror folder name
 };
 
-// Checks the item `source` -> `target` against itself and every row of `rows` but `ownRow`.
-// Rows with the same working folder and the same source (duplicates) are no conflict.
+// Checks the item `source` -> `target` against itself and every item of `items` but the one
+// at `ownRow`. Items with the same working folder and the same source (duplicates) are no
+// conflict.
 ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& target,
-                                 const std::vector<std::string>& rows, int ownRow,
+                                 const std::vector<BackupItem>& items, int ownRow,
                                  const ItemFolderRules& rules);
 
 // The error box of Add and Modify, and the run's line, for a problem found.

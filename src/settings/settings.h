@@ -1,10 +1,12 @@
 #pragma once
 // The live settings: every option of the settings file under its key name, the backup list
-// (rows of "||"-separated columns) and the mask list. Loaded once at start-up and read by
-// every part of the program at the moment it needs a value.
+// and the mask list. Loaded once at start-up and read by every part of the program at the
+// moment it needs a value.
 
 #include <string>
 #include <vector>
+
+#include "settings/backup_item.h"
 
 namespace vw {
 
@@ -31,9 +33,11 @@ struct Settings {
   bool removeold = false;
   std::string remove_older_than = "30";
 
-  std::vector<std::string> backupList;  // one row per backup item
+  std::vector<BackupItem> backupList;  // in the order they run
   std::vector<std::string> maskList;
   bool startWithSystem = false;  // the autostart entry, not stored in the file
+
+  bool operator==(const Settings&) const = default;
 };
 
 }  // namespace vw

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "settings/ini_file.h"
 #include "util/text.h"
@@ -47,15 +48,12 @@ std::string ListKey(const char* prefix, std::size_t n) {
   return prefix + std::to_string(n);
 }
 
-// Rows are read whole: a backup item longer than a value may be (written by hand or by an
-// older program) is kept as it stands, so a later write cannot shorten it.
+// The values the file holds below a count (up to the cap): a damaged count invents no empty
+// rows, which every later write would store for good. `Whole` values are read as they stand.
 enum class Values { Cut, Whole };
-
-// The list is the rows the file holds below its count (up to the cap): a damaged count
-// invents no empty rows, which every later write would store for good.
-void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Values values,
-              std::vector<std::string>& list) {
-  list.clear();
+std::vector<std::string> ReadList(const IniFile& ini, const char* countKey, const char* prefix,
+                                  Values values) {
+  std::vector<std::string> list;
   int count = ini.ReadInteger(kSettingsSection, countKey, 0);
   if (count > kMaxListRows) count = kMaxListRows;
   for (int n = 0; n < count; ++n) {
@@ -64,6 +62,16 @@ void ReadList(const IniFile& ini, const char* countKey, const char* prefix, Valu
     list.push_back(values == Values::Whole ? ini.ReadWholeString(kSettingsSection, key, "")
                                            : ini.ReadString(kSettingsSection, key, ""));
   }
+  return list;
+}
+
+// Rows are read whole: a backup item longer than a value may be (written by hand or by an
+// older program) is kept as it stands, so a later write cannot shorten it.
+std::vector<BackupItem> ReadBackupList(const IniFile& ini) {
+  std::vector<BackupItem> items;
+  for (std::string& row : ReadList(ini, "source_count", "source", Values::Whole))
+    items.push_back(ParseBackupRow(std::move(row)));
+  return items;
 }
 
 void WriteList(IniFile& ini, const char* countKey, const char* prefix,
@@ -71,6 +79,12 @@ void WriteList(IniFile& ini, const char* countKey, const char* prefix,
   ini.WriteInteger(kSettingsSection, countKey, static_cast<int>(list.size()));
   for (std::size_t n = 0; n < list.size(); ++n)
     ini.WriteString(kSettingsSection, ListKey(prefix, n), list[n]);
+}
+
+void WriteBackupList(IniFile& ini, const std::vector<BackupItem>& items) {
+  ini.WriteInteger(kSettingsSection, "source_count", static_cast<int>(items.size()));
+  for (std::size_t n = 0; n < items.size(); ++n)
+    ini.WriteString(kSettingsSection, ListKey("source", n), FormatBackupRow(items[n]));
 }
 
 void WriteRect(IniFile& ini, const char* section, const char* left, const char* top,
@@ -168,8 +182,8 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.removeold = ini.ReadBool(kSettingsSection, "removeold", s.removeold);
   s.remove_older_than = ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than);
 
-  ReadList(ini, "source_count", "source", Values::Whole, s.backupList);
-  ReadList(ini, "mask_count", "mask", Values::Cut, s.maskList);
+  s.backupList = ReadBackupList(ini);
+  s.maskList = ReadList(ini, "mask_count", "mask", Values::Cut);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
 }
 
@@ -200,14 +214,14 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
   ini.WriteBool(kSettingsSection, "removeold", s.removeold);
   ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than);
   // Keys beyond the new counts stay in the file; the next load ignores them.
-  WriteList(ini, "source_count", "source", s.backupList);
+  WriteBackupList(ini, s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
   return Save(ini);
 }
 
 std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
   IniFile ini(settingsFile_);
-  WriteList(ini, "source_count", "source", s.backupList);
+  WriteBackupList(ini, s.backupList);
   if (std::string error = Save(ini); !error.empty()) return error;
   if (backupTimesSaved_) backupTimesSaved_();
   return "";

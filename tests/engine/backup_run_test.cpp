@@ -58,7 +58,7 @@ TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
   temp.WriteFile("src/a.txt", "alpha");
   temp.WriteFile("src/sub/b.txt", "bravo!");
   testing::SetMtime(source + "/a.txt", 1600000000, 5);
-  const std::string before = GetColValue(settings.backupList, 0, kColLastBackup);
+  const std::string before = settings.backupList[0].LastBackupText();
 
   ASSERT_TRUE(RunBackup());
   EXPECT_THAT(Lines(), ElementsAre("", "--- [" + source + "] BACKUP STARTED ---",
@@ -71,8 +71,9 @@ TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "alpha");
   EXPECT_EQ(ReadFile(Mirror() + "/sub/b.txt"), "bravo!");
   EXPECT_EQ(testing::StatOf(Mirror() + "/a.txt").st_mtim.tv_nsec, 5);
-  EXPECT_NE(GetColValue(settings.backupList, 0, kColLastBackup), before);
-  EXPECT_NE(ReadFile(store.SettingsFilePath()).find(settings.backupList[0]), std::string::npos);
+  EXPECT_NE(settings.backupList[0].LastBackupText(), before);
+  EXPECT_NE(ReadFile(store.SettingsFilePath()).find(FormatBackupRow(settings.backupList[0])),
+            std::string::npos);
   EXPECT_FALSE(state.running);
   EXPECT_EQ(state.ActiveBackupName(), "");
 
@@ -191,10 +192,10 @@ TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
   settings.promptbefore = false;
   ClearLog();
 
-  settings.backupList.push_back(MakeBackupRow({temp / "gone", target, "Manual", "0:0:0"}, ""));
+  settings.backupList.push_back(BackupItem({temp / "gone", target, "Manual", "0:0:0"}, ""));
   EXPECT_FALSE(engine.Backup("gone", temp / "gone", target));
   EXPECT_EQ(Lines().back(), "Source folder [" + temp / "gone" + "] not available.. Skipping.");
-  settings.backupList.push_back(MakeBackupRow({source, temp / "nt", "Manual", "0:0:0"}, ""));
+  settings.backupList.push_back(BackupItem({source, temp / "nt", "Manual", "0:0:0"}, ""));
   EXPECT_FALSE(engine.Backup("nt", source, temp / "nt"));
   EXPECT_EQ(Lines().back(), "Target folder [" + temp / "nt" + "] not available.. Skipping.");
   EXPECT_FALSE(state.running);

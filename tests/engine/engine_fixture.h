@@ -65,7 +65,7 @@ class EngineFixture {
         store(data),
         log(settings, data),
         engine(settings, store, log, host, state) {
-    settings.backupList = {MakeBackupRow({source, target, "Manual", "0:0:0"}, "")};
+    settings.backupList = {BackupItem({source, target, "Manual", "0:0:0"}, "")};
   }
 
   // The working target folder: the target plus the source's letters and digits.

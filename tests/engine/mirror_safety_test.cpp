@@ -30,7 +30,7 @@ class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
   void SetItem(const std::string& from, const std::string& to) {
     source = from;
     target = to;
-    settings.backupList = {MakeBackupRow({source, target, "Manual", "0:0:0"}, "")};
+    settings.backupList = {BackupItem({source, target, "Manual", "0:0:0"}, "")};
   }
   static bool Exists(const std::string& path) {
     struct stat st;
@@ -158,7 +158,7 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
          t.temp.MakeDir("tree/ab");
          t.SetItem(t.temp / "tree/ab", t.temp / "backup");
          t.settings.backupList.push_back(
-             MakeBackupRow({t.temp / "tree/a-b", t.temp / "backup", "Manual", "0:0:0"}, ""));
+             BackupItem({t.temp / "tree/a-b", t.temp / "backup", "Manual", "0:0:0"}, ""));
          const std::string shared = mirrorOf(t.temp / "backup", t.temp / "tree/ab");
          return "Backup folder [" + shared + "] overlaps backup folder [" + shared +
                 "] of another item.. Skipping.";

@@ -103,7 +103,7 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
     f->temp.WriteFile("src/sub/a.txt", "a");
     // The item's source is its subfolder, so that "source missing" can take it away.
     f->source += "/sub";
-    f->settings.backupList = {MakeBackupRow({f->source, f->target, "Manual", "0:0:0"}, before)};
+    f->settings.backupList = {BackupItem({f->source, f->target, "Manual", "0:0:0"}, before)};
     int saves = 0;
     f->store.SetBackupTimesSavedHook([&saves] { ++saves; });
     c.setUp(*f);
@@ -117,7 +117,7 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
 
     // A failed run did not back the item up: its stamp goes back, in memory and in the file
     // (one more save). Every other run that began keeps the stamp it was given.
-    const std::string stamp = GetColValue(f->settings.backupList, 0, kColLastBackup);
+    const std::string stamp = f->settings.backupList[0].LastBackupText();
     const bool failed = c.status == RunStatus::Failed;
     const bool started = c.status != RunStatus::NotStarted;
     EXPECT_EQ(stamp == before, failed || !started) << c.name << ": " << stamp;
@@ -125,7 +125,7 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
     if (started) {
       EXPECT_EQ(
           IniFile(f->store.SettingsFilePath()).ReadWholeString(kSettingsSection, "source0", ""),
-          f->settings.backupList[0])
+          FormatBackupRow(f->settings.backupList[0]))
           << c.name;
     }
   }

@@ -20,8 +20,8 @@ class RunStartTest : public ::testing::Test, public testing::EngineFixture {};
 TEST_F(RunStartTest, AnOverlongItemIsNotRun) {
   temp.WriteFile("src/a.txt", "a");
   const std::string farTarget = target + "/" + std::string(2100, 'x');
-  settings.backupList = {MakeBackupRow({source, farTarget, "Manual", "0:0:0"}, "")};
-  const std::vector<std::string> before = settings.backupList;
+  settings.backupList = {BackupItem({source, farTarget, "Manual", "0:0:0"}, "")};
+  const std::vector<BackupItem> before = settings.backupList;
   EXPECT_FALSE(engine.Backup(source, source, farTarget));
   EXPECT_THAT(Lines(), ElementsAre("", OverlongBackupItemLine(source, farTarget)));
   EXPECT_EQ(settings.backupList, before);
@@ -45,7 +45,7 @@ TEST_F(RunStartTest, AStampThatCannotBeSavedStopsTheRun) {
 // count the item as backed up at the next start, so the refusal is shown.
 TEST_F(RunStartTest, AStampThatCannotBePutBackInTheFileIsReported) {
   temp.WriteFile("src/a.txt", "a");
-  const std::string before = settings.backupList[0];
+  const BackupItem before = settings.backupList[0];
   std::filesystem::remove_all(target);  // the run fails
   // Once the stamp is in the file, a folder takes the file's place.
   store.SetBackupTimesSavedHook([this] {

@@ -30,7 +30,7 @@ class ScheduleAfterBackup : public ::testing::Test {
         log(settings, temp / "data"),
         engine(settings, store, log, host, state),
         creator(settings, log, host, state) {
-    settings.backupList = {MakeBackupRow({source, target, "Manual", "1:00:00"}, "")};
+    settings.backupList = {BackupItem({source, target, "Manual", "1:00:00"}, "")};
     settings.autoarchive = true;
     settings.autoarchivefolder = temp.MakeDir("archive");
     settings.adddtmtoarchive = false;
@@ -87,7 +87,7 @@ TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {
 }
 
 TEST_F(ScheduleAfterBackup, ATickStartsADueItemThroughTheRun) {
-  settings.backupList = {MakeBackupRow({source, target, "Defined Interval", "24:00:00"}, "")};
+  settings.backupList = {BackupItem({source, target, "Defined Interval", "24:00:00"}, "")};
   SchedulerView view;
   Scheduler scheduler(settings, host, state, view,
                       [this](const std::string& name, const std::string& from,

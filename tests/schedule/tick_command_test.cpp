@@ -26,7 +26,7 @@ class ScheduleTickCommand : public ::testing::Test {
         out, [] { return kNow; });
   }
   void AddItem(const std::string& source, DayNumber last) {
-    settings.backupList.push_back(MakeBackupRow(
+    settings.backupList.push_back(BackupItem(
         {source, source + "-target", kTypeDefinedInterval, "24:00:00"}, DateTimeToText(last)));
   }
 

@@ -27,21 +27,21 @@ DayNumber At(int year, int month, int day, int hour, int minute = 0, int second 
 
 const DayNumber kNoon = At(2026, 3, 10, 12);
 
-std::string Row(const std::string& source, const std::string& type, const std::string& interval,
-                const std::string& lastBackup) {
-  return MakeBackupRow({source, source + "-target", type, interval}, lastBackup);
+BackupItem Row(const std::string& source, const std::string& type, const std::string& interval,
+               const std::string& lastBackup) {
+  return BackupItem({source, source + "-target", type, interval}, lastBackup);
 }
-std::string Row(const std::string& source, const std::string& type, const std::string& interval,
-                DayNumber lastBackup) {
+BackupItem Row(const std::string& source, const std::string& type, const std::string& interval,
+               DayNumber lastBackup) {
   return Row(source, type, interval, DateTimeToText(lastBackup));
 }
 
-TickDecision Decide(const std::vector<std::string>& rows, DayNumber now) {
+TickDecision Decide(const std::vector<BackupItem>& rows, DayNumber now) {
   return DecideTick(TickInput(rows, now));
 }
 
 TEST(ScheduleTickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
-  std::vector<std::string> rows;
+  std::vector<BackupItem> rows;
   TickDecision d = Decide(rows, kNoon);
   EXPECT_EQ(d.status, "NO BACKUP ITEMS DEFINED");
   EXPECT_FALSE(d.startRow);
@@ -57,7 +57,7 @@ TEST(ScheduleTickDecision, AnEmptyListStartsNothingAndKeepsAbort) {
 // A row that would not read back whole once stamped is never run: it is passed over, also
 // when it looks due, so no tick keeps trying it.
 TEST(ScheduleTickDecision, AnOverlongRowIsPassedOver) {
-  const std::vector<std::string> rows = {
+  const std::vector<BackupItem> rows = {
       Row("/" + std::string(2100, 'x'), kTypeDefinedInterval, "24:00:00", ""),
       Row("/due", kTypeDefinedInterval, "24:00:00", kNoon - 2),
       Row("/" + std::string(2100, 'y'), kTypeDefinedInterval, "24:00:00", "")};
@@ -68,7 +68,7 @@ TEST(ScheduleTickDecision, AnOverlongRowIsPassedOver) {
 
 TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup) {
   const DayNumber early = At(2025, 6, 1, 8, 30, 15);
-  std::vector<std::string> rows = {
+  std::vector<BackupItem> rows = {
       Row("/a", "Manual", "1:00:00", At(2026, 1, 1, 9)),
       Row("/b", "Defined Interval", "0:00:00", early),  // a zero interval is never scheduled
       Row("/c", "Time of the Day", "no time", At(2025, 12, 1, 9)),
@@ -81,7 +81,7 @@ TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup)
   EXPECT_EQ(d.status, "Last backup done: " + DateTimeToText(early) + ".");
   EXPECT_EQ(d.statusColour, kStatusBlack);
 
-  std::vector<std::string> unread = {Row("/a", "Manual", "1:00:00", "")};
+  std::vector<BackupItem> unread = {Row("/a", "Manual", "1:00:00", "")};
   EXPECT_EQ(Decide(unread, kNoon).status, "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
@@ -97,7 +97,7 @@ TEST(ScheduleTickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
       {-1, "192:00:00 to backup of /src."},  // stamped in the future: still counted from it
   };
   for (const Case& c : cases) {
-    std::vector<std::string> rows = {Row("/src", "Defined Interval", "168:00:00", kNoon - c.age)};
+    std::vector<BackupItem> rows = {Row("/src", "Defined Interval", "168:00:00", kNoon - c.age)};
     // Half a second off the full second, so the shown seconds do not hang on rounding.
     TickDecision d = Decide(rows, kNoon - 0.5 * kSecond);
     if (!c.status) {
@@ -112,11 +112,11 @@ TEST(ScheduleTickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
 }
 
 TEST(ScheduleTickDecision, UnreadableLastBackupCountsAsLongAgo) {
-  std::vector<std::string> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
+  std::vector<BackupItem> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
   EXPECT_EQ(Decide(interval, kNoon).startRow, 0u);
-  std::vector<std::string> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
+  std::vector<BackupItem> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
   EXPECT_EQ(Decide(beforeSlot, kNoon).status, "2:00:00 to backup of /src.");
-  std::vector<std::string> afterSlot = {Row("/src", "Time of the Day", "11:00:00", "")};
+  std::vector<BackupItem> afterSlot = {Row("/src", "Time of the Day", "11:00:00", "")};
   EXPECT_EQ(Decide(afterSlot, kNoon).startRow, 0u);
 }
 
@@ -156,7 +156,7 @@ TEST(ScheduleTickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
        At(2026, 3, 11, 0) + 0.5 * kSecond, "0:29:59 to backup of /src."},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> rows = {Row("/src", "Time of the Day", c.interval, c.last)};
+    std::vector<BackupItem> rows = {Row("/src", "Time of the Day", c.interval, c.last)};
     TickDecision d = Decide(rows, c.now);
     if (!c.status) {
       EXPECT_EQ(d.startRow, 0u) << c.what;
@@ -168,16 +168,16 @@ TEST(ScheduleTickDecision, TimeOfTheDayTakesTodaysSlotUnlessBackedUpToday) {
 }
 
 TEST(ScheduleTickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) {
-  std::vector<std::string> rows = {
+  std::vector<BackupItem> rows = {
       Row("/manual", "Manual", "1:00:00", kNoon - 30),
       Row("/first", "Defined Interval", "24:00:00", kNoon - 2),
       Row("/second", "Defined Interval", "24:00:00", kNoon - 3),
   };
   EXPECT_EQ(Decide(rows, kNoon).startRow, 1u);
   // The run stamps its row; the next tick starts the other one.
-  SetColValue(rows, 1, kColLastBackup, DateTimeToText(kNoon));
+  rows[1].SetLastBackupText(DateTimeToText(kNoon));
   EXPECT_EQ(Decide(rows, kNoon + kSecond).startRow, 2u);
-  SetColValue(rows, 2, kColLastBackup, DateTimeToText(kNoon));
+  rows[2].SetLastBackupText(DateTimeToText(kNoon));
 
   // Equal remaining times: the earlier row is named.
   EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).status, "23:59:57 to backup of /first.");
@@ -186,7 +186,7 @@ TEST(ScheduleTickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) 
 }
 
 TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
-  std::vector<std::string> due = {Row("/src", "Defined Interval", "1:00:00", kNoon - 2)};
+  std::vector<BackupItem> due = {Row("/src", "Defined Interval", "1:00:00", kNoon - 2)};
 
   TickInput running(due, kNoon);
   running.running = true;
@@ -232,10 +232,10 @@ TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
 TEST(ScheduleTickDecision, AFailedItemWaitsForItsRetry) {
   RetryHolds holds;
   holds.Hold("/failed", "/failed-target", kNoon + kRetryDelay);
-  const std::string failed = Row("/failed", "Defined Interval", "24:00:00", kNoon - 2);
+  const BackupItem failed = Row("/failed", "Defined Interval", "24:00:00", kNoon - 2);
   struct Case {
     const char* what;
-    std::vector<std::string> rows;
+    std::vector<BackupItem> rows;
     DayNumber now;
     std::optional<std::size_t> start;
     std::string status;
@@ -258,7 +258,7 @@ TEST(ScheduleTickDecision, AFailedItemWaitsForItsRetry) {
        1,
        ""},
       {"the same source into another target is not held",
-       {failed, MakeBackupRow({"/failed", "/elsewhere", "Defined Interval", "24:00:00"}, "")},
+       {failed, BackupItem({"/failed", "/elsewhere", "Defined Interval", "24:00:00"}, "")},
        kNoon,
        1,
        ""},
@@ -300,11 +300,11 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   testing::ScopedEnv zone("TZ", "Europe/Berlin");
   // 29 March 2026, 01:00 UTC: the clocks jump from 02:00 to 03:00; 02:30 never happens.
   const time_t jump = 1774746000;
-  std::vector<std::string> rows = {
+  std::vector<BackupItem> rows = {
       Row("/src", "Time of the Day", "2:30:00", At(2026, 3, 28, 2, 30))};
   EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).status, "0:30:00 to backup of /src.");
   EXPECT_EQ(Decide(rows, LocalNow(jump)).startRow, 0u);
-  SetColValue(rows, 0, kColLastBackup, DateTimeToText(LocalNow(jump)));
+  rows[0].SetLastBackupText(DateTimeToText(LocalNow(jump)));
   EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).status, "23:29:58 to backup of /src.");
 
   // 25 October 2026, 01:00 UTC: the clocks go back from 03:00 to 02:00; 02:30 comes twice.
@@ -312,7 +312,7 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   rows = {Row("/src", "Time of the Day", "2:30:00", At(2026, 10, 24, 2, 30))};
   EXPECT_FALSE(Decide(rows, LocalNow(back - 1801)).startRow);  // 02:29:59 summer time
   EXPECT_EQ(Decide(rows, LocalNow(back - 1800)).startRow, 0u);
-  SetColValue(rows, 0, kColLastBackup, DateTimeToText(LocalNow(back - 1800)));
+  rows[0].SetLastBackupText(DateTimeToText(LocalNow(back - 1800)));
   for (time_t t = back - 1798; t < back + 7200; t += 600)
     EXPECT_FALSE(Decide(rows, LocalNow(t)).startRow) << t;  // not again at 02:30 winter time
   EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).status, "23:59:58 to backup of /src.");
@@ -363,7 +363,8 @@ class ScheduleTickHandler : public ::testing::Test {
               // A failed run puts the stamp back; a run elsewhere has not stamped yet.
               if (row >= 0 && backupResult.status != RunStatus::Failed &&
                   backupResult.status != RunStatus::NotStarted)
-                SetColValue(settings.backupList, row, kColLastBackup, DateTimeToText(now));
+                settings.backupList[static_cast<std::size_t>(row)].SetLastBackupText(
+                    DateTimeToText(now));
               return backupResult;
             }) {
     scheduler.SetClock([this] { return now; });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/backup_rows.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
@@ -13,6 +14,9 @@ namespace vw {
 namespace {
 
 using Rows = std::vector<std::string>;
+using Items = std::vector<BackupItem>;
+using testing::ItemsOfRows;
+using testing::RowsOf;
 
 TEST(BackupColumnsTest, GetColValue) {
   const Rows rows = {"a||b||c||d||e||", "a||b", "", "x|||y||"};
@@ -98,12 +102,12 @@ class BackupListEditTest : public ::testing::Test {
   }
   BackupListEdit Add(const BackupItemFields& f) {
     return AddBackupItem(
-        f, rows, selected, [this](const std::string& q) { return Ask(q); }, now);
+        f, items, selected, [this](const std::string& q) { return Ask(q); }, now);
   }
 
   testing::TempDir tmp;
   std::string target = tmp.MakeDir("target");
-  Rows rows = {"first||t||Manual||1:00:00||stamp||"};
+  Items items = ItemsOfRows({"first||t||Manual||1:00:00||stamp||"});
   int selected = -1;
   bool answer = false;
   std::vector<std::string> questions;
@@ -114,9 +118,10 @@ TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
   auto edit = Add({"/home/me/src", target, "Defined Interval", "168:00:00"});
   EXPECT_TRUE(edit.changed);
   EXPECT_EQ(edit.error, "");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], "/home/me/src||" + target + "||Defined Interval||168:00:00||" +
-                         DateTimeToText(now) + "||");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(
+      FormatBackupRow(items[1]),
+      "/home/me/src||" + target + "||Defined Interval||168:00:00||" + DateTimeToText(now) + "||");
   EXPECT_EQ(selected, 1);
   EXPECT_TRUE(questions.empty());
 }
@@ -144,11 +149,11 @@ TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
       {"Manual", "", false},
   };
   for (const Case& c : cases) {
-    rows.clear();
+    items.clear();
     auto edit = Add({"/src", target, c.type, c.interval});
     EXPECT_EQ(edit.changed, c.added) << c.type << " " << c.interval;
     EXPECT_EQ(edit.error, c.added ? "" : kInvalidIntervalOrTime) << c.type << " " << c.interval;
-    EXPECT_EQ(rows.size(), c.added ? 1u : 0u);
+    EXPECT_EQ(items.size(), c.added ? 1u : 0u);
   }
 }
 
@@ -156,10 +161,10 @@ TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
   const BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
   answer = false;
   EXPECT_FALSE(Add(f).changed);
-  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(items.size(), 1u);
   answer = true;
   EXPECT_TRUE(Add(f).changed);
-  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(items.size(), 2u);
   EXPECT_EQ(questions,
             (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
 }
@@ -168,10 +173,10 @@ TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {
   const BackupItemFields f{"", target, "Manual", "nonsense"};
   EXPECT_EQ(Add(f).error, "");
   selected = 0;
-  auto edit = ModifyBackupItem(f, rows, selected);
+  auto edit = ModifyBackupItem(f, items, selected);
   EXPECT_FALSE(edit.changed);
   EXPECT_EQ(edit.error, "");
-  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(items.size(), 1u);
 }
 
 TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
@@ -185,14 +190,14 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
         BackupItemFields{"|/src", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", "|" + target, "Manual", "1:00:00"}}) {
     EXPECT_EQ(Add(f).error, kFolderNameUnstorable);
-    EXPECT_EQ(ModifyBackupItem(f, rows, 0).error, kFolderNameUnstorable);
+    EXPECT_EQ(ModifyBackupItem(f, items, 0).error, kFolderNameUnstorable);
   }
-  EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
+  EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
   // A single "|" inside a name reads back whole.
   const std::string bar = tmp.MakeDir("a|b");
   EXPECT_TRUE(Add({"/s|t", bar, "Manual", "1:00:00"}).changed);
-  EXPECT_EQ(FieldsOfRow(rows, 1), (BackupItemFields{"/s|t", bar, "Manual", "1:00:00"}));
+  EXPECT_EQ(FieldsOfRow(items, 1), (BackupItemFields{"/s|t", bar, "Manual", "1:00:00"}));
 }
 
 // A row must read back whole from the settings file, stamp included: Source, Target, Type and
@@ -205,78 +210,78 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
   const BackupItemFields tooLong{fits + "x", target, "Manual", "1:00:00"};
 
   EXPECT_EQ(Add(tooLong).error, kBackupItemTooLong);
-  EXPECT_EQ(ModifyBackupItem(tooLong, rows, 0).error, kBackupItemTooLong);
-  EXPECT_EQ(rows, Rows{"first||t||Manual||1:00:00||stamp||"});
+  EXPECT_EQ(ModifyBackupItem(tooLong, items, 0).error, kBackupItemTooLong);
+  EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
 
   ASSERT_TRUE(Add(longest).changed);
-  ASSERT_TRUE(ModifyBackupItem(longest, rows, 0).changed);
+  ASSERT_TRUE(ModifyBackupItem(longest, items, 0).changed);
   for (int row : {0, 1}) {
-    EXPECT_TRUE(StampLastBackup(rows, row, std::string(kLastBackupRoom, '9')));
-    EXPECT_TRUE(ReadsBackWhole(rows[static_cast<std::size_t>(row)]));
+    EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')));
+    EXPECT_TRUE(ReadsBackWhole(FormatBackupRow(items[static_cast<std::size_t>(row)])));
   }
 }
 
 // A row beyond the loaded list's cap would be lost at the next start.
 TEST_F(BackupListEditTest, AddPastTheCapIsRefused) {
-  rows.assign(kMaxListRows - 1, "r||t||Manual||0:0:0||||");
+  items.assign(kMaxListRows - 1, ParseBackupRow("r||t||Manual||0:0:0||||"));
   const BackupItemFields f{"/src", target, "Manual", "0:0:0"};
   EXPECT_TRUE(Add(f).changed);
   EXPECT_EQ(Add(f).error, kBackupListFull);
-  EXPECT_EQ(rows.size(), static_cast<std::size_t>(kMaxListRows));
+  EXPECT_EQ(items.size(), static_cast<std::size_t>(kMaxListRows));
 }
 
 // A row that cannot take its stamp and still read back whole is left as it stands.
 TEST(StampLastBackupTest, KeepsARowThatWouldNotReadBackWhole) {
   const std::string head(2047 - 13, 's');
-  Rows rows = {head + "||t||M||i||||", head.substr(1) + "||t||M||i||", std::string(3000, 'x')};
-  ASSERT_EQ(rows[0].size(), 2047u);
-  const Rows before = rows;
-  EXPECT_FALSE(StampLastBackup(rows, 0, "1"));
-  EXPECT_TRUE(StampLastBackup(rows, 1, ""));   // the separator it gains still fits
-  EXPECT_FALSE(StampLastBackup(rows, 2, ""));  // no Last Backup column, and too long as it is
-  EXPECT_FALSE(StampLastBackup(rows, 3, ""));
-  EXPECT_EQ(rows[0], before[0]);
-  EXPECT_EQ(rows[1], before[1] + "||");
-  EXPECT_EQ(rows[2], before[2]);
-  EXPECT_FALSE(BackupRowRunnable(before[0], "1"));
-  EXPECT_TRUE(BackupRowRunnable(before[0], ""));
+  const Rows before = {head + "||t||M||i||||", head.substr(1) + "||t||M||i||",
+                       std::string(3000, 'x')};
+  ASSERT_EQ(before[0].size(), 2047u);
+  Items items = ItemsOfRows(before);
+  EXPECT_FALSE(StampLastBackup(items, 0, "1"));
+  EXPECT_TRUE(StampLastBackup(items, 1, ""));   // the separator it gains still fits
+  EXPECT_FALSE(StampLastBackup(items, 2, ""));  // no Last Backup column, and too long as it is
+  EXPECT_FALSE(StampLastBackup(items, 3, ""));
+  EXPECT_EQ(RowsOf(items), (Rows{before[0], before[1] + "||", before[2]}));
+  EXPECT_FALSE(BackupItemRunnable(ParseBackupRow(before[0]), "1"));
+  EXPECT_TRUE(BackupItemRunnable(ParseBackupRow(before[0]), ""));
 }
 
 TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
-  auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, rows, 0);
+  auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, items, 0);
   EXPECT_TRUE(edit.changed);
-  EXPECT_EQ(rows[0], "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
+  EXPECT_EQ(FormatBackupRow(items[0]),
+            "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
 
-  edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, rows, 0);
+  edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, items, 0);
   EXPECT_EQ(edit.error, "Invalid interval setting.");
-  EXPECT_EQ(CountColumns(rows, 0), 5);
-  EXPECT_FALSE(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, rows, -1).changed);
+  EXPECT_EQ(CountColumns(RowsOf(items), 0), 5);
+  EXPECT_FALSE(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, items, -1).changed);
 
-  rows = {"short||row"};  // a row without Last Backup keeps an empty one
-  ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, rows, 0);
-  EXPECT_EQ(rows[0], "/s||/t||Manual||1:0:0||||");
+  items = ItemsOfRows({"short||row"});  // a row without Last Backup keeps an empty one
+  ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, items, 0);
+  EXPECT_EQ(FormatBackupRow(items[0]), "/s||/t||Manual||1:0:0||||");
 }
 
 TEST_F(BackupListEditTest, RemoveResetsTheFieldsInEveryCase) {
   const BackupItemFields reset{"", "", "Defined Interval", "168:00:00"};
-  EXPECT_EQ(RemoveBackupItem(rows, selected), reset);
-  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(RemoveBackupItem(items, selected), reset);
+  EXPECT_EQ(items.size(), 1u);
   selected = 0;
-  EXPECT_EQ(RemoveBackupItem(rows, selected), reset);
-  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(RemoveBackupItem(items, selected), reset);
+  EXPECT_TRUE(items.empty());
   EXPECT_EQ(selected, -1);
 }
 
 TEST_F(BackupListEditTest, SelectingARowFillsTheFourFields) {
-  EXPECT_EQ(FieldsOfRow(rows, 0), (BackupItemFields{"first", "t", "Manual", "1:00:00"}));
-  EXPECT_EQ(FieldsOfRow(rows, 5), (BackupItemFields{"", "", "", ""}));
+  EXPECT_EQ(FieldsOfRow(items, 0), (BackupItemFields{"first", "t", "Manual", "1:00:00"}));
+  EXPECT_EQ(FieldsOfRow(items, 5), (BackupItemFields{"", "", "", ""}));
 }
 
 TEST(FindBackupRowTest, TheFirstOfTwoEqualPairs) {
-  const Rows rows = {"/a||/b||Manual||1:0:0||x||", "/s||/t||Manual||1:0:0||y||",
-                     "/s||/t||Manual||1:0:0||z||"};
-  EXPECT_EQ(FindBackupRow(rows, "/s", "/t"), 1);
-  EXPECT_EQ(FindBackupRow(rows, "/S", "/t"), -1);  // letter case counts
+  const Items items = ItemsOfRows(
+      {"/a||/b||Manual||1:0:0||x||", "/s||/t||Manual||1:0:0||y||", "/s||/t||Manual||1:0:0||z||"});
+  EXPECT_EQ(FindBackupRow(items, "/s", "/t"), 1);
+  EXPECT_EQ(FindBackupRow(items, "/S", "/t"), -1);  // letter case counts
 }
 
 }  // namespace

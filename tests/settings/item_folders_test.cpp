@@ -13,7 +13,7 @@
 namespace vw {
 namespace {
 
-using Rows = std::vector<std::string>;
+using Rows = std::vector<BackupItem>;
 using testing::MirrorNameOf;
 
 class ItemFoldersTest : public ::testing::Test {
@@ -27,8 +27,8 @@ class ItemFoldersTest : public ::testing::Test {
                [](const std::string&) { return true; }, 0, rules)
         .error;
   }
-  std::string Row(const std::string& source, const std::string& target) {
-    return MakeBackupRow({source, target, "Manual", "1:00:00"}, "");
+  BackupItem Row(const std::string& source, const std::string& target) {
+    return BackupItem({source, target, "Manual", "1:00:00"}, "");
   }
 
   testing::TempDir tmp;

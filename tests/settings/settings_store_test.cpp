@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/backup_rows.h"
 #include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
@@ -17,7 +18,9 @@
 namespace vw {
 namespace {
 
+using testing::ItemsOfRows;
 using testing::ReadFile;
+using testing::RowsOf;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -62,7 +65,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
 TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
   Settings s;
   s.logfile_size_limkb = "4294968320";  // 2^32 + 1024: its low 32 bits are stored
-  s.backupList = {"/src||/dst||Manual||0:0:0||||"};
+  s.backupList = ItemsOfRows({"/src||/dst||Manual||0:0:0||||"});
   s.maskList = {"*.bak"};
   ASSERT_EQ(store.SaveSettings(s), "");
   EXPECT_EQ(Ini(),
@@ -86,7 +89,8 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   s.logfile_size_limkb = "-3";
   s.autoarchivefolder = " /mnt/My Archive=1;x ";
   s.remove_older_than = "7";
-  s.backupList = {"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"};
+  s.backupList =
+      ItemsOfRows({"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"});
   s.maskList = {"*.o", "~*"};
   ASSERT_EQ(store.SaveSettings(s), "");
 
@@ -137,19 +141,19 @@ TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
 
 TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
   Settings s;
-  s.backupList = {"r0", "r1", "r2", "r3", "r4"};
+  s.backupList = ItemsOfRows({"r0", "r1", "r2", "r3", "r4"});
   ASSERT_EQ(store.SaveSettings(s), "");
   s.backupList.resize(3);
   ASSERT_EQ(store.SaveSettings(s), "");
   IniFile ini(store.SettingsFilePath());
   EXPECT_EQ(ini.ReadInteger("settings", "source_count", -1), 3);
   EXPECT_EQ(ini.ReadString("settings", "source4", ""), "r4");  // stale keys stay
-  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"r0", "r1", "r2"}));
+  EXPECT_EQ(RowsOf(Loaded().backupList), (std::vector<std::string>{"r0", "r1", "r2"}));
 
   // Rows the file does not hold are not invented: only those present below the count load,
   // empty ones included.
   WriteIni("[settings]\nsource_count=4\nsource0=only\nsource2=\nsource4=beyond\n");
-  EXPECT_EQ(Loaded().backupList, (std::vector<std::string>{"only", ""}));
+  EXPECT_EQ(RowsOf(Loaded().backupList), (std::vector<std::string>{"only", ""}));
 }
 
 TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
@@ -186,11 +190,11 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
     EXPECT_TRUE(s.synchronize);
     // Rows are kept whole (a long one is never run, and written back as it stands); the
     // size cap of the file bounds them.
-    for (const std::string& row : s.backupList) EXPECT_LE(row.size(), c.text.size());
+    for (const std::string& row : RowsOf(s.backupList)) EXPECT_LE(row.size(), c.text.size());
     EXPECT_EQ(Ini(), c.text);  // loading never touches the file
   }
   WriteIni(cases[0].text);
-  EXPECT_EQ(Loaded().backupList[0], "seven");
+  EXPECT_EQ(FormatBackupRow(Loaded().backupList[0]), "seven");
 
   // A count beyond the cap loads the rows below it, and no more.
   std::string full = "[settings]\nsource_count=999999999\n";
@@ -199,7 +203,7 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
   WriteIni(full);
   Settings s = Loaded();
   ASSERT_EQ(s.backupList.size(), static_cast<std::size_t>(kMaxListRows));
-  EXPECT_EQ(s.backupList.back(), "r99999");
+  EXPECT_EQ(FormatBackupRow(s.backupList.back()), "r99999");
 }
 
 // A backup item too long to read back whole (written by hand or by an older program) is
@@ -211,9 +215,9 @@ TEST_F(SettingsStoreTest, AnOverlongRowIsKeptAsItStandsAndReported) {
            "\n");
   Settings s = Loaded();
   ASSERT_EQ(s.backupList.size(), 2u);
-  EXPECT_EQ(s.backupList[0], longRow);
+  EXPECT_EQ(FormatBackupRow(s.backupList[0]), longRow);
   EXPECT_EQ(s.maskList[0].size(), 2047u);
-  s.backupList[1] = "/s||/t||Manual||0:0:0||stamp||";
+  s.backupList[1].SetLastBackupText("stamp");
   ASSERT_EQ(store.SaveBackupTimes(s), "");
   EXPECT_NE(Ini().find("\nsource0=" + longRow + "\n"), std::string::npos);
   EXPECT_EQ(store.CheckSettingsFile().notes,
@@ -256,7 +260,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
   };
   Settings changed;
   changed.synchronize = false;
-  changed.backupList = {"/a||/b||Manual||0:0:0||||"};
+  changed.backupList = ItemsOfRows({"/a||/b||Manual||0:0:0||||"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(path);
@@ -325,7 +329,7 @@ TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
   int refreshed = 0;
   store.SetBackupTimesSavedHook([&] { ++refreshed; });
   Settings s;
-  s.backupList = {"a||", "b||"};
+  s.backupList = ItemsOfRows({"a||", "b||"});
   ASSERT_EQ(store.SaveBackupTimes(s), "");
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(Ini(),

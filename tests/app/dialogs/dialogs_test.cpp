@@ -14,6 +14,7 @@
 #include "app/changes_dialog.h"
 #include "app/message_boxes.h"
 #include "app/select_backup_dialog.h"
+#include "common/backup_rows.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_grbutton.h"
@@ -33,6 +34,7 @@ using controls::TLumo_listbox;
 
 namespace {
 
+using vw::testing::ItemsOfRows;
 using vw::testing::TempDir;
 
 class DialogTest : public ::testing::Test {
@@ -142,8 +144,8 @@ class SelectBackupTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    settings_.backupList = {"/a||/ta||Manual||1:00:00||one||",
-                            "/b||/tb||Defined Interval||168:00:00||two||"};
+    settings_.backupList = ItemsOfRows(
+        {"/a||/ta||Manual||1:00:00||one||", "/b||/tb||Defined Interval||168:00:00||two||"});
     owner_ = std::make_unique<QWidget>();
     owner_->resize(640, 300);
     owner_->show();
@@ -203,7 +205,7 @@ TEST_F(SelectBackupTest, RowsAreACopyRefreshedOnShowingAndBySavedBackupTimes) {
   dialog_->ShowDialog();
   List()->setCurrentRow(0);
   // Editing the settings' list does not change the dialog...
-  settings_.backupList.push_back("/c||/tc||Manual||1:00:00||three||");
+  settings_.backupList.push_back(ParseBackupRow("/c||/tc||Manual||1:00:00||three||"));
   EXPECT_EQ(dialog_->rows().size(), 2u);
   EXPECT_EQ(List()->count(), 2);
   // ...until a run saves the backup times: then the rows are copied again, unselected.
@@ -213,11 +215,11 @@ TEST_F(SelectBackupTest, RowsAreACopyRefreshedOnShowingAndBySavedBackupTimes) {
   EXPECT_TRUE(List()->selectedItems().isEmpty());
 
   // A save on a worker thread reaches the dialog through its event loop.
-  SetColValue(settings_.backupList, 2, kColLastBackup, "stamped");
+  settings_.backupList[2].SetLastBackupText("stamped");
   std::thread worker([this] { EXPECT_EQ(store_->SaveBackupTimes(settings_), ""); });
   worker.join();
   QCoreApplication::processEvents();
-  EXPECT_EQ(GetColValue(dialog_->rows(), 2, kColLastBackup), "stamped");
+  EXPECT_EQ(dialog_->rows()[2].LastBackupText(), "stamped");
 
   // Hidden: no refresh until it shows again.
   dialog_->hide();
@@ -233,7 +235,7 @@ TEST_F(SelectBackupTest, StartThroughTheEngineStampsTheItemAndRefreshesTheDialog
   const std::string source = dir_.MakeDir("source");
   dir_.WriteFile("source/file.txt", "content");
   const std::string target = dir_.MakeDir("target");
-  settings_.backupList = {MakeBackupRow({source, target, kTypeManual, "1:00:00"}, "old")};
+  settings_.backupList = {BackupItem({source, target, kTypeManual, "1:00:00"}, "old")};
 
   LogBook log(settings_, dir_.path() + "/");
   vw::testing::ScriptedHost host;
@@ -251,9 +253,9 @@ TEST_F(SelectBackupTest, StartThroughTheEngineStampsTheItemAndRefreshesTheDialog
 
   EXPECT_TRUE(BoxSeam::TakeShown().empty());
   EXPECT_FALSE(state_.running);
-  const std::string stamp = GetColValue(settings_.backupList, 0, kColLastBackup);
+  const std::string stamp = settings_.backupList[0].LastBackupText();
   EXPECT_NE(stamp, "old");
-  EXPECT_EQ(GetColValue(dialog.rows(), 0, kColLastBackup), stamp);
+  EXPECT_EQ(dialog.rows()[0].LastBackupText(), stamp);
   EXPECT_TRUE(dialog.findChild<TLumo_listbox*>("Lumo_listbox1")->selectedItems().isEmpty());
   bool copied = false;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(target))

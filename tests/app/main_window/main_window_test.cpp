@@ -79,8 +79,8 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < files; ++i)
       temp_.WriteFile("src/" + name + "/f" + std::to_string(i) + ".txt", "content " + name);
     const std::string target = temp_.MakeDir("dst/" + name);
-    context_->settings.backupList.push_back(
-        MakeBackupRow({source, target, type, interval}, lastBackup));
+    context_->settings.backupList.emplace_back(BackupItemFields{source, target, type, interval},
+                                               lastBackup);
     return source;
   }
 
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   EXPECT_TRUE(HasMessageStartingWith("Backup ready ("));
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
   // The user's own Abort: the item keeps its stamp.
-  EXPECT_NE(GetColValue(context_->settings.backupList, 0, kColLastBackup), "");
+  EXPECT_NE(context_->settings.backupList[0].LastBackupText(), "");
   // The next idle tick clears the abort again.
   window_->Tick();
   EXPECT_FALSE(context_->state.abort);
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
 
   // With a notification area, the tray shows it and the status line keeps to the schedule.
   window.TrayIcon().SetAvailability([] { return true; });
-  SetColValue(context_->settings.backupList, 0, kColLastBackup, longAgo);
+  context_->settings.backupList[0].SetLastBackupText(longAgo);
   window.Tick();
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(window.TrayIcon().LastNotice().toStdString(), notice);
@@ -471,7 +471,7 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
 
 // The item's last-backup stamp, as the settings hold it now.
 std::string StampOf(const AppContext& context, int row) {
-  return GetColValue(context.settings.backupList, row, kColLastBackup);
+  return context.settings.backupList[static_cast<std::size_t>(row)].LastBackupText();
 }
 
 constexpr double kSecond = 1.0 / 86400;
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLat
   window_->ItemScheduler().SetClock([&now] { return now; });
   const std::string before = DateTimeToText(now - 2);
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
-  fs::remove_all(GetColValue(context_->settings.backupList, 0, kColTarget));  // drive not there
+  fs::remove_all(context_->settings.backupList[0].Target());  // drive not there
 
   window_->Tick();
   ASSERT_TRUE(context_->RunActive());
@@ -522,7 +522,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
   window_->ItemScheduler().SetClock([&now] { return now; });
   const std::string before = DateTimeToText(now - 2);
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "24:00:00", before);
-  const std::string target = GetColValue(context_->settings.backupList, 0, kColTarget);
+  const std::string target = context_->settings.backupList[0].Target();
   fs::remove_all(target);
 
   Click("BackupButton");
@@ -607,7 +607,7 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   EXPECT_FALSE(fs::exists(Mirrored(first, "f0.txt")));
   EXPECT_EQ(IndexOf(Header(second)), -1);
   // Stopped because the program ends, not skipped by the user: the item is not done.
-  EXPECT_EQ(GetColValue(context_->settings.backupList, 0, kColLastBackup), "");
+  EXPECT_EQ(context_->settings.backupList[0].LastBackupText(), "");
 }
 
 TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {

@@ -49,7 +49,7 @@ TEST(Screenshots, RenderWindows) {
       temp.WriteFile("home/alex/" + name + "/file" + std::to_string(i) + ".txt",
                      std::string(1000 + 97 * i, 'x'));
     const std::string target = temp.MakeDir("backup/" + name);
-    context.settings.backupList.push_back(MakeBackupRow(
+    context.settings.backupList.push_back(BackupItem(
         {source, target, kTypeDefinedInterval, kDefaultInterval}, DateTimeToText(Now() - 2)));
   }
 

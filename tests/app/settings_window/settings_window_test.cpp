@@ -21,6 +21,7 @@
 
 #include "app/message_boxes.h"
 #include "app/settings_window.h"
+#include "common/backup_rows.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_checkbox.h"
 #include "controls/lumo_listbox.h"
@@ -36,6 +37,8 @@ using controls::TLumo_listbox;
 
 namespace {
 
+using vw::testing::ItemsOfRows;
+using vw::testing::RowsOf;
 using vw::testing::TempDir;
 
 struct BrowseCall {
@@ -122,7 +125,7 @@ std::vector<ShownBox> Boxes() {
 
 TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
   settings_.showactions = true;
-  settings_.backupList = {"a||b||Manual||0:0:0||x||"};
+  settings_.backupList = ItemsOfRows({"a||b||Manual||0:0:0||x||"});
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   settings_ = Settings{};
 
@@ -193,12 +196,11 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
     ASSERT_EQ(settings_.backupList.size(), rows);
     ASSERT_EQ(Items()->count(), static_cast<int>(rows));
     if (c.added) {
-      const std::string& row = settings_.backupList.back();
+      const std::string& row = FormatBackupRow(settings_.backupList.back());
       EXPECT_EQ(row.rfind("/src||" + target + "||" + c.type + "||" + c.interval + "||", 0), 0u)
           << row;
-      EXPECT_EQ(CountColumns(settings_.backupList, static_cast<int>(rows - 1)), 5);
-      EXPECT_FALSE(
-          GetColValue(settings_.backupList, static_cast<int>(rows - 1), kColLastBackup).empty());
+      EXPECT_EQ(CountColumns({row}, 0), 5);
+      EXPECT_FALSE(settings_.backupList.back().LastBackupText().empty());
       EXPECT_EQ(SelectedItem(), static_cast<int>(rows - 1));
     }
   }
@@ -210,8 +212,8 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
 }
 
 TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
-  settings_.backupList = {"/a||/ta||Defined Interval||168:00:00||01.02.2020 10:00:00||",
-                          "/b||/tb||Odd Type||48:00:00||stamp||"};
+  settings_.backupList = ItemsOfRows({"/a||/ta||Defined Interval||168:00:00||01.02.2020 10:00:00||",
+                                      "/b||/tb||Odd Type||48:00:00||stamp||"});
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   Items()->setCurrentRow(1);  // as a click does
@@ -224,8 +226,9 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   SetFields("/b2", "/nowhere", "Time of the Day", "18:00:00");
   Click("Lumo_grbutton21");
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
-  EXPECT_EQ(Items()->item(1)->text().toStdString(), settings_.backupList[1]);
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
+            "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+  EXPECT_EQ(Items()->item(1)->text().toStdString(), FormatBackupRow(settings_.backupList[1]));
   EXPECT_EQ(SelectedItem(), 1);
 
   Field("Edit11")->setText("24");
@@ -234,34 +237,36 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(boxes[0].text, kInvalidInterval);
-  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
+            "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
 
   // Nothing selected: Modify changes nothing.
   Items()->clearSelection();
   Field("Edit11")->setText("1:00:00");
   Click("Lumo_grbutton21");
-  EXPECT_EQ(settings_.backupList[1], "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
+            "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
 }
 
 TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
-  settings_.backupList = {"A||", "B||", "C||"};
+  settings_.backupList = ItemsOfRows({"A||", "B||", "C||"});
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   Click("Lumo_grbutton2");  // nothing selected: no change
-  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"A||", "B||", "C||"}));
+  EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"A||", "B||", "C||"}));
   Items()->setCurrentRow(0);
   Click("Lumo_grbutton1");  // up from the top: no change
-  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"A||", "B||", "C||"}));
+  EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"A||", "B||", "C||"}));
   Click("Lumo_grbutton2");
-  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "A||", "C||"}));
+  EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"B||", "A||", "C||"}));
   EXPECT_EQ(SelectedItem(), 1);
   Click("Lumo_grbutton2");
   Click("Lumo_grbutton2");  // down from the bottom: no change
-  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "C||", "A||"}));
+  EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"B||", "C||", "A||"}));
   EXPECT_EQ(SelectedItem(), 2);
   Click("Lumo_grbutton1");
-  EXPECT_EQ(settings_.backupList, (std::vector<std::string>{"B||", "A||", "C||"}));
+  EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"B||", "A||", "C||"}));
   EXPECT_EQ(SelectedItem(), 1);
   QStringList shown = Items()->rows();
   EXPECT_EQ(shown, (QStringList{"B||", "A||", "C||"}));
@@ -269,7 +274,8 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
 }
 
 TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) {
-  settings_.backupList = {"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"};
+  settings_.backupList =
+      ItemsOfRows({"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"});
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
@@ -282,7 +288,7 @@ TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) 
     Click("Lumo_grbutton22");
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(settings_.backupList.size(), 1u);  // the second pass had nothing selected
-    EXPECT_EQ(settings_.backupList[0], "/b||/tb||Manual||2:00:00||y||");
+    EXPECT_EQ(FormatBackupRow(settings_.backupList[0]), "/b||/tb||Manual||2:00:00||y||");
     EXPECT_EQ(Text("Edit_SourceFolder"), "");
     EXPECT_EQ(Text("Edit_TargetFolder"), "");
     EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Defined Interval");
@@ -319,7 +325,8 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
   for (int items : {0, 1, 2, 3}) {
     SCOPED_TRACE(items);
     settings_ = Settings{};
-    for (int n = 0; n < items; ++n) settings_.backupList.push_back("/s" + std::to_string(n) + "||");
+    for (int n = 0; n < items; ++n)
+      settings_.backupList.push_back(ParseBackupRow("/s" + std::to_string(n) + "||"));
     Tf_settings& window =
         *(window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, false));
     window.show();
@@ -382,7 +389,7 @@ TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
 // Cancel, the close box and Escape put back what the window found, so an item added and
 // then cancelled is neither scheduled nor written by the next run; nothing is written.
 TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
-  settings_.backupList = {"/a||/ta||Manual||1:00:00||x||"};
+  settings_.backupList = ItemsOfRows({"/a||/ta||Manual||1:00:00||x||"});
   const Settings before = settings_;
   const std::function<void(Tf_settings&)> ways[] = {
       [this](Tf_settings&) { Click("Lumo_grbutton3"); },
@@ -644,8 +651,8 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
 TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
   // Long folder names are cut at their column: no need to scroll sideways.
   const std::string longName = "/home/someone/" + std::string(150, 'x');
-  settings_.backupList = {longName + "||" + longName + "||Manual||1:00:00||" +
-                          DateTimeToText(Now()) + "||"};
+  settings_.backupList = {
+      BackupItem({longName, longName, "Manual", "1:00:00"}, DateTimeToText(Now()))};
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   Tf_settings& window = Open();
   auto sum = [](const std::vector<int>& widths) {
@@ -674,12 +681,12 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
 }
 
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
-  settings_.backupList = {"/a||/t||Manual||1:00:00||old||"};
+  settings_.backupList = ItemsOfRows({"/a||/t||Manual||1:00:00||old||"});
   ASSERT_EQ(store_->SaveSettings(settings_), "");
   Tf_settings& window = Open();
   Items()->setCurrentRow(0);
   window.hide();
-  SetColValue(settings_.backupList, 0, kColLastBackup, "new");
+  settings_.backupList[0].SetLastBackupText("new");
   window.show();
   EXPECT_EQ(Items()->item(0)->text(), "/a||/t||Manual||1:00:00||new||");
   EXPECT_EQ(SelectedItem(), 0);
