@@ -392,7 +392,15 @@ TLumo_checkbox* Tf_settings::AddCheck(QWidget* page, const char* name, const cha
 QLineEdit* Tf_settings::BindText(QLineEdit* field, std::string Settings::*member) {
   connect(field, &QLineEdit::textChanged, this,
           [this, member](const QString& text) { settings_.*member = ToStdString(text); });
-  texts_.emplace_back(field, member);
+  texts_.push_back({field, [member](const Settings& s) { return s.*member; }});
+  return field;
+}
+
+QLineEdit* Tf_settings::BindText(QLineEdit* field, WholeNumberSetting Settings::*member) {
+  connect(field, &QLineEdit::textChanged, this, [this, member](const QString& text) {
+    settings_.*member = WholeNumberSetting(ToStdString(text));
+  });
+  texts_.push_back({field, [member](const Settings& s) { return (s.*member).Text(); }});
   return field;
 }
 
@@ -423,9 +431,9 @@ void Tf_settings::LoadSettings() {
 
 void Tf_settings::ShowLiveSettings() {
   for (auto& [check, member] : checks_) check->setChecked(settings_.*member);
-  for (auto& [field, member] : texts_) {
-    const QString text = ToQString(settings_.*member);
-    if (field->text() != text) field->setText(text);
+  for (const TextBinding& binding : texts_) {
+    const QString text = ToQString(binding.text(settings_));
+    if (binding.field->text() != text) binding.field->setText(text);
   }
   startupCheck_->setChecked(settings_.startWithSystem);
   ShowLists(-1, -1);

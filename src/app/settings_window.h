@@ -94,7 +94,9 @@ class Tf_settings : public QDialog {
   QWidget* BuildButtonRow();
   controls::TLumo_checkbox* AddCheck(QWidget* page, const char* name, const char* caption,
                                      bool Settings::*member);
+  // The field edits the setting in place, and shows it whenever the live settings are shown.
   QLineEdit* BindText(QLineEdit* field, std::string Settings::*member);
+  QLineEdit* BindText(QLineEdit* field, WholeNumberSetting Settings::*member);
   void RestoreGeometry();
   void ShowLists(int selectedItem, int selectedMask);
   void ShowEditedList(int selected);
@@ -134,7 +136,11 @@ class Tf_settings : public QDialog {
   QMenu* logMenu_ = nullptr;
   controls::TLumo_checkbox* startupCheck_ = nullptr;
   std::vector<std::pair<controls::TLumo_checkbox*, bool Settings::*>> checks_;
-  std::vector<std::pair<QLineEdit*, std::string Settings::*>> texts_;
+  struct TextBinding {
+    QLineEdit* field;
+    std::function<std::string(const Settings&)> text;
+  };
+  std::vector<TextBinding> texts_;
   bool syncing_ = false;  // the mask list being set from the live settings
   Settings opened_;       // the live settings when the window was last shown
 };

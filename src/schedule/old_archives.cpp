@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace vw {
 
 bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, int* failedCount) {
-  std::int64_t days = 0;
-  if (!TryParseInt64(settings.remove_older_than, days)) {
+  const std::optional<std::int64_t> days = settings.remove_older_than.Number();
+  if (!days) {
     log.Add("..failed to convert days to remove setting to number");
     return false;
   }
@@ -32,7 +33,7 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     std::string error;
     if (!ReadDetailItem(entry, kSeparator, item, error)) throw std::runtime_error(error);
     const std::string name = LongPathName(item.path);
-    if (std::fabs(now - item.time) <= static_cast<double>(days)) continue;
+    if (std::fabs(now - item.time) <= static_cast<double>(*days)) continue;
     if (::unlink(name.c_str()) == 0) {
       ++removed;
       if (settings.showactions) log.Add("..file " + name + " removed");
@@ -46,7 +47,7 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     log.Add(".." + std::to_string(removed) + " files removed");
   } else if (removed >= 1) {
     log.Add(".." + std::to_string(removed) + " of " + std::to_string(removed + failed) +
-                 " files was removed");
+            " files was removed");
   } else {
     log.Add("..no files removed.");
   }

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "settings/backup_item.h"
+#include "settings/whole_number_setting.h"
 
 namespace vw {
 
 struct Settings {
   bool promptbefore = false;
   bool promptspace = false;
-  std::string spacelimit = "0";
+  WholeNumberSetting spacelimit{"0"};  // megabytes
   bool synchronize = true;
   bool showactions = false;
   bool savelog = false;
   bool logfile_size_limit = true;
-  std::string logfile_size_limkb = "1024";  // the number field's text
+  WholeNumberSetting logfile_size_limkb{"1024"};  // kilobytes
   bool ignoreclosebackup = true;
   bool dontcreatedir = false;
   bool skipexceptions = true;
@@ -31,7 +32,7 @@ struct Settings {
   bool autoarchive = false;
   bool addtimestamp = false;
   bool removeold = false;
-  std::string remove_older_than = "30";
+  WholeNumberSetting remove_older_than{"30"};  // days
 
   std::vector<BackupItem> backupList;  // in the order they run
   std::vector<std::string> maskList;

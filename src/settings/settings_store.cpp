@@ -159,15 +159,16 @@ void SettingsStore::LoadSettings(Settings& s) const {
   const IniFile ini(settingsFile_);
   s.promptbefore = ini.ReadBool(kSettingsSection, "promptbefore", false);
   s.promptspace = ini.ReadBool(kSettingsSection, "promptspace", false);
-  s.spacelimit = ini.ReadString(kSettingsSection, "spacelimit", s.spacelimit);
+  s.spacelimit =
+      WholeNumberSetting(ini.ReadString(kSettingsSection, "spacelimit", s.spacelimit.Text()));
   s.synchronize = ini.ReadBool(kSettingsSection, "synchronize", s.synchronize);
   s.showactions = ini.ReadBool(kSettingsSection, "showactions", s.showactions);
   s.savelog = ini.ReadBool(kSettingsSection, "savelog", s.savelog);
   s.logfile_size_limit = ini.ReadBool(kSettingsSection, "logfile_size_limit", s.logfile_size_limit);
   int limitKb = 1024;
-  ParseIniInteger(s.logfile_size_limkb, limitKb);  // the field's current value, if a number
-  s.logfile_size_limkb =
-      std::to_string(ini.ReadInteger(kSettingsSection, "logfile_size_limkb", limitKb));
+  ParseIniInteger(s.logfile_size_limkb.Text(), limitKb);  // the field's value, if a number
+  s.logfile_size_limkb = WholeNumberSetting(
+      std::to_string(ini.ReadInteger(kSettingsSection, "logfile_size_limkb", limitKb)));
   s.ignoreclosebackup = ini.ReadBool(kSettingsSection, "ignoreclosebackup", s.ignoreclosebackup);
   s.dontcreatedir = ini.ReadBool(kSettingsSection, "dontcreatedir", s.dontcreatedir);
   s.skipexceptions = ini.ReadBool(kSettingsSection, "skipexceptions", s.skipexceptions);
@@ -180,7 +181,8 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.autoarchive = ini.ReadBool(kSettingsSection, "autoarchive", s.autoarchive);
   s.addtimestamp = ini.ReadBool(kSettingsSection, "addtimestamp", s.addtimestamp);
   s.removeold = ini.ReadBool(kSettingsSection, "removeold", s.removeold);
-  s.remove_older_than = ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than);
+  s.remove_older_than = WholeNumberSetting(
+      ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than.Text()));
 
   s.backupList = ReadBackupList(ini);
   s.maskList = ReadList(ini, "mask_count", "mask", Values::Cut);
@@ -191,7 +193,7 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
   IniFile ini(settingsFile_);
   ini.WriteBool(kSettingsSection, "promptbefore", s.promptbefore);
   ini.WriteBool(kSettingsSection, "promptspace", s.promptspace);
-  ini.WriteString(kSettingsSection, "spacelimit", s.spacelimit);
+  ini.WriteString(kSettingsSection, "spacelimit", s.spacelimit.Text());
   ini.WriteBool(kSettingsSection, "synchronize", s.synchronize);
   ini.WriteBool(kSettingsSection, "showactions", s.showactions);
   ini.WriteBool(kSettingsSection, "savelog", s.savelog);
@@ -212,7 +214,7 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
   ini.WriteBool(kSettingsSection, "autoarchive", s.autoarchive);
   ini.WriteBool(kSettingsSection, "addtimestamp", s.addtimestamp);
   ini.WriteBool(kSettingsSection, "removeold", s.removeold);
-  ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than);
+  ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than.Text());
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteBackupList(ini, s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
@@ -297,11 +299,11 @@ std::string SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRec
 }
 
 std::int64_t SpaceLimitMegabytes(const Settings& settings) {
-  return StrToInt64Def(settings.spacelimit, 0);
+  return settings.spacelimit.NumberOr(0);
 }
 
 std::int64_t LogFileSizeLimitKb(const Settings& settings) {
-  return StrToInt64Def(settings.logfile_size_limkb, 0);
+  return settings.logfile_size_limkb.NumberOr(0);
 }
 
 }  // namespace vw

@@ -203,7 +203,7 @@ TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
 
 TEST_F(BackupRunTest, FreeSpaceWarning) {
   settings.promptspace = true;
-  settings.spacelimit = "999999999999";
+  settings.spacelimit = WholeNumberSetting("999999999999");
   temp.WriteFile("src/a.txt", "a");
   host.confirmAnswers = {true};
   EXPECT_FALSE(RunBackup());
@@ -222,7 +222,7 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
 
   // No limit, no question.
-  settings.spacelimit = "0";
+  settings.spacelimit = WholeNumberSetting("0");
   host.calls.clear();
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(host.calls.empty());

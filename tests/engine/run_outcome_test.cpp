@@ -72,7 +72,7 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
       {"free space: abort answered Yes",
        [](EngineFixture& f) {
          f.settings.promptspace = true;
-         f.settings.spacelimit = "999999999999";
+         f.settings.spacelimit = WholeNumberSetting("999999999999");
          f.host.confirmAnswers = {true};
        },
        RunStatus::EndedByUser, false},

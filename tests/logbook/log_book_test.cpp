@@ -69,7 +69,7 @@ TEST_F(LogBookTest, SavelogOffTouchesNoFile) {
 
   const std::string big(4096, 'x');
   tmp.WriteFile("Vaultwick.log", big);
-  settings.logfile_size_limkb = "1";
+  settings.logfile_size_limkb = WholeNumberSetting("1");
   book.Add("b");
   EXPECT_EQ(LogFile(), big);
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
@@ -87,7 +87,7 @@ TEST_F(LogBookTest, AppendsUtf8LinesWithCrLfAndClearLeavesTheFile) {
 
 TEST_F(LogBookTest, RotatesOnlyPastTheLimit) {
   settings.savelog = true;
-  settings.logfile_size_limkb = "1";
+  settings.logfile_size_limkb = WholeNumberSetting("1");
   const std::string exact(1024, 'e');
   tmp.WriteFile("Vaultwick.log", exact);
   book.Add("one");  // exactly the limit: no rotation
@@ -112,7 +112,7 @@ TEST_F(LogBookTest, NoRotationWithoutAPositiveLimit) {
   };
   for (const Case& c : {Case{false, "1"}, Case{true, "0"}, Case{true, "-3"}, Case{true, "word"}}) {
     settings.logfile_size_limit = c.on;
-    settings.logfile_size_limkb = c.kb;
+    settings.logfile_size_limkb = WholeNumberSetting(c.kb);
     const std::string big(5000, 'b');
     tmp.WriteFile("Vaultwick.log", big);
     book.Add("x");
@@ -124,7 +124,7 @@ TEST_F(LogBookTest, NoRotationWithoutAPositiveLimit) {
 TEST_F(LogBookTest, TheLimitIsComputedIn64Bits) {
   // 4 GiB as kilobytes overflows 32 bits; a 3 GiB (sparse) file is below it.
   settings.savelog = true;
-  settings.logfile_size_limkb = "4194304";
+  settings.logfile_size_limkb = WholeNumberSetting("4194304");
   const std::string path = tmp / "Vaultwick.log";
   {
     int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);

@@ -35,7 +35,7 @@ class ScheduleAfterBackup : public ::testing::Test {
     settings.autoarchivefolder = temp.MakeDir("archive");
     settings.adddtmtoarchive = false;
     settings.removeold = true;
-    settings.remove_older_than = "30";
+    settings.remove_older_than = WholeNumberSetting("30");
     engine.SetAfterBackupActions(MakeAfterBackupActions(creator, settings, log));
     engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
     temp.WriteFile("src/a.txt", "alpha");

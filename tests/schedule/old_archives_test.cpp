@@ -85,7 +85,7 @@ TEST_F(ScheduleOldArchives, RemovesOnlyArchivesOlderThanTheLimit) {
 TEST_F(ScheduleOldArchives, ZeroOrANegativeLimitRemovesEveryArchive) {
   for (const char* limit : {"0", "-5"}) {
     log.Clear();
-    settings.remove_older_than = limit;
+    settings.remove_older_than = WholeNumberSetting(limit);
     Put("a.zip", 0.5 / 86400);  // written half a second ago
     Put("b.zip", 2);
     ASSERT_TRUE(RemoveOldArchives(settings, log, now));
@@ -106,7 +106,7 @@ TEST_F(ScheduleOldArchives, ReportsWhenNothingIsOldEnough) {
 TEST_F(ScheduleOldArchives, ALimitThatIsNoNumberRemovesNothing) {
   for (const char* limit : {"", "thirty", "30 days"}) {
     log.Clear();
-    settings.remove_older_than = limit;
+    settings.remove_older_than = WholeNumberSetting(limit);
     const std::string old = Put("old.zip", 400);
     EXPECT_FALSE(RemoveOldArchives(settings, log, now));
     EXPECT_EQ(Lines(),

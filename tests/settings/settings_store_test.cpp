@@ -55,8 +55,8 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
   Settings defaults;
   defaults.maskList = {"*.bak", "*.~*", "*.tmp"};
   EXPECT_EQ(s.synchronize, defaults.synchronize);
-  EXPECT_EQ(s.logfile_size_limkb, "1024");
-  EXPECT_EQ(s.remove_older_than, "30");
+  EXPECT_EQ(s.logfile_size_limkb.Text(), "1024");
+  EXPECT_EQ(s.remove_older_than.Text(), "30");
   EXPECT_TRUE(s.backupList.empty());
   EXPECT_EQ(s.maskList, defaults.maskList);
   EXPECT_FALSE(std::filesystem::exists(store.SettingsFilePath()));
@@ -64,7 +64,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
 
 TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
   Settings s;
-  s.logfile_size_limkb = "4294968320";  // 2^32 + 1024: its low 32 bits are stored
+  s.logfile_size_limkb = WholeNumberSetting("4294968320");  // 2^32 + 1024: its low 32 bits
   s.backupList = ItemsOfRows({"/src||/dst||Manual||0:0:0||||"});
   s.maskList = {"*.bak"};
   ASSERT_EQ(store.SaveSettings(s), "");
@@ -85,10 +85,10 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   s.showchanged = s.disableupdatecheck = s.autoarchive = s.addtimestamp = s.removeold = true;
   s.synchronize = s.logfile_size_limit = s.ignoreclosebackup = s.skipexceptions = false;
   s.prioritydrop = s.adddtmtoarchive = s.dateformatting = false;
-  s.spacelimit = "250";
-  s.logfile_size_limkb = "-3";
+  s.spacelimit = WholeNumberSetting("250");
+  s.logfile_size_limkb = WholeNumberSetting("-3");
   s.autoarchivefolder = " /mnt/My Archive=1;x ";
-  s.remove_older_than = "7";
+  s.remove_older_than = WholeNumberSetting("7");
   s.backupList =
       ItemsOfRows({"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"});
   s.maskList = {"*.o", "~*"};
@@ -99,10 +99,10 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(back.synchronize, false);
   EXPECT_EQ(back.prioritydrop, false);
   EXPECT_EQ(back.removeold, true);
-  EXPECT_EQ(back.spacelimit, "250");
-  EXPECT_EQ(back.logfile_size_limkb, "-3");
+  EXPECT_EQ(back.spacelimit.Text(), "250");
+  EXPECT_EQ(back.logfile_size_limkb.Text(), "-3");
   EXPECT_EQ(back.autoarchivefolder, s.autoarchivefolder);
-  EXPECT_EQ(back.remove_older_than, "7");
+  EXPECT_EQ(back.remove_older_than.Text(), "7");
   EXPECT_EQ(back.backupList, s.backupList);
   EXPECT_EQ(back.maskList, s.maskList);
 }
@@ -112,12 +112,12 @@ TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
   Settings s;
   s.promptbefore = s.promptspace = true;
   s.synchronize = false;
-  s.spacelimit = "99";
+  s.spacelimit = WholeNumberSetting("99");
   store.LoadSettings(s);
   EXPECT_FALSE(s.promptbefore);
   EXPECT_FALSE(s.promptspace);
   EXPECT_FALSE(s.synchronize);
-  EXPECT_EQ(s.spacelimit, "99");
+  EXPECT_EQ(s.spacelimit.Text(), "99");
   EXPECT_TRUE(s.showactions);
 }
 
@@ -131,12 +131,12 @@ TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
   EXPECT_TRUE(s.savelog);
   EXPECT_TRUE(s.showchanged);
   EXPECT_TRUE(s.skipexceptions);
-  EXPECT_EQ(s.logfile_size_limkb, "1024");
-  EXPECT_EQ(s.spacelimit, "word");
+  EXPECT_EQ(s.logfile_size_limkb.Text(), "1024");
+  EXPECT_EQ(s.spacelimit.Text(), "word");
   EXPECT_EQ(SpaceLimitMegabytes(s), 0);
 
   WriteIni("[settings]\nlogfile_size_limkb=$10\n");
-  EXPECT_EQ(Loaded().logfile_size_limkb, "16");
+  EXPECT_EQ(Loaded().logfile_size_limkb.Text(), "16");
 }
 
 TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {

@@ -357,7 +357,7 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   Click("Lumo_grbutton20");
   EXPECT_TRUE(settings_.showactions);  // in force before Apply
   EXPECT_FALSE(settings_.synchronize);
-  EXPECT_EQ(settings_.spacelimit, "250");
+  EXPECT_EQ(settings_.spacelimit.Text(), "250");
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
 
   Click("Lumo_grbutton4");
@@ -367,8 +367,8 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   Settings stored = Reloaded();
   EXPECT_TRUE(stored.showactions);
   EXPECT_FALSE(stored.synchronize);
-  EXPECT_EQ(stored.spacelimit, "250");
-  EXPECT_EQ(stored.remove_older_than, "7");
+  EXPECT_EQ(stored.spacelimit.Text(), "250");
+  EXPECT_EQ(stored.remove_older_than.Text(), "7");
   EXPECT_EQ(stored.backupList, settings_.backupList);
 }
 
