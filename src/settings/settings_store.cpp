@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <variant>
 
 #include "settings/ini_file.h"
-#include "util/text.h"
+#include "settings/setting_keys.h"
 
 namespace vw {
 namespace {
@@ -87,6 +88,54 @@ void WriteBackupList(IniFile& ini, const std::vector<BackupItem>& items) {
     ini.WriteString(kSettingsSection, ListKey("source", n), FormatBackupRow(items[n]));
 }
 
+template <class... Kinds>
+struct Overloaded : Kinds... {
+  using Kinds::operator()...;
+};
+template <class... Kinds>
+Overloaded(Kinds...) -> Overloaded<Kinds...>;
+
+void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
+  const char* key = entry.key;
+  std::visit(
+      Overloaded{
+          [&](bool Settings::*m) {
+            const bool fallback = entry.missing == MissingKey::GivesOff ? false : s.*m;
+            s.*m = ini.ReadBool(kSettingsSection, key, fallback);
+          },
+          [&](std::string Settings::*m) { s.*m = ini.ReadString(kSettingsSection, key, s.*m); },
+          [&](WholeNumberSetting Settings::*m) {
+            s.*m = WholeNumberSetting(ini.ReadString(kSettingsSection, key, (s.*m).Text()));
+          },
+          [&](StoredAsInteger stored) {
+            int fallback = stored.designed;
+            ParseIniInteger((s.*stored.member).Text(), fallback);  // the field's value, if a number
+            s.*stored.member = WholeNumberSetting(
+                std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
+          },
+      },
+      entry.member);
+}
+
+void SaveSetting(IniFile& ini, const SettingKey& entry, const Settings& s) {
+  const char* key = entry.key;
+  std::visit(Overloaded{
+                 [&](bool Settings::*m) { ini.WriteBool(kSettingsSection, key, s.*m); },
+                 [&](std::string Settings::*m) { ini.WriteString(kSettingsSection, key, s.*m); },
+                 [&](WholeNumberSetting Settings::*m) {
+                   ini.WriteString(kSettingsSection, key, (s.*m).Text());
+                 },
+                 [&](StoredAsInteger stored) {
+                   // The field's 64-bit value (0 when not a number), stored as its low 32 bits.
+                   const std::int64_t value = (s.*stored.member).NumberOr(0);
+                   ini.WriteInteger(kSettingsSection, key,
+                                    static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                                        static_cast<std::uint64_t>(value))));
+                 },
+             },
+             entry.member);
+}
+
 void WriteRect(IniFile& ini, const char* section, const char* left, const char* top,
                const char* width, const char* height, const WindowRect& rect) {
   ini.WriteInteger(section, left, rect.left);
@@ -157,33 +206,7 @@ std::string UnusableBecause(const IniFile& ini) {
 
 void SettingsStore::LoadSettings(Settings& s) const {
   const IniFile ini(settingsFile_);
-  s.promptbefore = ini.ReadBool(kSettingsSection, "promptbefore", false);
-  s.promptspace = ini.ReadBool(kSettingsSection, "promptspace", false);
-  s.spacelimit =
-      WholeNumberSetting(ini.ReadString(kSettingsSection, "spacelimit", s.spacelimit.Text()));
-  s.synchronize = ini.ReadBool(kSettingsSection, "synchronize", s.synchronize);
-  s.showactions = ini.ReadBool(kSettingsSection, "showactions", s.showactions);
-  s.savelog = ini.ReadBool(kSettingsSection, "savelog", s.savelog);
-  s.logfile_size_limit = ini.ReadBool(kSettingsSection, "logfile_size_limit", s.logfile_size_limit);
-  int limitKb = 1024;
-  ParseIniInteger(s.logfile_size_limkb.Text(), limitKb);  // the field's value, if a number
-  s.logfile_size_limkb = WholeNumberSetting(
-      std::to_string(ini.ReadInteger(kSettingsSection, "logfile_size_limkb", limitKb)));
-  s.ignoreclosebackup = ini.ReadBool(kSettingsSection, "ignoreclosebackup", s.ignoreclosebackup);
-  s.dontcreatedir = ini.ReadBool(kSettingsSection, "dontcreatedir", s.dontcreatedir);
-  s.skipexceptions = ini.ReadBool(kSettingsSection, "skipexceptions", s.skipexceptions);
-  s.showchanged = ini.ReadBool(kSettingsSection, "showchanged", s.showchanged);
-  s.disableupdatecheck = ini.ReadBool(kSettingsSection, "disableupdatecheck", s.disableupdatecheck);
-  s.prioritydrop = ini.ReadBool(kSettingsSection, "prioritydrop", s.prioritydrop);
-  s.autoarchivefolder = ini.ReadString(kSettingsSection, "autoarchivefolder", s.autoarchivefolder);
-  s.adddtmtoarchive = ini.ReadBool(kSettingsSection, "adddtmtoarchive", s.adddtmtoarchive);
-  s.dateformatting = ini.ReadBool(kSettingsSection, "dateformatting", s.dateformatting);
-  s.autoarchive = ini.ReadBool(kSettingsSection, "autoarchive", s.autoarchive);
-  s.addtimestamp = ini.ReadBool(kSettingsSection, "addtimestamp", s.addtimestamp);
-  s.removeold = ini.ReadBool(kSettingsSection, "removeold", s.removeold);
-  s.remove_older_than = WholeNumberSetting(
-      ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than.Text()));
-
+  for (const SettingKey& entry : SettingKeys()) LoadSetting(ini, entry, s);
   s.backupList = ReadBackupList(ini);
   s.maskList = ReadList(ini, "mask_count", "mask", Values::Cut);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
@@ -191,30 +214,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
 
 std::string SettingsStore::SaveSettings(const Settings& s) const {
   IniFile ini(settingsFile_);
-  ini.WriteBool(kSettingsSection, "promptbefore", s.promptbefore);
-  ini.WriteBool(kSettingsSection, "promptspace", s.promptspace);
-  ini.WriteString(kSettingsSection, "spacelimit", s.spacelimit.Text());
-  ini.WriteBool(kSettingsSection, "synchronize", s.synchronize);
-  ini.WriteBool(kSettingsSection, "showactions", s.showactions);
-  ini.WriteBool(kSettingsSection, "savelog", s.savelog);
-  ini.WriteBool(kSettingsSection, "logfile_size_limit", s.logfile_size_limit);
-  // Stored as a 32-bit integer: the low 32 bits of the field's 64-bit value.
-  ini.WriteInteger(kSettingsSection, "logfile_size_limkb",
-                   static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                       static_cast<std::uint64_t>(LogFileSizeLimitKb(s)))));
-  ini.WriteBool(kSettingsSection, "ignoreclosebackup", s.ignoreclosebackup);
-  ini.WriteBool(kSettingsSection, "dontcreatedir", s.dontcreatedir);
-  ini.WriteBool(kSettingsSection, "skipexceptions", s.skipexceptions);
-  ini.WriteBool(kSettingsSection, "showchanged", s.showchanged);
-  ini.WriteBool(kSettingsSection, "disableupdatecheck", s.disableupdatecheck);
-  ini.WriteBool(kSettingsSection, "prioritydrop", s.prioritydrop);
-  ini.WriteString(kSettingsSection, "autoarchivefolder", s.autoarchivefolder);
-  ini.WriteBool(kSettingsSection, "adddtmtoarchive", s.adddtmtoarchive);
-  ini.WriteBool(kSettingsSection, "dateformatting", s.dateformatting);
-  ini.WriteBool(kSettingsSection, "autoarchive", s.autoarchive);
-  ini.WriteBool(kSettingsSection, "addtimestamp", s.addtimestamp);
-  ini.WriteBool(kSettingsSection, "removeold", s.removeold);
-  ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than.Text());
+  for (const SettingKey& entry : SettingKeys()) SaveSetting(ini, entry, s);
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteBackupList(ini, s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);

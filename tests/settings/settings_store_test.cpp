@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "common/backup_rows.h"
 #include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
+#include "settings/setting_keys.h"
 
 namespace vw {
 namespace {
@@ -105,6 +108,104 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(back.remove_older_than.Text(), "7");
   EXPECT_EQ(back.backupList, s.backupList);
   EXPECT_EQ(back.maskList, s.maskList);
+}
+
+const std::vector<std::string> kDefaultMasks = {"*.bak", "*.~*", "*.tmp"};
+
+// Changes the option `entry` holds away from its designed default; returns the text the
+// file then holds for it.
+std::string ChangeSetting(const SettingKey& entry, Settings& s) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        using Member = decltype(member);
+        if constexpr (std::is_same_v<Member, bool Settings::*>) {
+          s.*member = !(s.*member);
+          return s.*member ? "1" : "0";
+        } else if constexpr (std::is_same_v<Member, std::string Settings::*>) {
+          s.*member = std::string(" /changed=") + entry.key + " ";
+          return s.*member;
+        } else if constexpr (std::is_same_v<Member, WholeNumberSetting Settings::*>) {
+          s.*member = WholeNumberSetting("12 edited by hand");  // kept as it stands
+          return (s.*member).Text();
+        } else {
+          s.*member.member = WholeNumberSetting("42");
+          return "42";
+        }
+      },
+      entry.member);
+}
+
+// Puts the option `entry` holds back to its designed default.
+void ResetSetting(const SettingKey& entry, Settings& s) {
+  const Settings designed;
+  std::visit(
+      [&](auto member) {
+        if constexpr (std::is_same_v<decltype(member), StoredAsInteger>) {
+          s.*member.member = designed.*member.member;
+        } else {
+          s.*member = designed.*member;
+        }
+      },
+      entry.member);
+}
+
+TEST_F(SettingsStoreTest, EveryKeyRoundTrips) {
+  for (const SettingKey& entry : SettingKeys()) {
+    SCOPED_TRACE(entry.key);
+    std::filesystem::remove(store.SettingsFilePath());
+    Settings changed;
+    changed.maskList = kDefaultMasks;
+    const std::string text = ChangeSetting(entry, changed);
+    ASSERT_EQ(store.SaveSettings(changed), "");
+    EXPECT_NE(Ini().find("\n" + std::string(entry.key) + "=" + text + "\n"), std::string::npos);
+    EXPECT_EQ(Loaded(), changed);
+  }
+}
+
+// A file written before a key existed lacks it: the key reads as its designed default, the
+// others as written.
+TEST_F(SettingsStoreTest, AFileWithoutAKeyReadsItsDefault) {
+  Settings all;
+  all.maskList = kDefaultMasks;
+  for (const SettingKey& entry : SettingKeys()) ChangeSetting(entry, all);
+  ASSERT_EQ(store.SaveSettings(all), "");
+  const std::string full = Ini();
+  for (const SettingKey& entry : SettingKeys()) {
+    SCOPED_TRACE(entry.key);
+    std::string text = full;
+    const std::size_t line = text.find("\n" + std::string(entry.key) + "=");
+    ASSERT_NE(line, std::string::npos);
+    text.erase(line + 1, text.find('\n', line + 1) - line);
+    WriteIni(text);
+    Settings expected = all;
+    ResetSetting(entry, expected);
+    EXPECT_EQ(Loaded(), expected);
+  }
+  WriteIni("[settings]\nsource_count=0\n");
+  Settings designed;
+  designed.maskList = kDefaultMasks;
+  EXPECT_EQ(Loaded(), designed);
+}
+
+// What a hand-edited value reads as is what the next save writes back.
+TEST_F(SettingsStoreTest, HandEditedValuesAreWrittenBackAsTheyRead) {
+  const struct Case {
+    const char *key, *stored, *written;
+  } cases[] = {
+      {"spacelimit", "12 MB", "12 MB"},           // a text, read as 0 megabytes
+      {"remove_older_than", "thirty", "thirty"},  // a text; removal then fails with its line
+      {"logfile_size_limkb", "word", "1024"},     // an integer: unreadable gives the default
+      {"logfile_size_limkb", "0x10", "16"},      {"synchronize", "yes", "1"},
+      {"autoarchivefolder", " /a=b ", " /a=b "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    WriteIni(std::string("[settings]\n") + c.key + "=" + c.stored + "\n");
+    ASSERT_EQ(store.SaveSettings(Loaded()), "");
+    EXPECT_NE(Ini().find("\n" + std::string(c.key) + "=" + c.written + "\n"), std::string::npos);
+  }
+  WriteIni("[settings]\nspacelimit=12 MB\n");
+  EXPECT_EQ(SpaceLimitMegabytes(Loaded()), 0);
 }
 
 TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
