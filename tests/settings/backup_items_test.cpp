@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,62 @@ TEST(BackupListMoveTest, SelectionFollowsTheMovedItem) {
   EXPECT_TRUE(MoveItemDown(rows, 0, selected));
   EXPECT_EQ(rows, (Rows{"b", "a", "c"}));
   EXPECT_EQ(selected, 1);
+}
+
+// A row read from the file gives its typed columns, and is written back byte for byte
+// whatever it holds: the scheduler takes what does not read as it always has.
+TEST(BackupItemTest, ReadsTheColumnsOfAnyRowAndKeepsItsText) {
+  const std::string date = DateTimeToText(EncodeDateTime({2026, 3, 14, 15, 9, 26, 0}));
+  const std::optional<DayNumber> when = EncodeDateTime({2026, 3, 14, 15, 9, 26, 0});
+  struct Case {
+    std::string row;
+    const char *source, *target;
+    BackupType type;
+    std::optional<double> interval;
+    std::optional<DayNumber> lastBackup;
+  };
+  const Case cases[] = {
+      {"/s||/t||Defined Interval||168:00:00||" + date + "||", "/s", "/t",
+       BackupType::DefinedInterval, 7.0, when},
+      {"/s||/t||Time of the Day||18:00:00||" + date, "/s", "/t", BackupType::TimeOfDay, 0.75,
+       when},  // the last separator missing
+      {"/s||/t||Manual||0:0:0||||extra||", "/s", "/t", BackupType::Manual, 0.0, std::nullopt},
+      {"/s||/t||manual||24||garbage||", "/s", "/t", BackupType::Other, std::nullopt,
+       std::nullopt},  // letter case counts; "24" and "garbage" do not read
+      {"/s||/t||Weekly||1:00:00||", "/s", "/t", BackupType::Other, 1.0 / 24, std::nullopt},
+      {"a||b", "a", "b", BackupType::Other, std::nullopt, std::nullopt},
+      {"x|||y||", "x", "|y", BackupType::Other, std::nullopt, std::nullopt},
+      {"", "", "", BackupType::Other, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const BackupItem item = ParseBackupRow(c.row);
+    EXPECT_EQ(item.Source(), c.source);
+    EXPECT_EQ(item.Target(), c.target);
+    EXPECT_EQ(item.Type(), c.type);
+    EXPECT_EQ(item.Interval(), c.interval);
+    EXPECT_EQ(item.LastBackup(), c.lastBackup);
+    EXPECT_EQ(item.Fields(), FieldsOfRow(ItemsOfRows({c.row}), 0));
+    EXPECT_EQ(FormatBackupRow(item), c.row);
+  }
+  EXPECT_EQ(BackupItem(), ParseBackupRow(""));
+}
+
+// The stamp changes the Last Backup column as SetColValue does, and the typed time with it.
+TEST(BackupItemTest, TheStampFollowsTheColumnRules) {
+  const DayNumber now = EncodeDateTime({2026, 3, 14, 15, 9, 26, 0});
+  for (const std::string row : {"/s||/t||Manual||0:0:0||old||", "/s||/t||Manual||0:0:0||old",
+                                "/s||/t||Manual||0:0:0||old||more||", "/s||/t", "/s"}) {
+    SCOPED_TRACE(row);
+    Rows rows = {row};
+    SetColValue(rows, 0, kColLastBackup, DateTimeToText(now));
+    BackupItem item = ParseBackupRow(row);
+    item.SetLastBackupText(DateTimeToText(now));
+    EXPECT_EQ(FormatBackupRow(item), rows[0]);
+    const bool stamped = rows[0] != row;
+    EXPECT_EQ(item.LastBackupText(), stamped ? DateTimeToText(now) : "");
+    EXPECT_EQ(item.LastBackup(), stamped ? std::optional<DayNumber>(now) : std::nullopt);
+  }
 }
 
 class BackupListEditTest : public ::testing::Test {
