@@ -13,7 +13,7 @@ const SettingKey kSettingKeys[] = {
     {"showactions", &S::showactions},
     {"savelog", &S::savelog},
     {"logfile_size_limit", &S::logfile_size_limit},
-    {"logfile_size_limkb", StoredAsInteger{&S::logfile_size_limkb, 1024}},
+    {"logfile_size_limkb", StoredAsInteger{&S::logfile_size_limkb}},
     {"ignoreclosebackup", &S::ignoreclosebackup},
     {"dontcreatedir", &S::dontcreatedir},
     {"skipexceptions", &S::skipexceptions},

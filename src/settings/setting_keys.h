@@ -14,7 +14,6 @@ namespace vw {
 // A whole number stored as an Integer (decimal, 32 bits) and shown as text in its number field.
 struct StoredAsInteger {
   WholeNumberSetting Settings::*member;
-  int designed;  // what a missing key gives while the field holds no number
 };
 
 // Booleans are stored as "1" or "0", texts and whole-number texts verbatim.

@@ -108,8 +108,10 @@ void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
             s.*m = WholeNumberSetting(ini.ReadString(kSettingsSection, key, (s.*m).Text()));
           },
           [&](StoredAsInteger stored) {
-            int fallback = stored.designed;
-            ParseIniInteger((s.*stored.member).Text(), fallback);  // the field's value, if a number
+            // The field's value if it holds a number, else the designed one.
+            int fallback = 0;
+            ParseIniInteger((Settings{}.*stored.member).Text(), fallback);
+            ParseIniInteger((s.*stored.member).Text(), fallback);
             s.*stored.member = WholeNumberSetting(
                 std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
           },

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -220,6 +221,13 @@ TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
   EXPECT_FALSE(s.synchronize);
   EXPECT_EQ(s.spacelimit.Text(), "99");
   EXPECT_TRUE(s.showactions);
+
+  // The log size field is read as a number: its own when it holds one, else the designed one.
+  for (const auto& [field, loaded] : {std::pair{"77", "77"}, std::pair{"word", "1024"}}) {
+    s.logfile_size_limkb = WholeNumberSetting(field);
+    store.LoadSettings(s);
+    EXPECT_EQ(s.logfile_size_limkb.Text(), loaded) << field;
+  }
 }
 
 TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
