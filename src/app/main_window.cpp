@@ -497,7 +497,9 @@ void TfVaultwick::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
-  if (!context_.RunActive()) tickRows_.backupList = context_.settings.backupList;
+  // Copied only when changed: a copy of a long list costs more than the tick's own work.
+  if (!context_.RunActive() && tickRows_.backupList != context_.settings.backupList)
+    tickRows_.backupList = context_.settings.backupList;
   scheduler_.Tick();
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
