@@ -28,6 +28,7 @@
 #include "desktop/autostart.h"
 #include "logbook/log_book.h"
 #include "settings/backup_items.h"
+#include "settings/storable_values.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 
@@ -555,7 +556,12 @@ void Tf_settings::MoveItemDownClicked() {
 
 void Tf_settings::AddMaskClicked() {
   if (maskField_->text().isEmpty()) return;
-  settings_.maskList.push_back(ToStdString(maskField_->text()));
+  const std::string mask = ToStdString(maskField_->text());
+  if (HoldsLineBreak(mask)) {
+    ShowBox(this, BoxKind::Error, kMaskUnstorable);
+    return;
+  }
+  settings_.maskList.push_back(mask);
   ShowLists(itemList_->SelectedRow(), -1);
   maskField_->clear();
   maskField_->setFocus();

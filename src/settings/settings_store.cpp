@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "settings/ini_file.h"
+#include "settings/storable_values.h"
 #include "util/text.h"
 
 namespace vw {
@@ -174,6 +175,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
 }
 
 std::string SettingsStore::SaveSettings(const Settings& s) const {
+  if (std::string refused = UnstorableSetting(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   ini.WriteBool(kSettingsSection, "promptbefore", s.promptbefore);
   ini.WriteBool(kSettingsSection, "promptspace", s.promptspace);
@@ -206,6 +208,7 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
 }
 
 std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
+  if (std::string refused = UnstorableBackupList(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   WriteList(ini, "source_count", "source", s.backupList);
   if (std::string error = Save(ini); !error.empty()) return error;

@@ -310,6 +310,41 @@ TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
   EXPECT_NE(blocked.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
 }
 
+// A line end in a value would cut it and make its rest keys of their own ("x\rsource_count=0").
+TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
+  const std::string old = "[settings]\nautoarchivefolder=/archives\n";
+  const struct {
+    std::function<void(Settings&, const std::string&)> set;
+    std::string refusal;
+  } cases[] = {
+      {[](Settings& s, const std::string& v) { s.autoarchivefolder = v; },
+       "The archive folder cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.spacelimit = v; },
+       "The free space limit cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.remove_older_than = v; },
+       "The archive age cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.maskList.push_back(v); },
+       "A file mask cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.backupList.push_back(v); },
+       "A backup item cannot contain a line break."},
+  };
+  for (const auto& c : cases) {
+    for (const std::string value : {"x\rsource_count=0", "x\ny", "x\r\n"}) {
+      SCOPED_TRACE(c.refusal + " / " + value);
+      WriteIni(old);
+      Settings s;
+      c.set(s, value);
+      EXPECT_EQ(store.SaveSettings(s), c.refusal);
+      // A run's stamps are saved whatever a settings field holds meanwhile.
+      const bool row = !s.backupList.empty();
+      EXPECT_EQ(store.SaveBackupTimes(s), row ? c.refusal : "");
+      if (row) {
+        EXPECT_EQ(Ini(), old);
+      }
+    }
+  }
+}
+
 TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string old = "[settings]\nsynchronize=0\n";
