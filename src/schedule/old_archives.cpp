@@ -46,7 +46,7 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     log.Add(".." + std::to_string(removed) + " files removed");
   } else if (removed >= 1) {
     log.Add(".." + std::to_string(removed) + " of " + std::to_string(removed + failed) +
-                 " files was removed");
+            " files was removed");
   } else {
     log.Add("..no files removed.");
   }
