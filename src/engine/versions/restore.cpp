@@ -58,8 +58,9 @@ class Restorer {
       } else if (CopyFile(entry)) {
         ++result.restored;
       }
-      if (context_.state.abort) interrupted = true;
     }
+    // An abort that came after the last file cut nothing short.
+    interrupted = interrupted || (context_.state.abort && result.restored < plan_.files);
     host.SetProgressVisible(ProgressBar::Overall, false);
     host.SetProgressVisible(ProgressBar::File, false);
     if (interrupted) context_.Log("..restore interrupted by user.");
