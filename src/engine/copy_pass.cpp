@@ -84,8 +84,8 @@ void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::st
 // or nullptr when the listing met no such folder.
 const FileInventory::FolderStat* ListedFolder(const FileInventory& list,
                                               std::string_view relativeFolder) {
-  const long folder = list.FindFolder(relativeFolder);
-  return folder < 0 ? nullptr : list.ListedStat(static_cast<FileInventory::FolderId>(folder));
+  const std::optional<FileInventory::FolderId> folder = list.FindFolder(relativeFolder);
+  return folder ? list.ListedStat(*folder) : nullptr;
 }
 
 // Folders of the backup that the run did not make get their source folder's owner (when
