@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/copy_decision.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
 #include "engine/mirror_writer.h"
@@ -17,19 +18,6 @@
 #include "util/text.h"
 
 namespace vw {
-
-bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
-                   std::optional<std::size_t> t) {
-  if (!t) return true;
-  // A link in the backup is never a copy of a file: it is replaced.
-  if (S_ISLNK(target.Attributes(*t))) return true;
-  const std::int64_t tTime = target.TimeMs(*t), sTime = source.TimeMs(s);
-  if (tTime == FileInventory::kUnreadableTime || target.Size(*t) < 0) return true;
-  if (source.Size(s) != target.Size(*t)) return true;
-  if (sTime == FileInventory::kUnreadableTime) return true;
-  const std::int64_t diff = tTime > sTime ? tTime - sTime : sTime - tTime;
-  return diff > kChangeToleranceMs;
-}
 
 std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
   return MirrorFolderName(source, settings.dontcreatedir);
@@ -65,11 +53,6 @@ namespace {
 bool SourceStillThere(const std::string& path) {
   struct stat st;
   return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
-}
-
-// The permission bits of a file differ between the source and its unchanged copy.
-bool ModesDiffer(std::uint32_t source, std::uint32_t copy) {
-  return S_ISREG(copy) && ((source ^ copy) & 07777) != 0;
 }
 
 void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::string& source,
@@ -118,10 +101,6 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
   }
 }
 
-std::string TimeText(const FileInventory& list, std::size_t i) {
-  return DateTimeToText(list.Time(i));
-}
-
 }  // namespace
 
 CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
@@ -160,8 +139,11 @@ CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& source
     const std::string leaf(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
     // An unchanged file needs no look at the disk: the target listing found it where it
     // belongs (it never follows a link). Only a change of its permission bits is carried over.
-    if (!RecordsDiffer(sourceList, i, targetList, t)) {
-      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(*t)))
+    const FileFacts source = FactsOf(sourceList, i);
+    const std::optional<FileFacts> copyFacts = FactsOf(targetList, t);
+    const CopyDecision decision = DecideCopy(source, copyFacts);
+    if (decision.verdict == CopyVerdict::Skip) {
+      if (decision.carryModeBits)
         MatchSourceMode(context, mirror, sourceList.Path(i), relativeFolder, leaf,
                         LongPathName(mapping.MirrorPath(i)));
       continue;
@@ -186,25 +168,19 @@ CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& source
     }
     if (folder < 0 && !skip) break;
 
-    bool copy = true;
-    if (t) {
-      const bool timeBad = targetList.TimeMs(*t) == FileInventory::kUnreadableTime;
-      const bool sizeBad = targetList.Size(*t) < 0;
-      if (timeBad || sizeBad) {
-        if (timeBad) context.Log("..couldn't retrieve " + dst + " time");
-        if (sizeBad) context.Log("..couldn't retrieve " + dst + " size");
-        counts.ok = false;
-        if (!skip) break;
-        copy = false;
-      } else if (targetList.Size(*t) == sSize) {
-        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, *t) +
-                          " to " + TimeText(sourceList, i) + ")");
+    for (const CopyNote note : decision.notes) {
+      const std::string line = CopyNoteLine(note, source, *copyFacts, src, dst);
+      if (IsActionNote(note)) {
+        context.LogAction(line);
       } else {
-        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(*t)) +
-                          " to " + FormatSize(sSize) + ")");
+        context.Log(line);
       }
     }
-    if (!copy) continue;
+    if (decision.verdict == CopyVerdict::Fail) {
+      counts.ok = false;
+      if (!skip) break;
+      continue;
+    }
 
     ++started;
     context.LogAction("..copying " + src + " (" + FormatSize(sSize) + ")");

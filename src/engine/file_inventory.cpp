@@ -93,14 +93,17 @@ FileInventory::FolderId FileInventory::FolderOf(std::size_t i) const {
   return std::prev(it)->folder;
 }
 
-DayNumber FileInventory::Time(std::size_t i) const {
-  std::int64_t ms = TimeMs(i);
-  if (ms == kUnreadableTime) return -1;
-  std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+DayNumber FileTimeMsToDayNumber(std::int64_t timeMs) {
+  if (timeMs == FileInventory::kUnreadableTime) return -1;
+  std::int64_t seconds = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
   struct timespec ts;
   ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
+  ts.tv_nsec = static_cast<long>((timeMs - seconds * 1000) * 1000000);
   return FileTimeToDayNumber(ts);
+}
+
+DayNumber FileInventory::Time(std::size_t i) const {
+  return FileTimeMsToDayNumber(TimeMs(i));
 }
 
 void FileInventory::AppendFolderPath(FolderId folder, std::string& out) const {

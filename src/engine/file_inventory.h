@@ -28,6 +28,8 @@ namespace vw {
 // held times still differ by less than the largest count.
 inline constexpr std::int64_t kFileTimeLimitMs = 4'000'000'000'000'000'000;
 std::int64_t FileTimeMs(const struct timespec& time);
+// Such a time as a local day number; -1 for FileInventory::kUnreadableTime.
+DayNumber FileTimeMsToDayNumber(std::int64_t timeMs);
 
 class FileInventory {
  public:
