@@ -8,11 +8,13 @@
 namespace vw {
 namespace {
 
-bool SameFile(const FileFacts& source, const FileFacts& copy) {
+bool SameFile(const FileFacts& source, const FileFacts& copy, bool hourShiftUnchanged) {
   if (source.size != copy.size || source.timeMs == FileInventory::kUnreadableTime) return false;
   const std::int64_t apart =
       copy.timeMs > source.timeMs ? copy.timeMs - source.timeMs : source.timeMs - copy.timeMs;
-  return apart <= kChangeToleranceMs;
+  if (apart <= kChangeToleranceMs) return true;
+  const std::int64_t offHour = apart > kHourShiftMs ? apart - kHourShiftMs : kHourShiftMs - apart;
+  return hourShiftUnchanged && offHour <= kChangeToleranceMs;
 }
 
 std::string TimeText(std::int64_t timeMs) {
@@ -30,7 +32,8 @@ std::optional<FileFacts> FactsOf(const FileInventory& list, std::optional<std::s
   return FactsOf(list, *i);
 }
 
-CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy) {
+CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy,
+                        bool hourShiftUnchanged) {
   if (!copy) return {CopyVerdict::Copy, false, {}};  // a new file
   const bool timeUnreadable = copy->timeMs == FileInventory::kUnreadableTime;
   const bool sizeUnreadable = copy->size < 0;
@@ -41,7 +44,7 @@ CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>&
     return failed;
   }
   // A link in the backup is never a copy of a file: it is replaced.
-  if (!S_ISLNK(copy->mode) && SameFile(source, *copy)) {
+  if (!S_ISLNK(copy->mode) && SameFile(source, *copy, hourShiftUnchanged)) {
     const bool modeBitsDiffer = S_ISREG(copy->mode) && ((source.mode ^ copy->mode) & 07777) != 0;
     return {CopyVerdict::Skip, modeBitsDiffer, {}};
   }

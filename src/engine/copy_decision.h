@@ -47,8 +47,14 @@ struct CopyDecision {
   std::vector<CopyNote> notes;  // in the order they are logged
 };
 
+// FAT drives store local time: at each daylight-saving change every file's time moves by
+// an hour. With `hourShiftUnchanged`, times that far apart (within the tolerance) count as
+// the same.
+inline constexpr std::int64_t kHourShiftMs = 3600 * 1000;
+
 // `copy` is the backup's record of the same path, if it has one.
-CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy);
+CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy,
+                        bool hourShiftUnchanged = false);
 
 // The log line of a note; `sourcePath` and `copyPath` name the two files as the pass does.
 std::string CopyNoteLine(CopyNote note, const FileFacts& source, const FileFacts& copy,

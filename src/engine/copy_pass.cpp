@@ -13,6 +13,7 @@
 #include "engine/mirror_modes.h"
 #include "engine/mirror_writer.h"
 #include "engine/root_mapping.h"
+#include "engine/versions/keep_in_pass.h"
 #include "settings/item_folders.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
@@ -159,7 +160,7 @@ class CopyPass {
     const std::optional<std::size_t> t = mapping_.FindMirror(i);
     const FileFacts source = FactsOf(sourceList_, i);
     const std::optional<FileFacts> copy = FactsOf(targetList_, t);
-    const CopyDecision decision = DecideCopy(source, copy);
+    const CopyDecision decision = DecideCopy(source, copy, context_.settings.ignorehourshift);
     const Place place = PlaceOf(mapping_.Relative(i, scratch_));
     if (decision.verdict == CopyVerdict::Skip) {
       // An unchanged file needs no look at the disk: the target listing found it where it
@@ -185,6 +186,9 @@ class CopyPass {
       return Then::NextFile;
     }
     if (!t && !MakeWayForNewFile(folder, place, dst)) return Failed();
+    // The copy about to be replaced goes to the run's versions first, when it keeps them.
+    if (t && KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed)
+      return Failed();
     return CopyFile(folder, place, src, dst, source.size);
   }
 

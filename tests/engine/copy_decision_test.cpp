@@ -138,5 +138,35 @@ TEST(CopyDecisionTest, TheChangeRuleAndItsLines) {
   }
 }
 
+// FAT drives move every file's time by an hour at each daylight-saving change.
+TEST(CopyDecisionTest, AnHourShiftCountsAsUnchangedOnlyWhenAsked) {
+  constexpr std::int64_t kHour = 3600 * 1000;
+  const struct {
+    std::int64_t apart;  // the source's time minus the copy's
+    CopyVerdict asked, notAsked;
+  } cases[] = {
+      {kHour, CopyVerdict::Skip, CopyVerdict::Copy},
+      {-kHour, CopyVerdict::Skip, CopyVerdict::Copy},
+      {kHour + 1000, CopyVerdict::Skip, CopyVerdict::Copy},
+      {kHour - 1000, CopyVerdict::Skip, CopyVerdict::Copy},
+      {-kHour - 1000, CopyVerdict::Skip, CopyVerdict::Copy},
+      {kHour + 2000, CopyVerdict::Skip, CopyVerdict::Copy},
+      {kHour + 2001, CopyVerdict::Copy, CopyVerdict::Copy},
+      {kHour - 2001, CopyVerdict::Copy, CopyVerdict::Copy},
+      {kHour + 3000, CopyVerdict::Copy, CopyVerdict::Copy},
+      {2 * kHour, CopyVerdict::Copy, CopyVerdict::Copy},
+      {1000, CopyVerdict::Skip, CopyVerdict::Skip},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apart);
+    const FileFacts source{4, kAt + c.apart, kFile};
+    const FileFacts copy{4, kAt, kFile};
+    EXPECT_EQ(DecideCopy(source, copy, true).verdict, c.asked);
+    EXPECT_EQ(DecideCopy(source, copy).verdict, c.notAsked);  // off by default
+    // A size change is a change whatever the time.
+    EXPECT_EQ(DecideCopy({5, kAt + c.apart, kFile}, copy, true).verdict, CopyVerdict::Copy);
+  }
+}
+
 }  // namespace
 }  // namespace vw
