@@ -162,12 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   "docs/report.txt", "current"}),
     [](const ::testing::TestParamInfo<RestoreCase>& row) { return row.param.name; });
 
-TEST_F(RestoreWindowTest, NothingSelectedIsRefused) {
+// Nothing selected, or a backup run going on: a box, and nothing written.
+TEST_F(RestoreWindowTest, RefusesWithoutSelectionOrDuringARun) {
   QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
-  const std::vector<ShownBox> shown = BoxSeam::TakeShown();
+  std::vector<ShownBox> shown = BoxSeam::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, kRestoreNothingSelected);
+
+  window_->SetRunActive([] { return true; });
+  Select("docs");
+  QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
+  shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Warning);
+  EXPECT_EQ(shown[0].text, kRestoreWhileRunning);
   EXPECT_FALSE(window_->Busy());
+  EXPECT_FALSE(std::filesystem::exists(source_ + "/docs"));
 }
 
 // An existing file is replaced only after Yes; on No nothing is written at all (the other
