@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/copy_decision.h"
 #include "engine/long_path.h"

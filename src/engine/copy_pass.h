@@ -2,7 +2,6 @@
 // The copy pass: brings the working target folder up to date from the two inventories,
 // creating missing folders and copying new and changed files through FastCopyFile.
 
-#include <optional>
 #include <string>
 
 #include "engine/engine_context.h"

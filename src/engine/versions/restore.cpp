@@ -7,6 +7,7 @@
 #include "engine/versions/folder_at.h"
 #include "engine/versions/relative_path.h"
 #include "engine/versions/restore_plan.h"
+#include "engine/versions/version_browse.h"
 #include "util/physical_path.h"
 
 namespace vw {
@@ -14,15 +15,6 @@ namespace {
 
 // Refusal lines shown before the rest are only counted.
 constexpr std::size_t kInTheWayShown = 10;
-
-TreeRoot VersionRoot(const RestoreRequest& request) {
-  if (request.stamp.empty()) return {request.place.Mirror(), {}};
-  TreeRoot root{request.place.target, {}};
-  std::string error;
-  SplitRelativePath(request.place.VersionsBelowTarget(), root.below, error);
-  root.below.push_back(request.stamp);
-  return root;
-}
 
 std::string InTheWayLine(const PlannedEntry& entry, const std::string& path) {
   if (entry.folder) return "..file " + path + " is in the way of a folder";
@@ -155,7 +147,7 @@ RestoreResult RestoreVersion(EngineContext& context, const RestoreRequest& reque
   } else {
     to = from;
   }
-  const TreeRoot version = VersionRoot(request);
+  const TreeRoot version = VersionTreeRoot(request.place, request.stamp);
   const TreeRoot destination{request.destination, {}};
   const std::string fromPath = version.PathOf(from), toPath = destination.PathOf(to);
   context.Log("Restoring [" + fromPath + "] to [" + toPath + "]..");

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "engine/long_path.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/relative_path.h"
+#include "engine/versions/version_browse.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 
@@ -83,26 +83,6 @@ void AddEntry(int base, const std::string& basePath, const std::vector<std::stri
   listing.entries.push_back(entry);
 }
 
-// The run folders of the versions folder, newest first.
-std::vector<std::string> RunFoldersNewestFirst(int root, std::vector<std::string>& unreadable,
-                                               const std::string& path) {
-  std::vector<std::string> names, stamps;
-  int error = 0;
-  if (!ReadFolderNames(root, names, error)) {
-    unreadable.push_back(path + ": " + std::strerror(error));
-    return stamps;
-  }
-  for (const std::string& name : names) {
-    DayNumber when = 0;
-    struct stat st;
-    if (ReadVersionStamp(name, when) &&
-        fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-      stamps.push_back(name);
-  }
-  std::sort(stamps.rbegin(), stamps.rend());
-  return stamps;
-}
-
 }  // namespace
 
 VersionListing VersionStore::List(const std::string& relative) const {
@@ -128,7 +108,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
     if (errno != ENOENT) listing.unreadable.push_back(versions + ": " + std::strerror(errno));
     return listing;
   }
-  for (const std::string& stamp : RunFoldersNewestFirst(root.get(), listing.unreadable, versions)) {
+  for (const std::string& stamp : RunFoldersNewestFirst(root.get(), versions, listing.unreadable)) {
     VersionEntry kept;
     kept.stamp = stamp;
     ReadVersionStamp(stamp, kept.when);
