@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
@@ -320,6 +321,18 @@ TEST_F(SettingsWindowTest, MaskListAddRemoveAndSelect) {
   const std::vector<ShownBox> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kMaskUnstorable);
+}
+
+TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
+  settings_.keepversionsdays = 14;
+  Open();
+  auto* days = Find<QSpinBox>("SpinEditVersionDays");
+  EXPECT_EQ(days->value(), 14);
+  days->setValue(0);
+  EXPECT_EQ(settings_.keepversionsdays, 0);
+  EXPECT_FALSE(settings_.ignorehourshift);
+  Click("CheckboxHourShift");
+  EXPECT_TRUE(settings_.ignorehourshift);
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
