@@ -27,6 +27,9 @@ const SettingKey kSettingKeys[] = {
     {"addtimestamp", &S::addtimestamp},
     {"removeold", &S::removeold},
     {"remove_older_than", &S::remove_older_than},
+    // Files from before these keys read as off.
+    {"keepversionsdays", CountStoredAsInteger{&S::keepversionsdays}},
+    {"ignorehourshift", &S::ignorehourshift},
 };
 
 }  // namespace

@@ -16,9 +16,15 @@ struct StoredAsInteger {
   WholeNumberSetting Settings::*member;
 };
 
+// A count stored as an Integer; a negative one in the file reads as 0 (none).
+struct CountStoredAsInteger {
+  int Settings::*member;
+};
+
 // Booleans are stored as "1" or "0", texts and whole-number texts verbatim.
-using SettingMember = std::variant<bool Settings::*, std::string Settings::*,
-                                   WholeNumberSetting Settings::*, StoredAsInteger>;
+using SettingMember =
+    std::variant<bool Settings::*, std::string Settings::*, WholeNumberSetting Settings::*,
+                 StoredAsInteger, CountStoredAsInteger>;
 
 // What a key that is missing or does not read gives.
 enum class MissingKey {

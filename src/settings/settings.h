@@ -33,6 +33,8 @@ struct Settings {
   bool addtimestamp = false;
   bool removeold = false;
   WholeNumberSetting remove_older_than{"30"};  // days
+  int keepversionsdays = 0;      // files a run deletes or replaces are kept this long; 0: not
+  bool ignorehourshift = false;  // times exactly an hour apart count as the same (FAT)
 
   std::vector<BackupItem> backupList;  // in the order they run
   std::vector<std::string> maskList;

@@ -12,6 +12,7 @@
 
 #include "settings/ini_file.h"
 #include "settings/setting_keys.h"
+#include "settings/storable_values.h"
 
 namespace vw {
 namespace {
@@ -115,6 +116,10 @@ void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
             s.*stored.member = WholeNumberSetting(
                 std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
           },
+          [&](CountStoredAsInteger stored) {
+            s.*stored.member =
+                std::max(0, ini.ReadInteger(kSettingsSection, key, s.*stored.member));
+          },
       },
       entry.member);
 }
@@ -133,6 +138,9 @@ void SaveSetting(IniFile& ini, const SettingKey& entry, const Settings& s) {
                    ini.WriteInteger(kSettingsSection, key,
                                     static_cast<std::int32_t>(static_cast<std::uint32_t>(
                                         static_cast<std::uint64_t>(value))));
+                 },
+                 [&](CountStoredAsInteger stored) {
+                   ini.WriteInteger(kSettingsSection, key, s.*stored.member);
                  },
              },
              entry.member);
@@ -215,6 +223,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
 }
 
 std::string SettingsStore::SaveSettings(const Settings& s) const {
+  if (std::string refused = UnstorableSetting(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   for (const SettingKey& entry : SettingKeys()) SaveSetting(ini, entry, s);
   // Keys beyond the new counts stay in the file; the next load ignores them.
@@ -224,6 +233,7 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
 }
 
 std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
+  if (std::string refused = UnstorableBackupList(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   WriteBackupList(ini, s.backupList);
   if (std::string error = Save(ini); !error.empty()) return error;
