@@ -106,7 +106,8 @@ bool WriteAutostartEntry(const std::string& displayName, const std::string& prog
       "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
-  return WriteFileAtomically(entry, text);
+  // Callers ask only whether the entry is there; the reason a write failed is not shown.
+  return WriteFileAtomically(entry, text).ok();
 }
 
 bool RemoveAutostartEntry(const std::string& displayName) {

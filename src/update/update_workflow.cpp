@@ -194,7 +194,8 @@ void UpdateWorkflow::DownloadInstaller() {
   // The installer is received and checked in a private folder inside the folder where it is
   // kept and only then moved there, so no partial or unverified installer can be started;
   // nobody else can change either folder, so the file started is the file checked.
-  if (!IsDirectory(settings_.mainPath)) ForceDirectoriesLong(settings_.mainPath);
+  // A folder that could not be made fails the test below, and the download stops there.
+  if (!IsDirectory(settings_.mainPath)) (void)ForceDirectoriesLong(settings_.mainPath);
   if (!OnlyOwnerCanChange(settings_.mainPath)) {
     Log("Other users can change " + settings_.mainPath + "; no update is kept there.");
     Log("Failed to download update.");
