@@ -153,7 +153,7 @@ TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
 TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {
   const std::string odd = Put("odd;name.zip", 400);
   try {
-    RemoveOldArchives(settings, log, now);
+    (void)RemoveOldArchives(settings, log, now);  // it throws
     FAIL() << "no error raised";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()),
