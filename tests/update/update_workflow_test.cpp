@@ -50,8 +50,8 @@ class UpdateWorkflowTest : public ::testing::Test {
     options.root = root;
     options.port = 0;
     server = std::make_unique<update_server::UpdateServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(error)) << error;
+    const Status started = server->Start();
+    ASSERT_TRUE(started.ok()) << started.error();
   }
 
   // Puts a signed installer of `build` on the server.
