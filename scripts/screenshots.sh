@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the README's screenshots of the desktop program into docs/screenshots/: the main
-# window idle and during a run, the settings window's tabs, the update window and the about
-# box. Uses a virtual X server (xvfb-run) when there is one, else Qt's offscreen platform.
+# window idle and during a run, the settings window's tabs, the Restore window, the update
+# window and the about box. Uses a virtual X server (xvfb-run) when there is one, else Qt's
+# offscreen platform.
 #   VAULTWICK_SCREENSHOT_BUILD_DIR  build folder to use (default build-screens)
 set -euo pipefail
 cd "$(dirname "$0")/.."

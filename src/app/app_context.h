@@ -69,6 +69,7 @@ class AppContext : public QObject {
     QWidget* update = nullptr;
     QDialog* changes = nullptr;
     QWidget* selectBackup = nullptr;
+    QWidget* restore = nullptr;
   } windows;
 
   // What the main window asks of the other windows; their makers fill these in main().
@@ -82,6 +83,7 @@ class AppContext : public QObject {
     std::function<bool(std::string* error)> updateAvailable;
     std::function<void()> showUpdate;        // the update window, modal
     std::function<void()> showSelectBackup;  // the select-backup dialog, not modal
+    std::function<void()> showRestore;       // the Restore window, not modal
     // The changes dialog, modal; unset answers Continue.
     std::function<ChangesAnswer(const std::vector<std::string>& lines)> showChanges;
   } hooks;

@@ -1,7 +1,7 @@
 // vaultwick: the desktop program. One copy per user (a second start asks the running copy to
 // show its window and ends); the windows are made in a fixed order (main window, about box,
-// settings window, update window, changes dialog, select-backup dialog) and destroyed in the
-// reverse order at exit. Of the command line it reads --help and --version
+// settings window, update window, changes dialog, select-backup dialog, Restore window) and
+// destroyed in the reverse order at exit. Of the command line it reads --help and --version
 // (program_options.h) and a request for a minimized start (start_options.h); the rest is Qt's.
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/program_options.h"
+#include "app/restore_window.h"
 #include "app/select_backup_dialog.h"
 #include "app/settings_window.h"
 #include "app/show_request.h"
@@ -133,6 +134,11 @@ int Main(int argc, char** argv) {
   // may be stamping, and refuses a start while a run is active.
   selectBackup->SetRowsSource([&] { return context.BackupListSnapshot(); });
   selectBackup->SetRunActive([&] { return context.RunActive(); });
+  // The Restore window reads the rows as the dialog does and restores nothing during a run.
+  auto restore = std::make_unique<Tf_restore>(context.settings, context.log, mainWindow.get());
+  restore->SetRowsSource([&] { return context.BackupListSnapshot(); });
+  restore->SetRunActive([&] { return context.RunActive(); });
+  selectBackup->SetShowRestore([&] { restore->ShowWindow(); });
   about->SetUpdateWindow(update.get());
   context.RefreshBackupListSnapshot();  // the settings window has loaded the list
   QObject::connect(settings.get(), &Tf_settings::backupListEdited, &context,
@@ -140,6 +146,7 @@ int Main(int argc, char** argv) {
 
   context.windows = {mainWindow.get(), about.get(),   settings.get(),
                      update.get(),     changes.get(), selectBackup.get()};
+  context.windows.restore = restore.get();
   AppContext::WindowHooks& hooks = context.hooks;
   hooks.showAbout = [&] { about->ShowModal(); };
   hooks.showSettings = [&] { settings->ShowModal(); };
@@ -147,6 +154,7 @@ int Main(int argc, char** argv) {
   hooks.updateAvailable = [&](std::string* error) { return update->UpdateAvailable(error); };
   hooks.showUpdate = [&] { update->ShowModal(); };
   hooks.showSelectBackup = [&] { selectBackup->ShowDialog(); };
+  hooks.showRestore = [&] { restore->ShowWindow(); };
   hooks.showChanges = [&](const std::vector<std::string>& lines) {
     return changes->ShowChanges(lines);
   };
@@ -169,6 +177,7 @@ int Main(int argc, char** argv) {
   const int status = QApplication::exec();
   context.hooks = {};
   // The windows go in the reverse order of their making, all before the context.
+  restore.reset();
   selectBackup.reset();
   changes.reset();
   update.reset();

@@ -240,6 +240,9 @@ void TfVaultwick::BuildMenus() {
   connect(backupNow_, &QAction::triggered, this, &TfVaultwick::TrayBackupNowClicked);
   pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
   connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::TrayPauseClicked);
+  connect(AddAction(trayMenu_, "RestoreFiles1", "Restore…"), &QAction::triggered, this, [this] {
+    if (context_.hooks.showRestore) context_.hooks.showRestore();
+  });
   connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");

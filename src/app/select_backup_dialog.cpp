@@ -31,9 +31,11 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   UseWhiteBackground(this);
 
   auto* startButton = MakeButton(this, "Lumo_grbutton4", "Start Selected", ConfirmColor());
+  auto* restore = MakeButton(this, "RestoreButton", "Restore…");
   auto* cancel = MakeButton(this, "Lumo_grbutton3", "Cancel");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(startButton);
+  buttons->addWidget(restore);
   buttons->addStretch(1);
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
@@ -42,6 +44,9 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   layout->addLayout(buttons);
 
   connect(startButton, &TLumo_grbutton::clicked, this, &Tf_select_backup::StartSelectedClicked);
+  connect(restore, &TLumo_grbutton::clicked, this, [this] {
+    if (showRestore_) showRestore_();
+  });
   connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);
 
   if (store_) {

@@ -38,6 +38,8 @@ class Tf_select_backup : public QDialog {
   // worker thread passes a snapshot of the list and its wider "run active" test here.
   void SetRowsSource(std::function<std::vector<std::string>()> source);
   void SetRunActive(std::function<bool()> active);
+  // What the "Restore…" button opens (the Restore window); unset, the button does nothing.
+  void SetShowRestore(std::function<void()> show) { showRestore_ = std::move(show); }
 
   // Shows the dialog without blocking, centred on its owner and in front.
   void ShowDialog();
@@ -58,6 +60,7 @@ class Tf_select_backup : public QDialog {
   StartBackup start_;
   std::function<std::vector<std::string>()> rowsSource_;
   std::function<bool()> runActive_;
+  std::function<void()> showRestore_;
   SettingsStore* store_;
   BackupListView* view_;
   std::vector<std::string> rows_;

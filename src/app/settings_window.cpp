@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "desktop/autostart.h"
 #include "logbook/log_book.h"
 #include "settings/backup_items.h"
+#include "settings/storable_values.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 
@@ -217,10 +219,16 @@ QWidget* Tf_settings::BuildGeneralTab() {
       page, "Checkbox10", "Don't create directory from source folder name into the backup folder",
       &Settings::dontcreatedir);
   content->addWidget(dontCreateDir);
+  TLumo_checkbox* hourShift =
+      AddCheck(page, "CheckboxHourShift", "Treat time differences of exactly one hour as unchanged",
+               &Settings::ignorehourshift);
+  content->addWidget(hourShift);
+  content->addLayout(BuildVersionsRow(page));
 
   // Tab follows the layout: each Browse button right after its field.
   SetTabOrder({sourceField_, browseSource, targetField_, browseTarget, typeBox_, intervalField_,
-               itemList_->list(), add, modify, remove, up, down, synchronize, dontCreateDir});
+               itemList_->list(), add, modify, remove, up, down, synchronize, dontCreateDir,
+               hourShift, versionDays_});
 
   connect(browseSource, &TLumo_grbutton::clicked, this,
           [this] { Browse(sourceField_, "Select Source Folder.."); });
@@ -234,6 +242,19 @@ QWidget* Tf_settings::BuildGeneralTab() {
   connect(down, &TLumo_grbutton::clicked, this, &Tf_settings::MoveItemDownClicked);
   connect(dontCreateDir, &TLumo_checkbox::clicked, this, &Tf_settings::DontCreateDirClicked);
   return page;
+}
+
+QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
+  versionDays_ = new QSpinBox(page);
+  versionDays_->setObjectName("SpinEditVersionDays");
+  versionDays_->setRange(0, 36500);
+  versionDays_->setSpecialValueText("0 (off)");
+  connect(versionDays_, &QSpinBox::valueChanged, this,
+          [this](int days) { settings_.keepversionsdays = days; });
+  QHBoxLayout* row = Row({MakeLabel(page, "Keep deleted and replaced files for"), versionDays_,
+                          MakeLabel(page, "days")});
+  row->addStretch(1);
+  return row;
 }
 
 QWidget* Tf_settings::BuildFilteringTab() {
@@ -428,6 +449,7 @@ void Tf_settings::ShowLiveSettings() {
     if (field->text() != text) field->setText(text);
   }
   startupCheck_->setChecked(settings_.startWithSystem);
+  versionDays_->setValue(settings_.keepversionsdays);
   ShowLists(-1, -1);
 }
 
@@ -555,7 +577,12 @@ void Tf_settings::MoveItemDownClicked() {
 
 void Tf_settings::AddMaskClicked() {
   if (maskField_->text().isEmpty()) return;
-  settings_.maskList.push_back(ToStdString(maskField_->text()));
+  const std::string mask = ToStdString(maskField_->text());
+  if (HoldsLineBreak(mask)) {
+    ShowBox(this, BoxKind::Error, kMaskUnstorable);
+    return;
+  }
+  settings_.maskList.push_back(mask);
   ShowLists(itemList_->SelectedRow(), -1);
   maskField_->clear();
   maskField_->setFocus();

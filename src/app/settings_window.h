@@ -18,6 +18,8 @@
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QLayout;
+class QSpinBox;
 class QTabWidget;
 
 namespace vw::controls {
@@ -87,6 +89,7 @@ class Tf_settings : public QDialog {
 
  private:
   QWidget* BuildGeneralTab();
+  QLayout* BuildVersionsRow(QWidget* page);  // "Keep deleted and replaced files for N days"
   QWidget* BuildFilteringTab();
   QWidget* BuildAfterBackupTab();
   QWidget* BuildLoggingTab();
@@ -133,6 +136,7 @@ class Tf_settings : public QDialog {
   controls::TLumo_memo* logView_ = nullptr;
   QMenu* logMenu_ = nullptr;
   controls::TLumo_checkbox* startupCheck_ = nullptr;
+  QSpinBox* versionDays_ = nullptr;
   std::vector<std::pair<controls::TLumo_checkbox*, bool Settings::*>> checks_;
   std::vector<std::pair<QLineEdit*, std::string Settings::*>> texts_;
   bool syncing_ = false;  // the mask list being set from the live settings

@@ -21,6 +21,17 @@ constexpr CommandEntry kCommands[] = {
      "After each run the mirror is archived and old archives are removed when the settings\n"
      "say so.",
      RunCommand},
+    {"versions", "N [PATH]", "list the backup's copy of PATH and the versions kept",
+     "Prints one line per copy, newest first: \"current\" or the time of the run that kept it\n"
+     "(YYYY-MM-DD HHMMSS), file or folder, its size in bytes and its path in the backup.\n"
+     "Without PATH: the whole backup, then every file kept.",
+     VersionsCommand},
+    {"restore", "N PATH [--at TIME] [--to DIR] [--force]", "copy PATH back from the backup",
+     "Restores the backup's copy of PATH (a file or folder, relative to the backup; \".\" for\n"
+     "all of it), or with --at the version a run kept at TIME, to the same place in the\n"
+     "item's source folder or with --to into DIR. Nothing is written when a file would be\n"
+     "overwritten, unless --force is given.",
+     RestoreCommand},
     {"tick", "", "back up the first due item (one scheduler tick)",
      "Does what the desktop program's scheduler does once a second; with no item due it\n"
      "prints the time until the next backup. The user unit vaultwick-tick.timer calls it\n"
@@ -75,6 +86,13 @@ void PrintUsage(std::FILE* out) {
                "\nexit status: 0 success, 1 a run or the command did not succeed,"
                " 2 usage error,\n"
                "             3 another instance of Vaultwick is running\n");
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "vaultwick-cli: %s\n", message.c_str());
+  PrintUsageLines(stderr);
+  std::fprintf(stderr, "Try 'vaultwick-cli --help' for more information.\n");
+  return kExitUsage;
 }
 
 void PrintCommandHelp(std::FILE* out, const CommandEntry& command) {

@@ -11,5 +11,7 @@ int RunCommand(CliContext& context);            // run [N]
 int SchedulerTickCommand(CliContext& context);  // tick
 int CheckUpdateCommand(CliContext& context);    // check-update
 int UpdateCommand(CliContext& context);         // update
+int VersionsCommand(CliContext& context);       // versions N [PATH]
+int RestoreCommand(CliContext& context);        // restore N PATH [--at TIME] [--to DIR] [--force]
 
 }  // namespace vw::cli

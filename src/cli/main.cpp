@@ -69,13 +69,6 @@ void RaiseDescriptorLimit() {
 
 }  // namespace
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vaultwick-cli: %s\n", message.c_str());
-  PrintUsageLines(stderr);
-  std::fprintf(stderr, "Try 'vaultwick-cli --help' for more information.\n");
-  return kExitUsage;
-}
-
 int Main(int argc, char** argv) {
   SetUpProcessLocale();  // as the desktop program's, so each reads the other's dates
   sigset_t signals;

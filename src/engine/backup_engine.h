@@ -26,13 +26,12 @@ class BackupEngine {
   BackupEngine(Settings& settings, SettingsStore& store, LogBook& log, Host& host, RunState& state);
 
   // True only when the run went through to its end (also when passes reported failures).
-  bool Backup(const std::string& backupname, const std::string& Asource,
-              const std::string& Atarget) {
-    return Run(backupname, Asource, Atarget).reachedEnd;
+  bool Backup(const std::string& backupName, const std::string& source, const std::string& target) {
+    return Run(backupName, source, target).reachedEnd;
   }
   // The same run, telling how it ended.
-  RunOutcome Run(const std::string& backupname, const std::string& Asource,
-                 const std::string& Atarget);
+  RunOutcome Run(const std::string& backupName, const std::string& source,
+                 const std::string& target);
 
   RunState& State() { return state_; }
   void SetAfterBackupActions(AfterBackupActions actions) { actions_ = std::move(actions); }

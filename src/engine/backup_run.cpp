@@ -7,6 +7,8 @@
 #include "engine/elapsed_text.h"
 #include "engine/free_space_question.h"
 #include "engine/root_mapping.h"
+#include "engine/versions/versions_place.h"
+#include "util/datetime.h"
 #include "util/paths.h"
 
 namespace vw {
@@ -14,6 +16,7 @@ namespace vw {
 RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::string& itemTarget) {
   folders_ = CheckRunFolders(context_, row, itemSource, itemTarget);
   if (!folders_) return {RunStatus::Failed, false};
+  KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();
   TargetSubfolderName(context_, itemSource);  // its note on a very long name
@@ -25,7 +28,27 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
   CopyPass();
   ReportTimeTaken();
   AfterBackup();
+  PruneVersions();
   return Outcome();
+}
+
+void BackupRun::KeepVersions(const std::string& itemSource, const std::string& itemTarget) {
+  if (context_.settings.keepversionsdays <= 0) return;
+  versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir),
+                    Now());
+  context_.versions = &*versions_;
+}
+
+void BackupRun::PruneVersions() {
+  if (!versions_ || context_.state.abort) return;
+  for (const VersionLogLine& line : versions_->Prune(context_.settings.keepversionsdays, Now())) {
+    if (line.detail) {
+      context_.LogAction(line.text);
+    } else {
+      context_.Log(line.text);
+      if (line.text.rfind("..failed", 0) == 0) errors_ = true;
+    }
+  }
 }
 
 bool BackupRun::ListSourceTree(const std::string& itemSource) {

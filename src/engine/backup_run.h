@@ -16,6 +16,7 @@
 #include "engine/run_folders.h"
 #include "engine/run_outcome.h"
 #include "engine/tree_listings.h"
+#include "engine/versions/version_store.h"
 
 namespace vw {
 
@@ -31,6 +32,9 @@ struct RunSetup {
 class BackupRun {
  public:
   BackupRun(EngineContext& context, const RunSetup& setup) : context_(context), setup_(setup) {}
+  ~BackupRun() { context_.versions = nullptr; }
+  BackupRun(const BackupRun&) = delete;
+  BackupRun& operator=(const BackupRun&) = delete;
 
   RunOutcome Steps(int row, const std::string& itemSource, const std::string& itemTarget);
 
@@ -42,6 +46,9 @@ class BackupRun {
   void CopyPass();
   void ReportTimeTaken();
   void AfterBackup();
+  // With versions on, what the passes delete or replace is kept (and old runs' folders go).
+  void KeepVersions(const std::string& itemSource, const std::string& itemTarget);
+  void PruneVersions();
 
   // Without a review both passes run; a review that did not end well stops both, and one
   // that found nothing for a pass leaves that pass out.
@@ -58,6 +65,7 @@ class BackupRun {
   std::optional<RunFolders> folders_;
   std::optional<TreeListings> listings_;
   std::optional<ReviewCounts> review_;
+  std::optional<VersionStore> versions_;
   bool errors_ = false;
   bool cancelledByUser_ = false;
   bool interruptionLogged_ = false;  // a pass wrote its own line about the abort

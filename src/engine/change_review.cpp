@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/copy_pass.h"
+#include "engine/copy_decision.h"
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "util/paths.h"
@@ -62,7 +62,9 @@ bool ListNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       context.ShowRecordProgress(position, b, m);
     if (Interrupted(context)) return false;
     const std::optional<std::size_t> t = forward.FindMirror(b);
-    if (!RecordsDiffer(sourceList, b, targetList, t)) continue;  // no line either way
+    if (DecideCopy(FactsOf(sourceList, b), FactsOf(targetList, t), context.settings.ignorehourshift)
+            .verdict == CopyVerdict::Skip)
+      continue;  // no line either way
     const std::string src = LongPathName(sourceList.Path(b));
     const std::string dst = LongPathName(forward.MirrorPath(b));
     struct stat st;

@@ -7,29 +7,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "engine/copy_decision.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
 #include "engine/mirror_writer.h"
 #include "engine/root_mapping.h"
+#include "engine/versions/keep_in_pass.h"
 #include "settings/item_folders.h"
 #include "util/paths.h"
+#include "util/progress_throttle.h"
 #include "util/text.h"
 
 namespace vw {
-
-bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
-                   std::optional<std::size_t> t) {
-  if (!t) return true;
-  // A link in the backup is never a copy of a file: it is replaced.
-  if (S_ISLNK(target.Attributes(*t))) return true;
-  const std::int64_t tTime = target.TimeMs(*t), sTime = source.TimeMs(s);
-  if (tTime == FileInventory::kUnreadableTime || target.Size(*t) < 0) return true;
-  if (source.Size(s) != target.Size(*t)) return true;
-  if (sTime == FileInventory::kUnreadableTime) return true;
-  const std::int64_t diff = tTime > sTime ? tTime - sTime : sTime - tTime;
-  return diff > kChangeToleranceMs;
-}
 
 std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
   return MirrorFolderName(source, settings.dontcreatedir);
@@ -62,30 +53,30 @@ void CopyProgress(EngineContext& context, const std::string& source, const std::
 
 namespace {
 
+// Where a record goes below the working folder.
+struct Place {
+  std::string_view relative;  // below both roots
+  std::string_view folder;    // its folder: "" or "a/b/"
+  std::string leaf;
+};
+
+Place PlaceOf(std::string_view relative) {
+  const std::size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return {relative, {}, std::string(relative)};
+  return {relative, relative.substr(0, slash + 1), std::string(relative.substr(slash + 1))};
+}
+
 bool SourceStillThere(const std::string& path) {
   struct stat st;
   return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
-}
-
-// The permission bits of a file differ between the source and its unchanged copy.
-bool ModesDiffer(std::uint32_t source, std::uint32_t copy) {
-  return S_ISREG(copy) && ((source ^ copy) & 07777) != 0;
-}
-
-void MatchSourceMode(EngineContext& context, MirrorWriter& mirror, const std::string& source,
-                     std::string_view relativeFolder, const std::string& leaf,
-                     const std::string& dst) {
-  struct stat st;
-  if (StatLong(source, st, false) && !mirror.MatchSource(relativeFolder, leaf, st, false))
-    context.Log("..failed to set " + dst + " attributes");
 }
 
 // The owner and mode the backup's listing saw of the folder at this relative path ("a/b/"),
 // or nullptr when the listing met no such folder.
 const FileInventory::FolderStat* ListedFolder(const FileInventory& list,
                                               std::string_view relativeFolder) {
-  const long folder = list.FindFolder(relativeFolder);
-  return folder < 0 ? nullptr : list.ListedStat(static_cast<FileInventory::FolderId>(folder));
+  const std::optional<FileInventory::FolderId> folder = list.FindFolder(relativeFolder);
+  return folder ? list.ListedStat(*folder) : nullptr;
 }
 
 // Folders of the backup that the run did not make get their source folder's owner (when
@@ -109,147 +100,193 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
     if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->mode & 07777)) continue;
     std::string_view relative = folderRelative;
     relative.remove_suffix(relative.empty() ? 0 : 1);
-    const std::size_t slash = relative.rfind('/');
-    const std::string_view parent =
-        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
-    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-    if (!mirror.MatchSource(parent, name, st, true))
+    const Place place = PlaceOf(relative);
+    if (!mirror.MatchSource(place.folder, place.leaf, st, true))
       context.Log("..failed to set " + mirror.Path() + "/" + folderRelative + " attributes");
   }
 }
 
-std::string TimeText(const FileInventory& list, std::size_t i) {
-  return DateTimeToText(list.Time(i));
-}
+// What the pass does after a step.
+enum class Then { NextFile, EndPass };
+
+// The pass over the source records, one file at a time: find its backup record, decide,
+// open (or make) its folder in the backup, say why, copy, report.
+class CopyPass {
+ public:
+  CopyPass(EngineContext& context, const FileInventory& sourceList, const FileInventory& targetList,
+           const std::string& sourceRoot, const std::string& targetRoot, const CopyIo* io)
+      : context_(context),
+        sourceList_(sourceList),
+        targetList_(targetList),
+        skip_(context.settings.skipexceptions),
+        mapping_(sourceList, sourceRoot, targetList, targetRoot),
+        mirror_(context, targetRoot, EffectivePrefix(sourceList, sourceRoot)),
+        io_(io) {
+    handler_ = [&context](const std::string& s, const std::string& t, std::int64_t total,
+                          std::int64_t done, const std::string& error,
+                          bool& stop) { CopyProgress(context, s, t, total, done, error, stop); };
+  }
+
+  CopyCounts Run() {
+    const std::size_t n = sourceList_.Count();
+    for (std::size_t i = 0; i < n; ++i) {
+      ShowProgress(i, n);
+      if (sourceList_.HasEmptyPath(i)) continue;
+      if (context_.state.abort) {
+        context_.Log("..copy interrupted by user.");
+        // An abort between two files reports every source record as attempted.
+        return {false, counts_.copied, static_cast<int>(n)};
+      }
+      if (CopyIfChanged(i) == Then::EndPass) break;
+    }
+    // A stopped last file (or a stop that ended the pass) says so, as the next record would.
+    if (interrupted_) context_.Log("..copy interrupted by user.");
+    if (!context_.state.abort) MatchFolderModes(context_, mirror_, sourceList_, targetList_);
+    context_.host.SetProgressCaption(ProgressBar::File, "");
+    return counts_;
+  }
+
+ private:
+  void ShowProgress(std::size_t i, std::size_t n) {
+    context_.host.SetProgressCaption(
+        ProgressBar::Overall,
+        "checking for changed files (" + std::to_string(i) + "/" + std::to_string(n) + ")");
+    context_.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(40 + i * 55 / n));
+    // The count starts after the first record: events run before records 50, 100, ...
+    if (i > 0 && pump_.Due()) context_.host.ProcessMessages();
+  }
+
+  // The steps for one source record.
+  Then CopyIfChanged(std::size_t i) {
+    const std::optional<std::size_t> t = mapping_.FindMirror(i);
+    const FileFacts source = FactsOf(sourceList_, i);
+    const std::optional<FileFacts> copy = FactsOf(targetList_, t);
+    const CopyDecision decision = DecideCopy(source, copy, context_.settings.ignorehourshift);
+    const Place place = PlaceOf(mapping_.Relative(i, scratch_));
+    if (decision.verdict == CopyVerdict::Skip) {
+      // An unchanged file needs no look at the disk: the target listing found it where it
+      // belongs (it never follows a link). Only a change of its permission bits is carried
+      // over.
+      if (decision.carryModeBits) CarryModeBits(i, place);
+      return Then::NextFile;
+    }
+    const std::string src = LongPathName(sourceList_.Path(i));
+    const std::string dst = LongPathName(mapping_.MirrorPath(i));
+    if (!SourceStillThere(src)) return Then::NextFile;  // gone since the listing: no line
+    int folderError = 0;
+    const int folder = OpenMirrorFolder(place, ExtractFilePath(dst), folderError);
+    if (folder < 0 && Failed() == Then::EndPass) return Then::EndPass;
+    LogDecision(decision, source, copy, src, dst);
+    if (decision.verdict == CopyVerdict::Fail) return Failed();
+    ++counts_.attempted;
+    context_.LogAction("..copying " + src + " (" + FormatSize(source.size) + ")");
+    if (folder < 0) {
+      // With skip exceptions the copy is tried all the same, and fails on its own.
+      context_.Log("..failed to copy " + src + " (" + FormatSize(source.size) +
+                   "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
+      return Then::NextFile;
+    }
+    if (!t && !MakeWayForNewFile(folder, place, dst)) return Failed();
+    // The copy about to be replaced goes to the run's versions first, when it keeps them.
+    if (t && KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed)
+      return Failed();
+    return CopyFile(folder, place, src, dst, source.size);
+  }
+
+  void CarryModeBits(std::size_t i, const Place& place) {
+    struct stat st;
+    if (StatLong(sourceList_.Path(i), st, false) &&
+        !mirror_.MatchSource(place.folder, place.leaf, st, false))
+      context_.Log("..failed to set " + LongPathName(mapping_.MirrorPath(i)) + " attributes");
+  }
+
+  // The file's folder in the backup, made when missing; -1 (with the errno) when it cannot be.
+  int OpenMirrorFolder(const Place& place, const std::string& dir, int& error) {
+    int fd = -1;
+    switch (mirror_.Open(place.folder, fd, error)) {
+      case MirrorWriter::Folder::Opened:
+        return fd;
+      case MirrorWriter::Folder::Created:
+        context_.LogAction("..directory " + dir + " created");
+        return fd;
+      case MirrorWriter::Folder::Failed:
+        break;
+    }
+    context_.Log("..failed to create directory " + dir);
+    return -1;
+  }
+
+  void LogDecision(const CopyDecision& decision, const FileFacts& source,
+                   const std::optional<FileFacts>& copy, const std::string& src,
+                   const std::string& dst) {
+    for (const CopyNote note : decision.notes) {
+      // Only a file with a backup record has notes.
+      const std::string line = CopyNoteLine(note, source, *copy, src, dst);
+      if (IsActionNote(note)) {
+        context_.LogAction(line);
+      } else {
+        context_.Log(line);
+      }
+    }
+  }
+
+  // A listed backup record is a file or a link, which the copy replaces; only a new name may
+  // be taken by a folder, and the listing knows every folder of the backup.
+  bool MakeWayForNewFile(int folder, const Place& place, const std::string& dst) {
+    return !ListedFolder(targetList_, std::string(place.relative) + "/") ||
+           mirror_.ClearForFile(folder, place.leaf, dst);
+  }
+
+  Then CopyFile(int folder, const Place& place, const std::string& src, const std::string& dst,
+                std::int64_t size) {
+    context_.state.stopCopy = false;
+    context_.state.SetLastCopyErrorMsg("");
+    CopyReport report;
+    if (FastCopyFileAt(src, folder, place.leaf, dst, handler_, io_, &report)) {
+      if (!report.read) {
+        context_.Log("..failed to get " + src + " attributes");
+      } else if (!report.set) {
+        context_.Log("..failed to set " + dst + " attributes");
+      }
+      ++counts_.copied;
+      return Then::NextFile;
+    }
+    if (report.sourceChanged) {
+      context_.Log("..file " + src + " changed while copying");
+    } else {
+      context_.Log("..failed to copy " + src + " (" + FormatSize(size) +
+                   "): " + context_.state.LastCopyErrorMsg());
+    }
+    interrupted_ = context_.state.abort;
+    return Failed();
+  }
+
+  // Every failure makes the pass's result false; without skip exceptions it ends the pass.
+  Then Failed() {
+    counts_.ok = false;
+    return skip_ ? Then::NextFile : Then::EndPass;
+  }
+
+  EngineContext& context_;
+  const FileInventory& sourceList_;
+  const FileInventory& targetList_;
+  const bool skip_;
+  RootMapping mapping_;
+  MirrorWriter mirror_;
+  CopyProgressHandler handler_;
+  const CopyIo* io_;
+  ProgressThrottle pump_{50};
+  CopyCounts counts_;         // attempted: the copies started
+  bool interrupted_ = false;  // the last failed copy was stopped by the abort
+  std::string scratch_;       // holds the relative path of the record at hand
+};
 
 }  // namespace
 
 CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
                              const FileInventory& targetList, const std::string& sourceRoot,
                              const std::string& targetRoot, const CopyIo* io) {
-  const bool skip = context.settings.skipexceptions;
-  const std::size_t n = sourceList.Count();
-  CopyCounts counts{true, 0, static_cast<int>(n)};
-  bool interrupted = false;  // a copy was stopped by the abort
-  int started = 0;
-  RootMapping mapping(sourceList, sourceRoot, targetList, targetRoot);
-  MirrorWriter mirror(context, targetRoot, EffectivePrefix(sourceList, sourceRoot));
-  CopyProgressHandler handler = [&context](const std::string& s, const std::string& t,
-                                           std::int64_t total, std::int64_t done,
-                                           const std::string& error, bool& stop) {
-    CopyProgress(context, s, t, total, done, error, stop);
-  };
-
-  std::string scratch;
-  for (std::size_t i = 0; i < n; ++i) {
-    context.host.SetProgressCaption(
-        ProgressBar::Overall,
-        "checking for changed files (" + std::to_string(i) + "/" + std::to_string(n) + ")");
-    context.host.SetProgressPosition(ProgressBar::Overall, static_cast<int>(40 + i * 55 / n));
-    if (i > 0 && i % 50 == 0) context.host.ProcessMessages();
-    if (sourceList.HasEmptyPath(i)) continue;
-    if (context.state.abort) {
-      context.Log("..copy interrupted by user.");
-      return {false, counts.copied, counts.attempted};
-    }
-    const std::optional<std::size_t> t = mapping.FindMirror(i);
-    const std::string_view relative = mapping.Relative(i, scratch);
-    const std::size_t slash = relative.rfind('/');
-    const std::string_view relativeFolder =
-        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash + 1);
-    const std::string leaf(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-    // An unchanged file needs no look at the disk: the target listing found it where it
-    // belongs (it never follows a link). Only a change of its permission bits is carried over.
-    if (!RecordsDiffer(sourceList, i, targetList, t)) {
-      if (ModesDiffer(sourceList.Attributes(i), targetList.Attributes(*t)))
-        MatchSourceMode(context, mirror, sourceList.Path(i), relativeFolder, leaf,
-                        LongPathName(mapping.MirrorPath(i)));
-      continue;
-    }
-    const std::string dst = LongPathName(mapping.MirrorPath(i));
-    const std::string dir = ExtractFilePath(dst);
-    const std::string src = LongPathName(sourceList.Path(i));
-    const std::int64_t sSize = sourceList.Size(i);
-    if (!SourceStillThere(src)) continue;
-    int folder = -1, folderError = 0;
-    switch (mirror.Open(relativeFolder, folder, folderError)) {
-      case MirrorWriter::Folder::Opened:
-        break;
-      case MirrorWriter::Folder::Created:
-        context.LogAction("..directory " + dir + " created");
-        break;
-      case MirrorWriter::Folder::Failed:
-        context.Log("..failed to create directory " + dir);
-        folder = -1;
-        counts.ok = false;
-        break;
-    }
-    if (folder < 0 && !skip) break;
-
-    bool copy = true;
-    if (t) {
-      const bool timeBad = targetList.TimeMs(*t) == FileInventory::kUnreadableTime;
-      const bool sizeBad = targetList.Size(*t) < 0;
-      if (timeBad || sizeBad) {
-        if (timeBad) context.Log("..couldn't retrieve " + dst + " time");
-        if (sizeBad) context.Log("..couldn't retrieve " + dst + " size");
-        counts.ok = false;
-        if (!skip) break;
-        copy = false;
-      } else if (targetList.Size(*t) == sSize) {
-        context.LogAction("..file " + src + " time is changed (" + TimeText(targetList, *t) +
-                          " to " + TimeText(sourceList, i) + ")");
-      } else {
-        context.LogAction("..file " + src + " size is changed (" + FormatSize(targetList.Size(*t)) +
-                          " to " + FormatSize(sSize) + ")");
-      }
-    }
-    if (!copy) continue;
-
-    ++started;
-    context.LogAction("..copying " + src + " (" + FormatSize(sSize) + ")");
-    if (folder < 0) {
-      // With skip exceptions the copy is tried all the same, and fails on its own.
-      context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
-                  "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
-      continue;
-    }
-    // A listed target record is a file or a link, which the copy replaces; only a new name
-    // may be taken by a folder, and the listing knows every folder of the backup.
-    if (!t && ListedFolder(targetList, std::string(relative) + "/") &&
-        !mirror.ClearForFile(folder, leaf, dst)) {
-      counts.ok = false;
-      if (!skip) break;
-      continue;
-    }
-    context.state.stopCopy = false;
-    context.state.SetLastCopyErrorMsg("");
-    CopyReport report;
-    if (FastCopyFileAt(src, folder, leaf, dst, handler, io, &report)) {
-      if (!report.read) {
-        context.Log("..failed to get " + src + " attributes");
-      } else if (!report.set) {
-        context.Log("..failed to set " + dst + " attributes");
-      }
-      ++counts.copied;
-      continue;
-    }
-    if (report.sourceChanged) {
-      context.Log("..file " + src + " changed while copying");
-    } else {
-      context.Log("..failed to copy " + src + " (" + FormatSize(sSize) +
-                  "): " + context.state.LastCopyErrorMsg());
-    }
-    counts.ok = false;
-    interrupted = context.state.abort;
-    if (!skip) break;
-  }
-  // A stopped last file (or a stop that ended the pass) says so, as the next record would.
-  if (interrupted) context.Log("..copy interrupted by user.");
-  if (!context.state.abort) MatchFolderModes(context, mirror, sourceList, targetList);
-  counts.attempted = started;
-  context.host.SetProgressCaption(ProgressBar::File, "");
-  return counts;
+  return CopyPass(context, sourceList, targetList, sourceRoot, targetRoot, io).Run();
 }
 
 }  // namespace vw

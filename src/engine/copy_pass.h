@@ -2,7 +2,6 @@
 // The copy pass: brings the working target folder up to date from the two inventories,
 // creating missing folders and copying new and changed files through FastCopyFile.
 
-#include <optional>
 #include <string>
 
 #include "engine/engine_context.h"
@@ -11,15 +10,6 @@
 #include "engine/pass_counts.h"
 
 namespace vw {
-
-// Same size and last-write times no further apart than this count as unchanged: file
-// systems with 2-second time stamps keep a copy's time only to that.
-inline constexpr std::int64_t kChangeToleranceMs = 2000;
-
-// True when the copy pass would copy the source record over the target record (none: a new
-// file).
-bool RecordsDiffer(const FileInventory& source, std::size_t s, const FileInventory& target,
-                   std::optional<std::size_t> t);
 
 // The subfolder of the target folder that mirrors `source`: its ASCII letters and digits,
 // or "" when "Don't create directory from source folder name" is on. The archive names its

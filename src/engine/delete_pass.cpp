@@ -6,6 +6,7 @@
 
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
+#include "engine/versions/keep_in_pass.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
 #include "util/remove_tree.h"
@@ -35,6 +36,18 @@ Removal RemoveEntry(const FileInventory& targetList, std::string_view relative) 
 // Removes one target entry whose source is gone and reports it; false when it failed.
 bool DeleteGoneEntry(EngineContext& context, const FileInventory& targetList, std::size_t c,
                      int& deleted) {
+  // A run that keeps versions moves the entry away instead; it counts as deleted.
+  switch (KeepBeforeRemoval(context, std::string(targetList.RelativePath(c)))) {
+    case KeptBeforeRemoval::VersionsOff:
+      break;
+    case KeptBeforeRemoval::Kept:
+      ++deleted;
+      return true;
+    case KeptBeforeRemoval::Missing:
+      return true;
+    case KeptBeforeRemoval::Failed:
+      return false;
+  }
   const std::string path = LongPathName(targetList.Path(c));
   switch (RemoveEntry(targetList, targetList.RelativePath(c))) {
     case Removal::Gone:

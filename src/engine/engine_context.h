@@ -12,12 +12,16 @@
 
 namespace vw {
 
+class VersionStore;
+
 struct EngineContext {
   const Settings& settings;
   LogBook& log;
   Host& host;
   RunState& state;
   int fileBarPosition = 0;  // the file bar's position as last set, which the passes compare
+  // Where the run keeps what it deletes or replaces; none when versions are off.
+  const VersionStore* versions = nullptr;
 
   void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.

@@ -115,6 +115,141 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t count) {
   }
 }
 
+// A source written while it was copied (an in-place rewrite keeps its size but moves its
+// modification time) gave a copy of no one moment.
+bool ChangedSince(const struct stat& opened, const struct stat& now) {
+  return now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec;
+}
+
+// The progress handler as one copy calls it; the stop flag it may set lasts for the copy.
+class CopyNotifier {
+ public:
+  CopyNotifier(const CopyProgressHandler& handler, const std::string& source,
+               const std::string& target)
+      : handler_(handler), source_(source), target_(target) {}
+  void operator()(std::int64_t total, std::int64_t copied, const std::string& error) {
+    if (handler_) handler_(source_, target_, total, copied, error, stop_);
+  }
+  bool Stopped() const { return stop_; }
+
+ private:
+  const CopyProgressHandler& handler_;
+  const std::string& source_;
+  const std::string& target_;
+  bool stop_ = false;
+};
+
+// The source's data into the temporary copy, chunk by chunk with a report after each, and
+// holes kept as holes. The kernel copies where it can; plain reads and writes take over where
+// it cannot, or to tell an error from the end of the file.
+class DataCopy {
+ public:
+  DataCopy(int in, int out, const struct stat& source, CopyNotifier& notify, const CopyIo* io)
+      : in_(in),
+        out_(out),
+        size_(static_cast<std::int64_t>(source.st_size)),
+        chunk_(CopyChunkSize(size_)),
+        notify_(notify),
+        io_(io),
+        extents_(in, out, source, chunk_),
+        inKernel_(!(io && io->write)) {}
+
+  // Until the whole size is written, the handler stops the copy or a step fails (which the
+  // handler hears of); true when the copy holds exactly the source's size.
+  bool Run() {
+    while (position_ < size_ && !notify_.Stopped()) {
+      const bool goOn = inKernel_ ? CopyInKernel() : CopyChunk();
+      if (!goOn) break;
+    }
+    if (position_ != size_) return false;
+    if (!extents_.Finish()) {
+      notify_(size_, position_, "Write failed at pos " + std::to_string(position_));
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // Small chunks are copied several at a time, and then reported one by one: the handler
+  // sees the same calls and a stop still ends the copy (whose temporary file is then
+  // discarded), at a fraction of the calls.
+  bool CopyInKernel() {
+    const std::int64_t batch =
+        std::min<std::int64_t>(size_ - position_, std::max<std::int64_t>(chunk_, kKernelBatch));
+    const std::int64_t end = position_ + batch;
+    std::int64_t done = position_;
+    while (done < end) {
+      const ssize_t n = extents_.CopyOrSkip(done, static_cast<std::size_t>(end - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    // Not supported here, or an error or end of file to be told apart by plain calls.
+    if (done < end) inKernel_ = false;
+    while (position_ < done && !notify_.Stopped()) {
+      position_ = std::min<std::int64_t>(position_ + static_cast<std::int64_t>(chunk_), done);
+      notify_(size_, position_, "");
+    }
+    return true;
+  }
+
+  // One chunk by plain calls: a hole passed over, or data read and written.
+  bool CopyChunk() {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(chunk_), size_ - position_));
+    const std::int64_t hole = extents_.SkipHole(position_, want);
+    if (hole > 0) {
+      position_ += hole;
+      if (extents_.ChunkDone(position_)) notify_(size_, position_, "");
+      return true;
+    }
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(chunk_);
+    const ssize_t got =
+        hole < 0 ? -1 : ReadSome(in_, buffer_.get(), extents_.ReadLength(position_, want));
+    // Every byte read so far has been written: the position counts both.
+    if (got < 0) {
+      notify_(size_, position_, "Read failed at " + std::to_string(position_));
+      return false;
+    }
+    if (got == 0) {
+      notify_(size_, position_, "Nothing read at " + std::to_string(position_));
+      return false;
+    }
+    const std::size_t written = WriteAll(static_cast<std::size_t>(got));
+    position_ += static_cast<std::int64_t>(written);
+    if (written < static_cast<std::size_t>(got)) {
+      notify_(size_, position_, "Write failed at pos " + std::to_string(position_));
+      return false;
+    }
+    if (extents_.ChunkDone(position_)) notify_(size_, position_, "");
+    return true;
+  }
+
+  // Writes `count` bytes of the buffer; the bytes written, fewer when the target took no more.
+  std::size_t WriteAll(std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = io_ && io_->write ? io_->write(out_, buffer_.get() + done, count - done)
+                                          : write(out_, buffer_.get() + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  int in_;
+  int out_;
+  std::int64_t size_;
+  std::size_t chunk_;
+  CopyNotifier& notify_;
+  const CopyIo* io_;
+  CopyExtents extents_;
+  bool inKernel_;
+  std::int64_t position_ = 0;  // bytes written to the copy
+  std::unique_ptr<char[]> buffer_;
+};
+
 }  // namespace
 
 std::size_t CopyChunkSize(std::int64_t sourceSize) {
@@ -150,114 +285,34 @@ bool FastCopyFile(const std::string& source, const std::string& target,
 bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
                     const std::string& target, const CopyProgressHandler& handler, const CopyIo* io,
                     CopyReport* report) {
-  bool stop = false;
-  auto notify = [&](std::int64_t total, std::int64_t copied, const std::string& error) {
-    if (handler) handler(source, target, total, copied, error, stop);
-  };
-
-  struct stat sourceStat;
-  UniqueFd in = OpenSource(source, sourceStat);
+  CopyNotifier notify(handler, source, target);
+  struct stat opened;
+  UniqueFd in = OpenSource(source, opened);
   if (!in) {
     notify(-1, 0, "Failed to open source for reading");
     return false;
   }
-  const std::int64_t size = static_cast<std::int64_t>(sourceStat.st_size);
-  TemporaryTarget out(targetFolder, targetName);
+  const std::int64_t size = static_cast<std::int64_t>(opened.st_size);
+  TemporaryTarget out(targetFolder, targetName);  // removed on every path but the commit
   std::string error;
   if (!out.Create(error)) {
     notify(size, 0, "Exception: Cannot create file " + target + ". " + error);
     return false;
   }
+  if (!DataCopy(in.get(), out.fd(), opened, notify, io).Run()) return false;
 
-  std::int64_t position = 0;  // bytes written to the target
-  std::int64_t dataRead = 0;
-  const std::size_t chunk = CopyChunkSize(size);
-  std::unique_ptr<char[]> buffer;
-  CopyExtents extents(in.get(), out.fd(), sourceStat, chunk);  // holes stay holes
-  bool inKernel = !(io && io->write);
-  auto writeFn = [&](int fd, const void* data, std::size_t count) -> ssize_t {
-    return io && io->write ? io->write(fd, data, count) : write(fd, data, count);
-  };
-
-  while (position < size && !stop) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(chunk, size - position));
-    if (inKernel) {
-      // Small chunks are copied several at a time, and then reported one by one: the
-      // handler sees the same calls and a stop still ends the copy (whose temporary file is
-      // then discarded), at a fraction of the calls.
-      const std::int64_t batch =
-          std::min<std::int64_t>(size - position, std::max<std::int64_t>(chunk, kKernelBatch));
-      std::int64_t done = position;
-      while (done < position + batch) {
-        ssize_t n = extents.CopyOrSkip(done, static_cast<std::size_t>(position + batch - done));
-        if (n <= 0) break;
-        done += n;
-      }
-      // Not supported here, or an error or end of file to be told apart by plain calls.
-      if (done < position + batch) inKernel = false;
-      while (position < done && !stop) {
-        position = std::min<std::int64_t>(position + static_cast<std::int64_t>(chunk), done);
-        dataRead = position;
-        notify(size, position, "");
-      }
-      if (stop || position != done) break;
-      continue;
-    }
-    const std::int64_t hole = extents.SkipHole(position, want);
-    if (hole > 0) {
-      position += hole;
-      dataRead = position;
-      if (extents.ChunkDone(position)) notify(size, position, "");
-      continue;
-    }
-    if (!buffer) buffer.reset(new char[chunk]);
-    ssize_t got =
-        hole < 0 ? -1 : ReadSome(in.get(), buffer.get(), extents.ReadLength(position, want));
-    if (got < 0) {
-      notify(size, position, "Read failed at " + std::to_string(dataRead));
-      break;
-    }
-    if (got == 0) {
-      notify(size, position, "Nothing read at " + std::to_string(position));
-      break;
-    }
-    dataRead += got;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(got)) {
-      ssize_t n = writeFn(out.fd(), buffer.get() + done, static_cast<std::size_t>(got) - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    position += static_cast<std::int64_t>(done);
-    if (done < static_cast<std::size_t>(got)) {
-      notify(size, position, "Write failed at pos " + std::to_string(position));
-      break;
-    }
-    if (extents.ChunkDone(position)) notify(size, position, "");
-  }
-
-  if (position != size) return false;
-  if (!extents.Finish()) {
-    notify(size, position, "Write failed at pos " + std::to_string(position));
-    return false;
-  }
-  // A source written while it was copied (an in-place rewrite keeps its size but moves its
-  // modification time) gave a copy of no one moment: it is not kept, and the next run
-  // copies the file again.
+  // A source that changed while it was copied is not kept: the next run copies it again.
   struct stat now;
   const bool known = fstat(in.get(), &now) == 0;
-  if (known &&
-      (now.st_size != sourceStat.st_size || now.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
-       now.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec)) {
+  if (known && ChangedSince(opened, now)) {
     if (report) report->sourceChanged = true;
     return false;
   }
   // The times the source had when it was opened (with their nanoseconds), and the mode bits
-  // when asked, set on the copy before it takes the target's name.
+  // when asked, set on the copy before it takes the target's name. Times that cannot be set
+  // leave a copy that differs in time, which the next run copies again: nothing is lost.
   if (known) {
-    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
     futimens(out.fd(), times);
   }
   if (report) {
@@ -265,7 +320,7 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
     report->set = known && TakeSourceOwnerAndMode(out.fd(), now);
   }
   if (!out.Commit(error)) {
-    notify(size, position, "Exception: Cannot create file " + target + ". " + error);
+    notify(size, size, "Exception: Cannot create file " + target + ". " + error);
     return false;
   }
   return true;

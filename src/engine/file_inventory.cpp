@@ -93,14 +93,17 @@ FileInventory::FolderId FileInventory::FolderOf(std::size_t i) const {
   return std::prev(it)->folder;
 }
 
-DayNumber FileInventory::Time(std::size_t i) const {
-  std::int64_t ms = TimeMs(i);
-  if (ms == kUnreadableTime) return -1;
-  std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+DayNumber FileTimeMsToDayNumber(std::int64_t timeMs) {
+  if (timeMs == FileInventory::kUnreadableTime) return -1;
+  std::int64_t seconds = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
   struct timespec ts;
   ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
+  ts.tv_nsec = static_cast<long>((timeMs - seconds * 1000) * 1000000);
   return FileTimeToDayNumber(ts);
+}
+
+DayNumber FileInventory::Time(std::size_t i) const {
+  return FileTimeMsToDayNumber(TimeMs(i));
 }
 
 void FileInventory::AppendFolderPath(FolderId folder, std::string& out) const {
@@ -202,8 +205,7 @@ void FileInventory::AddRecordText(std::string_view record) {
 
 std::optional<FileInventory::FolderId> FileInventory::AddFolder(FolderId parent,
                                                                 std::string_view name) {
-  if (const long found = FindChildFolder(parent, name); found >= 0)
-    return static_cast<FolderId>(found);
+  if (const std::optional<FolderId> found = FindChildFolder(parent, name)) return found;
   const std::uint64_t pathLength = std::uint64_t{folders_[parent].pathLength} + name.size() + 1;
   if (folders_.size() >= kMaxItems || pathLength > 0xFFFFFFFFu) return std::nullopt;
   const std::optional<std::uint32_t> offset = StoreName(name);
@@ -223,20 +225,22 @@ void FileInventory::SetListed(FolderId folder, const FolderStat& stat) {
   f.stat = stat;
 }
 
-long FileInventory::FindChildFolder(FolderId parent, std::string_view name) const {
+std::optional<FileInventory::FolderId> FileInventory::FindChildFolder(FolderId parent,
+                                                                      std::string_view name) const {
   return folderSlots_.Find(KeyHash(parent, name), [&](std::uint32_t k) {
     return folders_[k].parent == parent && NameAt(folders_[k].name) == name;
   });
 }
 
-long FileInventory::FindFolder(std::string_view relativeFolder) const {
+std::optional<FileInventory::FolderId> FileInventory::FindFolder(
+    std::string_view relativeFolder) const {
   FolderId folder = kRootFolder;
   while (!relativeFolder.empty()) {
     const std::size_t slash = relativeFolder.find('/');
-    if (slash == std::string_view::npos) return -1;  // a folder's path ends in a separator
-    const long child = FindChildFolder(folder, relativeFolder.substr(0, slash));
-    if (child < 0) return -1;
-    folder = static_cast<FolderId>(child);
+    if (slash == std::string_view::npos) return std::nullopt;  // a folder's path ends in "/"
+    const std::optional<FolderId> child = FindChildFolder(folder, relativeFolder.substr(0, slash));
+    if (!child) return std::nullopt;
+    folder = *child;
     relativeFolder.remove_prefix(slash + 1);
   }
   return folder;
@@ -270,25 +274,26 @@ void FileInventory::BuildIndex() const {
   indexed_ = count_;
 }
 
-long FileInventory::FindIn(FolderId folder, std::string_view name) const {
-  if (count_ == 0) return -1;
+std::optional<std::size_t> FileInventory::FindIn(FolderId folder, std::string_view name) const {
+  if (count_ == 0) return std::nullopt;
   if (indexed_ != count_ || byName_.empty()) BuildIndex();
-  if (folder + std::size_t{1} >= folderStarts_.size()) return -1;  // a folder without records
+  if (folder + std::size_t{1} >= folderStarts_.size()) return std::nullopt;  // no records
   const auto first = byName_.begin() + folderStarts_[folder];
   const auto last = byName_.begin() + folderStarts_[folder + 1];
   // The first of equal names is the earliest record.
   const auto it = std::lower_bound(
       first, last, name, [this](std::uint32_t k, std::string_view n) { return Name(k) < n; });
-  return it != last && Name(*it) == name ? static_cast<long>(*it) : -1;
+  if (it == last || Name(*it) != name) return std::nullopt;
+  return *it;
 }
 
-long FileInventory::Find(std::string_view relativePath) const {
-  if (count_ == 0) return -1;
+std::optional<std::size_t> FileInventory::Find(std::string_view relativePath) const {
+  if (count_ == 0) return std::nullopt;
   const std::size_t slash = relativePath.rfind('/');
   if (slash == std::string_view::npos) return FindIn(kRootFolder, relativePath);
-  const long folder = FindFolder(relativePath.substr(0, slash + 1));
-  if (folder < 0) return -1;
-  return FindIn(static_cast<FolderId>(folder), relativePath.substr(slash + 1));
+  const std::optional<FolderId> folder = FindFolder(relativePath.substr(0, slash + 1));
+  if (!folder) return std::nullopt;
+  return FindIn(*folder, relativePath.substr(slash + 1));
 }
 
 bool FileInventory::BelowFailedFolder(std::string_view relativePath) const {

@@ -28,6 +28,8 @@ namespace vw {
 // held times still differ by less than the largest count.
 inline constexpr std::int64_t kFileTimeLimitMs = 4'000'000'000'000'000'000;
 std::int64_t FileTimeMs(const struct timespec& time);
+// Such a time as a local day number; -1 for FileInventory::kUnreadableTime.
+DayNumber FileTimeMsToDayNumber(std::int64_t timeMs);
 
 class FileInventory {
  public:
@@ -80,10 +82,10 @@ class FileInventory {
   // Adds a record given as text; its path must begin with Root().
   void AddRecordText(std::string_view record);
 
-  // Index of the first record with this relative path, or -1.
-  long Find(std::string_view relativePath) const;
-  // Index of the first record with this name in this folder, or -1.
-  long FindIn(FolderId folder, std::string_view name) const;
+  // Index of the first record with this relative path.
+  std::optional<std::size_t> Find(std::string_view relativePath) const;
+  // Index of the first record with this name in this folder.
+  std::optional<std::size_t> FindIn(FolderId folder, std::string_view name) const;
 
   // The folders: kRootFolder is the root, the others are added below it, each once.
   struct FolderStat {
@@ -102,8 +104,8 @@ class FileInventory {
   // The folder `name` below `parent`, added when new; nothing when the inventory is full.
   std::optional<FolderId> AddFolder(FolderId parent, std::string_view name);
   void SetListed(FolderId folder, const FolderStat& stat);
-  // The folder with this relative path ("a/b/", "" for the root), or -1.
-  long FindFolder(std::string_view relativeFolder) const;
+  // The folder with this relative path ("a/b/", "" for the root).
+  std::optional<FolderId> FindFolder(std::string_view relativeFolder) const;
 
   // Folders (relative, ending in "/", "" for the root) whose listing failed.
   const std::vector<std::string>& FailedFolders() const { return failedFolders_; }
@@ -155,7 +157,7 @@ class FileInventory {
   std::optional<std::uint32_t> StoreName(std::string_view name);
   static std::int64_t Wide(const std::vector<std::pair<std::uint32_t, std::int64_t>>& table,
                            std::size_t i);
-  long FindChildFolder(FolderId parent, std::string_view name) const;
+  std::optional<FolderId> FindChildFolder(FolderId parent, std::string_view name) const;
 
   std::string root_;
   std::size_t count_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vw {
@@ -23,14 +24,14 @@ class HashSlots {
   }
   bool Empty() const { return slots_.empty(); }
 
-  // The first item for which `isItem(item)` holds among those with this hash, or -1.
+  // The first item for which `isItem(item)` holds among those with this hash.
   template <typename IsItem>
-  long Find(std::uint64_t hash, const IsItem& isItem) const {
-    if (slots_.empty()) return -1;
+  std::optional<std::uint32_t> Find(std::uint64_t hash, const IsItem& isItem) const {
+    if (slots_.empty()) return std::nullopt;
     for (std::size_t s = Start(hash);; s = Next(s)) {
       const std::uint32_t slot = slots_[s];
-      if (slot == 0) return -1;
-      if (isItem(slot - 1)) return static_cast<long>(slot - 1);
+      if (slot == 0) return std::nullopt;
+      if (isItem(slot - 1)) return slot - 1;
     }
   }
 

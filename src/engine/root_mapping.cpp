@@ -33,7 +33,7 @@ const RootMapping::FolderCache& RootMapping::FolderOf(std::size_t i) const {
   cache_.known = true;
   cache_.folder = folder;
   cache_.path = from_.FolderPath(folder);
-  cache_.mirror = toDirect_ ? to_.FindFolder(cache_.path) : -1;
+  cache_.mirror = toDirect_ ? to_.FindFolder(cache_.path) : std::nullopt;
   return cache_;
 }
 
@@ -58,25 +58,16 @@ std::optional<std::size_t> RootMapping::FindMirror(std::size_t i) const {
   if (fromDirect_ && toDirect_) {
     // The same relative path: the counterpart folder, then the name in it.
     const FolderCache& folder = FolderOf(i);
-    if (folder.mirror < 0) return std::nullopt;
-    const long found =
-        to_.FindIn(static_cast<FileInventory::FolderId>(folder.mirror), from_.Name(i));
-    if (found < 0) return std::nullopt;
-    return static_cast<std::size_t>(found);
+    if (!folder.mirror) return std::nullopt;
+    return to_.FindIn(*folder.mirror, from_.Name(i));
   }
   std::string scratch;
   std::string_view relative = Relative(i, scratch);
-  long found = -1;
-  if (toDirect_) {
-    found = to_.Find(relative);
-  } else {
-    std::string mirror = lookupPrefix_;
-    mirror.append(relative);
-    if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return std::nullopt;
-    found = to_.Find(std::string_view(mirror).substr(to_.Root().size()));
-  }
-  if (found < 0) return std::nullopt;
-  return static_cast<std::size_t>(found);
+  if (toDirect_) return to_.Find(relative);
+  std::string mirror = lookupPrefix_;
+  mirror.append(relative);
+  if (mirror.compare(0, to_.Root().size(), to_.Root()) != 0) return std::nullopt;
+  return to_.Find(std::string_view(mirror).substr(to_.Root().size()));
 }
 
 }  // namespace vw

@@ -29,13 +29,13 @@ class RootMapping {
   const std::string& ToPrefix() const { return toPrefix_; }
 
  private:
-  // The folder of record i, with its path and its counterpart in `to` (-1: none).
+  // The folder of record i, with its path and its counterpart in `to`, if any.
   struct FolderCache {
     std::size_t record = static_cast<std::size_t>(-1);
     FileInventory::FolderId folder = 0;
     bool known = false;
     std::string path;
-    long mirror = -1;
+    std::optional<FileInventory::FolderId> mirror;
   };
   const FolderCache& FolderOf(std::size_t i) const;
 

@@ -30,6 +30,8 @@ struct Settings {
   bool addtimestamp = false;
   bool removeold = false;
   std::string remove_older_than = "30";
+  int keepversionsdays = 0;      // files a run deletes or replaces are kept this long; 0: not
+  bool ignorehourshift = false;  // times exactly an hour apart count as the same (FAT)
 
   std::vector<std::string> backupList;  // one row per backup item
   std::vector<std::string> maskList;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "settings/ini_file.h"
+#include "settings/storable_values.h"
 #include "util/text.h"
 
 namespace vw {
@@ -167,6 +168,10 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.addtimestamp = ini.ReadBool(kSettingsSection, "addtimestamp", s.addtimestamp);
   s.removeold = ini.ReadBool(kSettingsSection, "removeold", s.removeold);
   s.remove_older_than = ini.ReadString(kSettingsSection, "remove_older_than", s.remove_older_than);
+  // Files from before these keys read as off.
+  s.keepversionsdays =
+      std::max(0, ini.ReadInteger(kSettingsSection, "keepversionsdays", s.keepversionsdays));
+  s.ignorehourshift = ini.ReadBool(kSettingsSection, "ignorehourshift", s.ignorehourshift);
 
   ReadList(ini, "source_count", "source", Values::Whole, s.backupList);
   ReadList(ini, "mask_count", "mask", Values::Cut, s.maskList);
@@ -174,6 +179,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
 }
 
 std::string SettingsStore::SaveSettings(const Settings& s) const {
+  if (std::string refused = UnstorableSetting(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   ini.WriteBool(kSettingsSection, "promptbefore", s.promptbefore);
   ini.WriteBool(kSettingsSection, "promptspace", s.promptspace);
@@ -199,6 +205,8 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
   ini.WriteBool(kSettingsSection, "addtimestamp", s.addtimestamp);
   ini.WriteBool(kSettingsSection, "removeold", s.removeold);
   ini.WriteString(kSettingsSection, "remove_older_than", s.remove_older_than);
+  ini.WriteInteger(kSettingsSection, "keepversionsdays", s.keepversionsdays);
+  ini.WriteBool(kSettingsSection, "ignorehourshift", s.ignorehourshift);
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteList(ini, "source_count", "source", s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
@@ -206,6 +214,7 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
 }
 
 std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
+  if (std::string refused = UnstorableBackupList(s); !refused.empty()) return refused;
   IniFile ini(settingsFile_);
   WriteList(ini, "source_count", "source", s.backupList);
   if (std::string error = Save(ini); !error.empty()) return error;

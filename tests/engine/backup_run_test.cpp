@@ -338,6 +338,29 @@ TEST_F(BackupRunTest, AbortDuringTheCopyPass) {
   EXPECT_FALSE(RunBackup());
 }
 
+// Unchanged files cost no look at the disk, and pending events still run before every 50th
+// record, so the Abort button is heard during a long pass over them.
+TEST_F(BackupRunTest, CopyPassLetsEventsRunEveryFiftyRecords) {
+  EngineContext context{settings, log, host, state};
+  const struct { int records, pumps; } cases[] = {{50, 0}, {51, 1}, {100, 1}, {101, 2}};
+  for (const auto& c : cases) {
+    FileInventory sourceList, targetList;
+    sourceList.SetRoot(source + "/");
+    targetList.SetRoot(target + "/");
+    for (int i = 0; i < c.records; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      ASSERT_TRUE(sourceList.Add(name, 0, 1, S_IFREG | 0644));
+      ASSERT_TRUE(targetList.Add(name, 0, 1, S_IFREG | 0644));
+    }
+    host.pumps = 0;
+    const CopyCounts counts = CopyNewAndChanged(context, sourceList, targetList, source, target);
+    EXPECT_TRUE(counts.ok);
+    EXPECT_EQ(counts.attempted, 0);
+    EXPECT_EQ(host.pumps, c.pumps) << c.records << " records";
+  }
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(BackupRunTest, AfterBackupActionsAndExceptions) {
   temp.WriteFile("src/a.txt", "a");
   settings.autoarchive = true;

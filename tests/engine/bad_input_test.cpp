@@ -329,15 +329,24 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   temp.WriteFile("src/a.txt", "a");
   temp.WriteFile("src/b/c.txt", "c");
   FileInventory sourceList, targetList;
-  BuildFileList(sourceList, source);
+  sourceList.SetRoot(source + "/");
+  for (const char* name : {"a.txt", "b/c.txt"})  // in this order
+    ASSERT_TRUE(sourceList.Add(name, 0, 1, S_IFREG | 0644));
   temp.WriteFile("tgt/a.txt", "old");
   temp.WriteFile("tgt/b/gone.txt", "g");
   targetList.SetRoot(target + "/");
   targetList.AddRecordText(target + "/a.txt|x|3|0|");
-  settings.skipexceptions = false;
-  EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
-  EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
-  EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
+  // A copy that cannot be judged is a failure and is never overwritten; with skip exceptions
+  // the pass goes on with the next file.
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skip exceptions" : "stop at the first failure");
+    settings.skipexceptions = skip;
+    ClearLog();
+    EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
+    EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
+    EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
+    EXPECT_EQ(access((target + "/b/c.txt").c_str(), F_OK) == 0, skip);
+  }
 
   // The deletion pass keeps what lies below a source folder that could not be listed.
   targetList.Clear();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -88,13 +89,13 @@ TEST_F(InventoryTest, ListsFilesDepthFirstSkippingDotFolders) {
   EXPECT_TRUE(
       std::all_of(first, first + 2, [&](auto& p) { return p.rfind(root + "/sub/", 0) == 0; }));
 
-  long a = list.Find("a.txt");
-  ASSERT_GE(a, 0);
-  EXPECT_EQ(list.Size(a), 5);
-  EXPECT_EQ(list.Size(list.Find("empty")), 0);
-  EXPECT_EQ(list.RecordText(a).substr(0, root.size() + 7), root + "/a.txt|");
-  EXPECT_EQ(RecordSize(list.RecordText(a)), 5);
-  EXPECT_TRUE(S_ISREG(list.Attributes(a)));
+  const std::optional<std::size_t> a = list.Find("a.txt");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(list.Size(*a), 5);
+  EXPECT_EQ(list.Size(list.Find("empty").value()), 0);
+  EXPECT_EQ(list.RecordText(*a).substr(0, root.size() + 7), root + "/a.txt|");
+  EXPECT_EQ(RecordSize(list.RecordText(*a)), 5);
+  EXPECT_TRUE(S_ISREG(list.Attributes(*a)));
 
   // A trailing separator on the root gives the same paths; a second call appends.
   FileInventory again;
@@ -144,31 +145,31 @@ TEST(FileInventoryTest, EveryValueReadsBackAsItWasAdded) {
     EXPECT_EQ(list.TimeMs(i), c.timeMs);
     EXPECT_EQ(list.Size(i), c.size);
     EXPECT_EQ(list.Attributes(i), c.mode);
-    EXPECT_EQ(list.Find(c.path), static_cast<long>(i));
+    EXPECT_EQ(list.Find(c.path), i);
   }
   EXPECT_TRUE(list.HasEmptyPath(std::size(cases) - 1));
   EXPECT_FALSE(list.HasEmptyPath(0));
   for (int i = 0; i < 20000; i += 997) {
     const std::string path = "many/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat";
-    const long found = list.Find(path);
-    ASSERT_EQ(found, static_cast<long>(std::size(cases) + i));
-    EXPECT_EQ(list.RelativePath(found), path);
-    EXPECT_EQ(list.Size(found), i);
+    const std::optional<std::size_t> found = list.Find(path);
+    ASSERT_EQ(found, std::size(cases) + i);
+    EXPECT_EQ(list.RelativePath(*found), path);
+    EXPECT_EQ(list.Size(*found), i);
   }
   // Only whole names and whole folders match.
   for (const char* missing : {"a.tx", "a.txt/", "d", "d/e", "many/7/file7.dat", "abs//x", "//x"})
-    EXPECT_EQ(list.Find(missing), -1) << missing;
-  EXPECT_EQ(list.FolderPath(list.FindFolder("d/e/")), "d/e/");
-  EXPECT_EQ(list.FindFolder("d/e"), -1);
+    EXPECT_EQ(list.Find(missing), std::nullopt) << missing;
+  EXPECT_EQ(list.FolderPath(list.FindFolder("d/e/").value()), "d/e/");
+  EXPECT_EQ(list.FindFolder("d/e"), std::nullopt);
   EXPECT_EQ(list.FindFolder(""), FileInventory::kRootFolder);
-  EXPECT_EQ(list.ListedStat(list.FindFolder("d/")), nullptr);  // added, never listed
+  EXPECT_EQ(list.ListedStat(list.FindFolder("d/").value()), nullptr);  // added, never listed
 
   list.Clear();
   EXPECT_TRUE(list.Empty());
-  EXPECT_EQ(list.Find("a.txt"), -1);
+  EXPECT_EQ(list.Find("a.txt"), std::nullopt);
   EXPECT_EQ(list.FolderCount(), 1u);
   ASSERT_TRUE(list.Add("a.txt", 1, 2, 3));
-  EXPECT_EQ(list.Find("a.txt"), 0);
+  EXPECT_EQ(list.Find("a.txt"), 0u);
 }
 
 TEST_F(InventoryTest, MissingOrEmptyRootGivesNothing) {
@@ -235,12 +236,12 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   FileInventory source;
   BuildFileList(source, root, {&masks, false});
   EXPECT_EQ(source.Count(), 2u);  // the temporary is an ordinary file in a source tree
-  EXPECT_LT(source.Find("sub/skip.TMP"), 0);
+  EXPECT_FALSE(source.Find("sub/skip.TMP"));
 
   FileInventory target;
   BuildFileList(target, root, {&masks, true});
   EXPECT_EQ(target.Count(), 1u);
-  EXPECT_GE(target.Find("keep.txt"), 0);
+  EXPECT_TRUE(target.Find("keep.txt"));
   EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
 }
 

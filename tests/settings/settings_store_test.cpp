@@ -72,6 +72,7 @@ TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
             "dontcreatedir=0\nskipexceptions=1\nshowchanged=0\ndisableupdatecheck=0\n"
             "prioritydrop=1\nautoarchivefolder=\nadddtmtoarchive=1\ndateformatting=1\n"
             "autoarchive=0\naddtimestamp=0\nremoveold=0\nremove_older_than=30\n"
+            "keepversionsdays=0\nignorehourshift=0\n"
             "source_count=1\nsource0=/src||/dst||Manual||0:0:0||||\n"
             "mask_count=1\nmask0=*.bak\n");
 }
@@ -86,6 +87,8 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   s.logfile_size_limkb = "-3";
   s.autoarchivefolder = " /mnt/My Archive=1;x ";
   s.remove_older_than = "7";
+  s.keepversionsdays = 30;
+  s.ignorehourshift = true;
   s.backupList = {"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"};
   s.maskList = {"*.o", "~*"};
   ASSERT_EQ(store.SaveSettings(s), "");
@@ -99,6 +102,8 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(back.logfile_size_limkb, "-3");
   EXPECT_EQ(back.autoarchivefolder, s.autoarchivefolder);
   EXPECT_EQ(back.remove_older_than, "7");
+  EXPECT_EQ(back.keepversionsdays, 30);
+  EXPECT_EQ(back.ignorehourshift, true);
   EXPECT_EQ(back.backupList, s.backupList);
   EXPECT_EQ(back.maskList, s.maskList);
 }
@@ -308,6 +313,41 @@ TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
             "Unable to write to " + tmp.path() + "/blocked/Vaultwick.ini");
   EXPECT_NE(blocked.SaveBackupTimes(Settings{}), "");
   EXPECT_NE(blocked.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
+}
+
+// A line end in a value would cut it and make its rest keys of their own ("x\rsource_count=0").
+TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
+  const std::string old = "[settings]\nautoarchivefolder=/archives\n";
+  const struct {
+    std::function<void(Settings&, const std::string&)> set;
+    std::string refusal;
+  } cases[] = {
+      {[](Settings& s, const std::string& v) { s.autoarchivefolder = v; },
+       "The archive folder cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.spacelimit = v; },
+       "The free space limit cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.remove_older_than = v; },
+       "The archive age cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.maskList.push_back(v); },
+       "A file mask cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.backupList.push_back(v); },
+       "A backup item cannot contain a line break."},
+  };
+  for (const auto& c : cases) {
+    for (const std::string value : {"x\rsource_count=0", "x\ny", "x\r\n"}) {
+      SCOPED_TRACE(c.refusal + " / " + value);
+      WriteIni(old);
+      Settings s;
+      c.set(s, value);
+      EXPECT_EQ(store.SaveSettings(s), c.refusal);
+      // A run's stamps are saved whatever a settings field holds meanwhile.
+      const bool row = !s.backupList.empty();
+      EXPECT_EQ(store.SaveBackupTimes(s), row ? c.refusal : "");
+      if (row) {
+        EXPECT_EQ(Ini(), old);
+      }
+    }
+  }
 }
 
 TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {

@@ -195,6 +195,12 @@ TEST_F(SelectBackupTest, RefusesWithoutSelectionOrDuringARunAndStartsAnyItemAtOn
   EXPECT_EQ(starts_, (std::vector<StartCall>{{"/b", "/b", "/tb"}}));
   EXPECT_TRUE(dialog_->isVisible());  // stays open
 
+  int restoreWindows = 0;
+  dialog_->SetShowRestore([&] { ++restoreWindows; });
+  Click(*dialog_, "RestoreButton");  // opens the Restore window; the dialog stays
+  EXPECT_EQ(restoreWindows, 1);
+  EXPECT_TRUE(dialog_->isVisible());
+
   Click(*dialog_, "Lumo_grbutton3");  // Cancel hides it
   EXPECT_FALSE(dialog_->isVisible());
 }

@@ -162,12 +162,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
   EXPECT_EQ(status->text(), "---");
   EXPECT_EQ(status->geometry().bottom(), window.height() - 1);
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());  // on at the first activation
-  // The tray menu: the title, Restore, the schedule's two commands, Cancel, Exit.
+  // The tray menu: the title, Restore, the schedule's two commands, the Restore window,
+  // Cancel, Exit.
   QStringList items;
   for (QAction* action : Find<QMenu>("PopupMenu1")->actions())
     items.push_back(action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(items, (QStringList{"Vaultwick", "-", "Restore", "Backup Now", "Pause", "Cancel", "-",
-                                "Exit"}));
+  EXPECT_EQ(items, (QStringList{"Vaultwick", "-", "Restore", "Backup Now", "Pause", "Restore…",
+                                "Cancel", "-", "Exit"}));
+  int restoreWindows = 0;
+  context_->hooks.showRestore = [&] { ++restoreWindows; };
+  Find<QAction>("RestoreFiles1")->trigger();
+  EXPECT_EQ(restoreWindows, 1);
 }
 
 TEST_F(MainWindowTest, ProgressBarsFollowTheWindowsWidth) {

@@ -1,8 +1,9 @@
 // Renders the screenshots of the README: the main window idle (with the status line and the
 // keyboard's focus frame on the Backup button) and during a run, each tab of the settings
-// window, the update window and the about box. Runs only when VW_SCREENSHOT_DIR names the
-// folder for the images (scripts/screenshots.sh sets it).
+// window, the Restore window, the update window and the about box. Runs only when VW_SCREENSHOT_DIR
+// names the folder for the images (scripts/screenshots.sh sets it).
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
@@ -14,9 +15,13 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/restore_window.h"
 #include "app/settings_window.h"
 #include "app/update_window.h"
+#include "app/version_tree.h"
 #include "common/temp_dir.h"
+#include "engine/versions/version_stamp.h"
+#include "engine/versions/versions_place.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 
@@ -93,6 +98,26 @@ TEST(Screenshots, RenderWindows) {
     Save(settings, out, tabs[i]);
   }
   settings.hide();
+
+  // Two runs kept older copies of Documents' files: the window shows the newer one's.
+  const std::string documents = temp.path() + "/home/alex/Documents";
+  const VersionsPlace place = VersionsPlaceOf(documents, temp.path() + "/backup/Documents", false);
+  for (int days : {3, 1}) {
+    const std::string run = place.Versions() + "/" + VersionStampText(Now() - days);
+    for (int i : {2, 5, 7})
+      temp.WriteFile(run.substr(temp.path().size() + 1) + "/file" + std::to_string(i) + ".txt",
+                     std::string(800 + 31 * i * days, 'x'));
+  }
+  Tf_restore restore(context.settings, context.log, &window);
+  restore.resize(640, 460);
+  restore.ShowWindow();
+  auto* versions = restore.findChild<QComboBox*>("VersionCombo");
+  ASSERT_NE(versions, nullptr);
+  versions->setCurrentIndex(1);
+  for (const char* name : {"file2.txt", "file5.txt"})
+    if (QTreeWidgetItem* item = restore.tree()->FindPath(name)) item->setSelected(true);
+  Save(restore, out, "restore-window");
+  restore.hide();
 
   TF_Update update(data, &window);
   update.show();

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "desktop/autostart.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
+#include "settings/storable_values.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 
@@ -312,6 +314,25 @@ TEST_F(SettingsWindowTest, MaskListAddRemoveAndSelect) {
   EXPECT_EQ(settings_.maskList.size(), 3u);
   EXPECT_EQ(Text("Edit9"), "");
   EXPECT_TRUE(Boxes().empty());
+  // A line break would split the mask's line in the settings file.
+  Field("Edit9")->setText("*.a\r*.b");
+  Click("Lumo_grbutton27");
+  EXPECT_EQ(settings_.maskList.size(), 3u);
+  const std::vector<ShownBox> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kMaskUnstorable);
+}
+
+TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
+  settings_.keepversionsdays = 14;
+  Open();
+  auto* days = Find<QSpinBox>("SpinEditVersionDays");
+  EXPECT_EQ(days->value(), 14);
+  days->setValue(0);
+  EXPECT_EQ(settings_.keepversionsdays, 0);
+  EXPECT_FALSE(settings_.ignorehourshift);
+  Click("CheckboxHourShift");
+  EXPECT_TRUE(settings_.ignorehourshift);
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {

@@ -1,0 +1,33 @@
+#pragma once
+// Restores the files and folders the user selected in the Restore window, one request each,
+// and adds up what happened, so the window can ask once about every existing file.
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/versions/restore.h"
+
+namespace vw::app {
+
+struct SelectionOutcome {
+  int restored = 0;  // files written
+  int files = 0;     // files of the entries that went ahead
+  int existing = 0;  // existing files that kept an entry from going ahead
+  // The entries refused only because files exist: what "Replace" runs again.
+  std::vector<std::string> refusedForExisting;
+  int refusedFiles = 0;      // their files
+  bool incomplete = false;   // an entry failed, was not found or was refused for another reason
+  bool interrupted = false;  // stopped by an abort
+  std::string error;         // the log file could not be written: the restore stopped
+};
+
+// Of `paths` (below the mirror), those not inside another one of them: restoring a folder
+// restores what is in it.
+std::vector<std::string> OutermostPaths(std::vector<std::string> paths);
+
+// `request` with each of `paths` in turn, until an abort.
+SelectionOutcome RestoreSelection(EngineContext& context, RestoreRequest request,
+                                  const std::vector<std::string>& paths);
+
+}  // namespace vw::app

@@ -1,0 +1,116 @@
+#include "app/version_tree.h"
+
+#include <QHeaderView>
+#include <QStyle>
+
+#include "engine/versions/relative_path.h"
+#include "engine/versions/version_browse.h"
+#include "util/datetime.h"
+#include "util/text.h"
+
+namespace vw::app {
+namespace {
+
+constexpr int kFilledRole = Qt::UserRole + 1;  // a folder whose entries were read
+
+std::string PathOf(const QTreeWidgetItem* item) {
+  return item ? item->data(0, VersionTree::kPathRole).toString().toStdString() : "";
+}
+
+}  // namespace
+
+VersionTree::VersionTree(QWidget* parent) : QTreeWidget(parent) {
+  setObjectName("VersionTree");
+  setColumnCount(3);
+  setHeaderLabels({"Name", "Size", "Modified"});
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformRowHeights(true);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  connect(this, &QTreeWidget::itemExpanded, this, &VersionTree::FillFolder);
+}
+
+bool VersionTree::ShowVersion(const TreeRoot& root, std::string& error) {
+  Clear();
+  root_ = root;
+  return AddEntries(nullptr, "", error);
+}
+
+void VersionTree::Clear() {
+  clear();
+  root_ = {};
+}
+
+void VersionTree::FillFolder(QTreeWidgetItem* folder) {
+  if (!folder || folder->data(0, kFilledRole).toBool()) return;
+  folder->setData(0, kFilledRole, true);
+  qDeleteAll(folder->takeChildren());
+  std::string error;
+  if (!AddEntries(folder, PathOf(folder), error)) {
+    auto* note = new QTreeWidgetItem(folder, {QString::fromStdString(error)});
+    note->setFlags(Qt::NoItemFlags);
+  }
+}
+
+bool VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path, std::string& error) {
+  if (root_.base.empty()) return false;
+  std::vector<std::string> names;
+  SplitRelativePath(path, names, error);
+  std::vector<BrowseEntry> entries;
+  if (!ListVersionFolder(root_, names, entries, error)) return false;
+  QList<QTreeWidgetItem*> items;
+  for (const BrowseEntry& entry : entries) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, QString::fromStdString(entry.name));
+    item->setData(0, kPathRole,
+                  QString::fromStdString(path.empty() ? entry.name : path + "/" + entry.name));
+    if (entry.folder) {
+      item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+      // Read when opened; until then the arrow shows it may hold something.
+      item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    } else {
+      item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+      item->setText(1, QString::fromStdString(FormatSize(entry.size)));
+      item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+      item->setText(2, QString::fromStdString(DateTimeToText(entry.modified)));
+    }
+    items.push_back(item);
+  }
+  if (parent) {
+    parent->addChildren(items);
+    if (items.isEmpty()) parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  } else {
+    addTopLevelItems(items);
+  }
+  return true;
+}
+
+std::vector<std::string> VersionTree::SelectedPaths() const {
+  std::vector<std::string> paths;
+  for (QTreeWidgetItem* item : selectedItems())
+    if (item->flags() & Qt::ItemIsSelectable) paths.push_back(PathOf(item));
+  return paths;
+}
+
+QTreeWidgetItem* VersionTree::FindPath(const std::string& path) {
+  std::vector<std::string> names;
+  std::string error;
+  if (!SplitRelativePath(path, names, error) || names.empty()) return nullptr;
+  QTreeWidgetItem* found = nullptr;
+  for (const std::string& name : names) {
+    if (found) FillFolder(found);
+    const int count = found ? found->childCount() : topLevelItemCount();
+    QTreeWidgetItem* next = nullptr;
+    for (int k = 0; k < count && !next; ++k) {
+      QTreeWidgetItem* child = found ? found->child(k) : topLevelItem(k);
+      if (child->text(0).toStdString() == name) next = child;
+    }
+    if (!next) return nullptr;
+    found = next;
+  }
+  return found;
+}
+
+}  // namespace vw::app

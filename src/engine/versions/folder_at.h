@@ -1,0 +1,33 @@
+#pragma once
+// Folders reached through descriptors, one name at a time, never through a link: what the
+// versions store and the restore read and make.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "util/unique_fd.h"
+
+namespace vw {
+
+// The folder `name` of `parent` (O_PATH), never a link to one; invalid with errno set
+// (ENOTDIR for a link or a file) otherwise.
+UniqueFd OpenFolderAt(int parent, const std::string& name);
+
+// The folder `base` (opened by name, as the user gave it), then each of `names` below it by
+// OpenFolderAt; invalid with errno set when a level is missing or not a folder.
+UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>& names);
+
+// The folder `name` of `parent`, made when missing: private first, then with the owner (when root)
+// and the permission bits of `like`. An existing folder is left as it is; a link or a file in its
+// place is never removed (the result is invalid, `error` ENOTDIR).
+UniqueFd MakeFolderAt(int parent, const std::string& name, const struct stat& like, int& error);
+
+// The names in the open folder `folder` (any descriptor of it), sorted, without "." and "..".
+bool ReadFolderNames(int folder, std::vector<std::string>& names, int& error);
+
+// renameat that never replaces what is at the new name; 0 or the errno.
+int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
+}  // namespace vw

@@ -1,0 +1,41 @@
+#include "engine/versions/relative_path.h"
+
+namespace vw {
+
+bool SplitRelativePath(const std::string& text, std::vector<std::string>& names,
+                       std::string& error) {
+  names.clear();
+  if (!text.empty() && text[0] == '/') {
+    error = "the path " + text + " is absolute; name it relative to the backup";
+    return false;
+  }
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
+    if (name == "..") {
+      error = "the path " + text + " climbs out of the backup with \"..\"";
+      names.clear();
+      return false;
+    }
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "/") + name;
+  return text;
+}
+
+std::string PathBelow(const std::string& base, const std::vector<std::string>& names) {
+  std::string path = base;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (const std::string& name : names) path += (path == "/" ? "" : "/") + name;
+  return path;
+}
+
+}  // namespace vw

@@ -1,0 +1,135 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "engine/fast_copy.h"
+#include "engine/long_path.h"
+#include "engine/versions/folder_at.h"
+#include "engine/versions/relative_path.h"
+#include "engine/versions/version_browse.h"
+#include "engine/versions/version_stamp.h"
+#include "engine/versions/version_store.h"
+
+namespace vw {
+namespace {
+
+using FileVisitor = std::function<void(const std::string& relative, const struct stat& st)>;
+
+// Every file below the open folder `folder`, as the backup holds them: folders whose names
+// begin with "." (the versions folder among them), links and a copy's leftovers are no part
+// of it.
+void VisitFiles(int folder, const std::string& path, const std::string& relative,
+                const FileVisitor& visit, std::vector<std::string>& unreadable) {
+  std::vector<std::string> names;
+  int error = 0;
+  if (!ReadFolderNames(folder, names, error)) {
+    unreadable.push_back(path + ": " + std::strerror(error));
+    return;
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string inner = relative.empty() ? name : relative + "/" + name;
+    if (S_ISREG(st.st_mode) && !IsCopyTemporaryName(name)) {
+      visit(inner, st);
+    } else if (S_ISDIR(st.st_mode) && name[0] != '.') {
+      UniqueFd sub = OpenFolderAt(folder, name);
+      if (sub)
+        VisitFiles(sub.get(), path + "/" + name, inner, visit, unreadable);
+      else
+        unreadable.push_back(path + "/" + name + ": " + std::strerror(errno));
+    }
+  }
+}
+
+// The entry `names` below the folder `base` (its full name `basePath`), when it is a file or
+// a folder: a missing name, or a link or a file on the way, is no entry.
+void AddEntry(int base, const std::string& basePath, const std::vector<std::string>& names,
+              VersionEntry entry, VersionListing& listing) {
+  UniqueFd folder(fcntl(base, F_DUPFD_CLOEXEC, 0));
+  for (std::size_t k = 0; folder && k + 1 < names.size(); ++k)
+    folder = OpenFolderAt(folder.get(), names[k]);
+  struct stat st;
+  const std::string path = PathBelow(basePath, names);
+  if (!folder || (!names.empty() &&
+                  fstatat(folder.get(), names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      listing.unreadable.push_back(path + ": " + std::strerror(errno));
+    return;
+  }
+  if (names.empty() && fstat(folder.get(), &st) != 0) return;
+  entry.path = JoinNames(names);
+  if (S_ISREG(st.st_mode)) {
+    entry.kind = VersionKind::File;
+    entry.size = st.st_size;
+  } else if (S_ISDIR(st.st_mode)) {
+    entry.kind = VersionKind::Folder;
+    entry.files = 0;
+    UniqueFd inner = names.empty() ? std::move(folder) : OpenFolderAt(folder.get(), names.back());
+    if (!inner) return;
+    VisitFiles(
+        inner.get(), path, "",
+        [&](const std::string&, const struct stat& file) {
+          entry.size += file.st_size;
+          ++entry.files;
+        },
+        listing.unreadable);
+  } else {
+    return;
+  }
+  listing.entries.push_back(entry);
+}
+
+}  // namespace
+
+VersionListing VersionStore::List(const std::string& relative) const {
+  VersionListing listing;
+  std::vector<std::string> names, below;
+  std::string error;
+  if (!SplitRelativePath(relative, names, error)) {
+    listing.unreadable.push_back(error);
+    return listing;
+  }
+  if (!names.empty() && names.front() == kVersionsFolderName) return listing;
+  const std::string mirror = place_.Mirror();
+  UniqueFd mirrorFd = OpenDirectoryLong(mirror);
+  if (mirrorFd)
+    AddEntry(mirrorFd.get(), mirror, names, {}, listing);
+  else if (errno != ENOENT)
+    listing.unreadable.push_back(mirror + ": " + std::strerror(errno));
+
+  SplitRelativePath(place_.VersionsBelowTarget(), below, error);
+  UniqueFd root = OpenFolderBelow(place_.target, below);
+  const std::string versions = place_.Versions();
+  if (!root) {
+    if (errno != ENOENT) listing.unreadable.push_back(versions + ": " + std::strerror(errno));
+    return listing;
+  }
+  for (const std::string& stamp : RunFoldersNewestFirst(root.get(), versions, listing.unreadable)) {
+    VersionEntry kept;
+    kept.stamp = stamp;
+    ReadVersionStamp(stamp, kept.when);
+    UniqueFd run = OpenFolderAt(root.get(), stamp);
+    if (!run) continue;
+    const std::string runPath = versions + "/" + stamp;
+    if (!names.empty()) {
+      AddEntry(run.get(), runPath, names, kept, listing);
+      continue;
+    }
+    VisitFiles(
+        run.get(), runPath, "",
+        [&](const std::string& path, const struct stat& st) {
+          VersionEntry file = kept;
+          file.path = path;
+          file.size = st.st_size;
+          listing.entries.push_back(file);
+        },
+        listing.unreadable);
+  }
+  return listing;
+}
+
+}  // namespace vw

@@ -1,0 +1,35 @@
+#include "engine/versions/versions_place.h"
+
+#include "settings/item_folders.h"
+#include "util/physical_path.h"
+
+namespace vw {
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (name.empty()) return folder;
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string VersionsPlace::Mirror() const {
+  return Join(target, mirrorName);
+}
+
+std::string VersionsPlace::VersionsBelowTarget() const {
+  return Join(kVersionsFolderName, mirrorName);
+}
+
+std::string VersionsPlace::Versions() const {
+  return Join(target, VersionsBelowTarget());
+}
+
+VersionsPlace VersionsPlaceOf(const std::string& source, const std::string& target,
+                              bool dontcreatedir) {
+  // The same folders a run of the item works in: the target resolved, the mirror named by
+  // the run's rule.
+  return {PhysicalPath(target), MirrorFolderName(source, dontcreatedir)};
+}
+
+}  // namespace vw

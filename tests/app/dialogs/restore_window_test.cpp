@@ -1,0 +1,215 @@
+// The Restore window: the tree of the mirror and of a kept version, restoring a selection to
+// the source folder or into a chosen folder, and the question before existing files are
+// replaced (Yes replaces them, No writes nothing).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/message_boxes.h"
+#include "app/restore_window.h"
+#include "app/version_tree.h"
+#include "common/mirror_name.h"
+#include "common/temp_dir.h"
+#include "logbook/log_book.h"
+#include "settings/backup_items.h"
+#include "settings/settings.h"
+
+namespace vw::app {
+namespace {
+
+using vw::testing::ReadFile;
+using vw::testing::TempDir;
+
+constexpr const char* kOlder = "2024-05-01 120000";
+constexpr const char* kNewer = "2024-05-02 093000";
+
+// One item: home/docs/report.txt mirrored as "current", kept by two runs as "old" and
+// "older"; the mirror also holds what no restore may show (a dot folder, a link).
+class RestoreWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoxSeam::Enable();
+    source_ = temp_.MakeDir("home");
+    const std::string target = temp_.MakeDir("backup");
+    const std::string mirror = "backup/" + vw::testing::MirrorNameOf(source_);
+    const std::string versions = "backup/.vaultwick-versions/" + vw::testing::MirrorNameOf(source_);
+    temp_.WriteFile(mirror + "/docs/report.txt", "current");
+    temp_.WriteFile(mirror + "/notes.txt", "notes");
+    temp_.WriteFile(mirror + "/.cache/x", "hidden");
+    ASSERT_EQ(symlink("/etc", (temp_ / (mirror + "/etc-link")).c_str()), 0);
+    temp_.WriteFile(versions + "/" + kNewer + "/docs/report.txt", "old");
+    temp_.WriteFile(versions + "/" + kOlder + "/docs/report.txt", "older");
+    settings_.backupList.push_back(
+        MakeBackupRow({source_, target, kTypeDefinedInterval, kDefaultInterval}, ""));
+    window_ = std::make_unique<Tf_restore>(settings_, log_);
+    window_->SetSeams({[this](QWidget*, const QString&, const QString&) { return picked_; }});
+    window_->ShowWindow();
+  }
+  void TearDown() override {
+    window_.reset();
+    BoxSeam::Disable();
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void ChooseVersion(const QString& text) {
+    auto* versions = Find<QComboBox>("VersionCombo");
+    versions->setCurrentIndex(versions->findText(text));
+  }
+  void Select(const std::string& path) {
+    QTreeWidgetItem* item = window_->tree()->FindPath(path);
+    ASSERT_NE(item, nullptr) << path;
+    item->setSelected(true);
+  }
+  // Clicks Restore and waits for the end, the question and a replace included.
+  void RestoreAndWait() {
+    QSignalSpy ended(window_.get(), &Tf_restore::restoreFinished);
+    QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 20000));
+  }
+  std::vector<QString> TopLevelNames() {
+    std::vector<QString> names;
+    for (int k = 0; k < window_->tree()->topLevelItemCount(); ++k)
+      names.push_back(window_->tree()->topLevelItem(k)->text(0));
+    return names;
+  }
+
+  TempDir temp_;
+  std::string source_;
+  Settings settings_;
+  LogBook log_{settings_, temp_.path() + "/"};
+  QString picked_;
+  std::unique_ptr<Tf_restore> window_;
+};
+
+TEST_F(RestoreWindowTest, TreeShowsTheMirrorAndEachKeptVersion) {
+  auto* versions = Find<QComboBox>("VersionCombo");
+  ASSERT_EQ(versions->count(), 3);
+  EXPECT_EQ(versions->itemText(0), kCurrentBackup);
+  EXPECT_EQ(versions->itemText(1), kNewer);  // newest first
+  EXPECT_EQ(versions->itemText(2), kOlder);
+  EXPECT_EQ(Find<QComboBox>("ItemCombo")->count(), 1);
+
+  // Folders first; no dot folder and no link.
+  EXPECT_EQ(TopLevelNames(), (std::vector<QString>{"docs", "notes.txt"}));
+  ASSERT_NE(window_->tree()->FindPath("docs/report.txt"), nullptr);
+
+  ChooseVersion(kOlder);
+  EXPECT_EQ(TopLevelNames(), (std::vector<QString>{"docs"}));
+  QTreeWidgetItem* kept = window_->tree()->FindPath("docs/report.txt");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->text(1).toStdString(), "5 Byte(s)");
+}
+
+struct RestoreCase {
+  const char* name;
+  const char* version;  // kCurrentBackup or a stamp
+  const char* select;
+  bool intoFolder;
+  const char* expectFile;  // below the source folder, or below the chosen folder
+  const char* expectText;
+};
+
+class RestoreWindowCases : public RestoreWindowTest,
+                           public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreWindowCases, RestoresTheSelection) {
+  const RestoreCase& c = GetParam();
+  const std::string chosen = temp_.MakeDir("chosen");
+  ChooseVersion(c.version);
+  Select(c.select);
+  if (c.intoFolder) {
+    picked_ = QString::fromStdString(chosen);
+    QTest::mouseClick(Find<QWidget>("BrowseButton"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>("OtherFolderRadio")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("FolderEdit")->text(), picked_);
+  }
+  RestoreAndWait();
+  const std::string file = (c.intoFolder ? chosen : source_) + "/" + c.expectFile;
+  EXPECT_EQ(ReadFile(file), c.expectText);
+  const std::vector<ShownBox> shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Information);
+  EXPECT_EQ(shown[0].text.toStdString(), "Restore ready: 1 of 1 file restored.");
+  if (c.intoFolder) {
+    EXPECT_FALSE(std::filesystem::exists(source_ + "/docs"));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(chosen + "/docs"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, RestoreWindowCases,
+    ::testing::Values(RestoreCase{"FileToOriginalPlace", kCurrentBackup, "docs/report.txt", false,
+                                  "docs/report.txt", "current"},
+                      RestoreCase{"KeptFileToOriginalPlace", kOlder, "docs/report.txt", false,
+                                  "docs/report.txt", "older"},
+                      RestoreCase{"FileIntoChosenFolder", kNewer, "docs/report.txt", true,
+                                  "report.txt", "old"},
+                      RestoreCase{"FolderIntoChosenFolder", kCurrentBackup, "docs", true,
+                                  "docs/report.txt", "current"}),
+    [](const ::testing::TestParamInfo<RestoreCase>& row) { return row.param.name; });
+
+// Nothing selected, or a backup run going on: a box, and nothing written.
+TEST_F(RestoreWindowTest, RefusesWithoutSelectionOrDuringARun) {
+  QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
+  std::vector<ShownBox> shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kRestoreNothingSelected);
+
+  window_->SetRunActive([] { return true; });
+  Select("docs");
+  QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
+  shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Warning);
+  EXPECT_EQ(shown[0].text, kRestoreWhileRunning);
+  EXPECT_FALSE(window_->Busy());
+  EXPECT_FALSE(std::filesystem::exists(source_ + "/docs"));
+}
+
+// An existing file is replaced only after Yes; on No nothing is written at all (the other
+// selected file included, as both belong to one refused folder).
+TEST_F(RestoreWindowTest, ExistingFilesAreReplacedOnlyOnYes) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    temp_.WriteFile("home/docs/report.txt", "mine");
+    std::filesystem::remove(source_ + "/docs/extra.txt");
+    temp_.WriteFile("backup/" + vw::testing::MirrorNameOf(source_) + "/docs/extra.txt", "extra");
+    window_->UpdateItems();
+    Select("docs");
+    BoxSeam::PushAnswer(yes);
+    RestoreAndWait();
+    const std::vector<ShownBox> shown = BoxSeam::TakeShown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, BoxKind::Confirmation);
+    EXPECT_EQ(shown[0].text, "1 file already exists. Replace them?");
+    EXPECT_EQ(ReadFile(source_ + "/docs/report.txt"), yes ? "current" : "mine");
+    EXPECT_EQ(std::filesystem::exists(source_ + "/docs/extra.txt"), yes);
+    EXPECT_EQ(shown[1].kind, yes ? BoxKind::Information : BoxKind::Warning);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              yes ? "Restore ready: 2 of 2 files restored."
+                  : "Restore ready: 0 of 2 files restored.\r1 file already there left as they "
+                    "were.");
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(source_ + "/docs"))
+      ++names;
+    EXPECT_EQ(names, yes ? 2u : 1u);  // no temporary file left behind
+  }
+}
+
+}  // namespace
+}  // namespace vw::app

@@ -1,0 +1,106 @@
+// A run that keeps versions: what the deletion and copy passes delete or replace is moved to
+// the run's folder in the versions store, and old runs' folders are pruned.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/versions/version_stamp.h"
+#include "engine_fixture.h"
+#include "util/datetime.h"
+
+namespace vw {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+using vw::testing::ReadFile;
+namespace fs = std::filesystem;
+
+class RunVersionsTest : public ::testing::Test, public testing::EngineFixture {
+ protected:
+  std::string Versions() const {
+    return target + "/.vaultwick-versions" +
+           (settings.dontcreatedir ? "" : "/" + testing::MirrorNameOf(source));
+  }
+  std::string MirrorFolder() const { return settings.dontcreatedir ? target : Mirror(); }
+  std::vector<std::string> RunFolders() const {
+    std::vector<std::string> names;
+    if (!fs::is_directory(Versions())) return names;
+    for (const auto& entry : fs::directory_iterator(Versions()))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
+  for (const bool dontCreateDir : {false, true}) {
+    SCOPED_TRACE(dontCreateDir);
+    fs::remove_all(source);
+    fs::remove_all(target);
+    fs::create_directories(source);
+    fs::create_directories(target);
+    settings.dontcreatedir = dontCreateDir;
+    settings.keepversionsdays = 0;
+    temp.WriteFile("src/replaced.txt", "old");
+    temp.WriteFile("src/deleted.txt", "gone");
+    temp.WriteFile("src/folder/inner.txt", "inner");
+    temp.WriteFile("src/same.txt", "same");
+    ASSERT_TRUE(RunBackup());
+    EXPECT_TRUE(RunFolders().empty());  // off: nothing kept
+
+    settings.keepversionsdays = 7;
+    settings.showactions = true;
+    temp.WriteFile("src/replaced.txt", "newer");
+    fs::remove(source + "/deleted.txt");
+    fs::remove_all(source + "/folder");
+    ClearLog();
+    ASSERT_TRUE(RunBackup());
+    EXPECT_EQ(ReadFile(MirrorFolder() + "/replaced.txt"), "newer");
+    EXPECT_FALSE(fs::exists(MirrorFolder() + "/deleted.txt"));
+    EXPECT_FALSE(fs::exists(MirrorFolder() + "/folder/inner.txt"));
+    const std::vector<std::string> runs = RunFolders();
+    ASSERT_EQ(runs.size(), 1u);
+    DayNumber when = 0;
+    EXPECT_TRUE(ReadVersionStamp(runs[0], when));
+    const std::string kept = Versions() + "/" + runs[0];
+    const struct {
+      const char* path;
+      const char* content;
+    } keptFiles[] = {
+        {"/replaced.txt", "old"}, {"/deleted.txt", "gone"}, {"/folder/inner.txt", "inner"}};
+    for (const auto& file : keptFiles) EXPECT_EQ(ReadFile(kept + file.path), file.content);
+    EXPECT_FALSE(fs::exists(kept + "/same.txt"));
+    EXPECT_THAT(Lines(), Contains("..file " + MirrorFolder() + "/replaced.txt kept as version"));
+    // The counts say what they always said.
+    EXPECT_THAT(Lines(), Contains("..2 files deleted from backup."));
+    EXPECT_THAT(Lines(), Contains("..1/1 files copied"));
+
+    // The versions folder is no part of the backup: the next run neither lists nor deletes it.
+    ClearLog();
+    ASSERT_TRUE(RunBackup());
+    EXPECT_EQ(RunFolders(), runs);
+    EXPECT_THAT(Lines(),
+                Not(Contains(::testing::HasSubstr(".vaultwick-versions/" + runs[0] + "/"))));
+  }
+}
+
+TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
+  settings.keepversionsdays = 7;
+  temp.WriteFile("src/a.txt", "a");
+  const std::string old = VersionStampText(Now() - 8);
+  const std::string recent = VersionStampText(Now() - 6);
+  fs::create_directories(Versions() + "/" + old + "/x");
+  fs::create_directories(Versions() + "/" + recent + "/y");
+  fs::create_directories(Versions() + "/not a stamp");
+  ASSERT_TRUE(RunBackup());
+  EXPECT_EQ(RunFolders(), (std::vector<std::string>{recent, "not a stamp"}));
+  EXPECT_THAT(Lines(), Contains("Checking for old versions in " + Versions() + ".."));
+}
+
+}  // namespace
+}  // namespace vw
