@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
   options.level = 6;
   if (argc > 3) options.threads = static_cast<unsigned>(std::atoi(argv[3]));
   auto start = std::chrono::steady_clock::now();
-  vw::ZipTreeResult result = vw::ZipFolderTree(argv[1], argv[2], options);
+  const vw::Status written = vw::ZipFolderTree(argv[1], argv[2], options);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!result.ok) {
-    std::fprintf(stderr, "archive failed: %s\n", result.error.c_str());
+  if (!written.ok()) {
+    std::fprintf(stderr, "archive failed: %s\n", written.error().c_str());
     return 1;
   }
   struct stat st {};

@@ -33,12 +33,12 @@ void ReadText(const std::string& text) {
   vw::RecordTime(text);
   vw::RecordSize(text);
 
-  vw::DetailItem item;
-  std::string error;
-  if (vw::ReadDetailItem(text, '|', item, error))
-    Check(item.path == text.substr(0, text.find('|')), "detail path is not the first field", text);
+  const vw::Result<vw::DetailItem> item = vw::ReadDetailItem(text, '|');
+  if (item.ok())
+    Check(item.value().path == text.substr(0, text.find('|')), "detail path is not the first field",
+          text);
   else
-    Check(error.rfind("Internal error:\r", 0) == 0, "detail error without its text", text);
+    Check(item.error().rfind("Internal error:\r", 0) == 0, "detail error without its text", text);
 
   vw::FileInventory inventory;
   inventory.AddRecordText(text);

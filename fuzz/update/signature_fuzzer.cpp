@@ -133,12 +133,14 @@ void Check(bool condition, const char* what, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Signer& s = TheSigner();
   const std::string text = Expand(std::string(reinterpret_cast<const char*>(data), size), s);
-  const vw::SignatureCheck check = vw::VerifyMinisignFile(s.file, text, s.key);
-  Check(check.valid == check.problem.empty(), "a result and its problem disagree", text);
-  if (!check.valid) return 0;
+  const vw::Result<vw::VerifiedSignature> check = vw::VerifyMinisignFile(s.file, text, s.key);
+  if (!check.ok()) {
+    Check(!check.error().empty(), "a refusal without its reason", text);
+    return 0;
+  }
   std::int64_t build = 0;
-  vw::TrustedCommentBuild(check.trustedComment, build);
-  Check(!vw::VerifyMinisignFile(s.longerFile, text, s.key).valid,
+  (void)vw::TrustedCommentBuild(check.value().trustedComment, build);  // any answer will do
+  Check(!vw::VerifyMinisignFile(s.longerFile, text, s.key).ok(),
         "a signature was accepted for another file", text);
   return 0;
 }

@@ -72,12 +72,13 @@ vw::UniqueFd ReplyConnection(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   vw::LenientInt64(text);
+  // Every reader of a reply is run for its own sake: any answer will do, none may crash.
   std::int64_t build = 0;
-  vw::TrustedCommentBuild(text, build);
+  (void)vw::TrustedCommentBuild(text, build);
   vw::MinisignPublicKey key;
-  vw::ParseMinisignPublicKey(text, key);
+  (void)vw::ParseMinisignPublicKey(text, key);
   // The reply as the installer's .minisig file.
-  vw::VerifyMinisignFile(SignedFile(), text, PublisherKey());
+  (void)vw::VerifyMinisignFile(SignedFile(), text, PublisherKey());
 
   vw::UpdateClient client([](const std::string&) {});
   client.SetReadTimeout(std::chrono::milliseconds(10));
@@ -91,19 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string local;
       switch (exchange) {
         case 0:
-          client.RetrieveBuild("setup.run", number, false);
+          (void)client.RetrieveBuild("setup.run", number, false);
           break;
         case 1:
-          client.RetrieveDate("setup.run", number, true);
+          (void)client.RetrieveDate("setup.run", number, true);
           break;
         case 2:
-          client.RetrieveList("*;", list, ";", false);
+          (void)client.RetrieveList("*;", list, ";", false);
           break;
         case 3:
-          client.DownloadFile("setup.run", DownloadFolder(), local, false, true, 0);
+          (void)client.DownloadFile("setup.run", DownloadFolder(), local, false, true, 0);
           break;
         case 4:  // the signature: silent, with its own small cap
-          client.DownloadFile("setup.run.minisig", DownloadFolder(), local, true, true, 0, 1 << 16);
+          (void)client.DownloadFile("setup.run.minisig", DownloadFolder(), local, true, true, 0,
+                                    1 << 16);
           break;
       }
     } catch (const vw::UpdateError&) {

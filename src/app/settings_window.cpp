@@ -627,11 +627,12 @@ void Tf_settings::DontCreateDirClicked(bool checked) {
 }
 
 void Tf_settings::StartAtLogOnClicked(bool checked) {
+  // The results are not looked at: the box shows whether the entry is really there, also
+  // when writing it failed.
   if (checked)
-    WriteAutostartEntry(kStartupEntryName, seams_.programFile());
+    (void)WriteAutostartEntry(kStartupEntryName, seams_.programFile());
   else
-    RemoveAutostartEntry(kStartupEntryName);
-  // The box shows whether the entry is really there, also when writing it failed.
+    (void)RemoveAutostartEntry(kStartupEntryName);
   settings_.startWithSystem = AutostartEntryExists(kStartupEntryName);
   startupCheck_->setChecked(settings_.startWithSystem);
 }

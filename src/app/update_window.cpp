@@ -139,10 +139,15 @@ void TF_Update::StartCheck(Mode mode) {
   worker_ = std::thread([this, mode] {
     bool available = false;
     std::string error;
-    if (mode == Mode::CheckOnly)
-      available = workflow_->UpdateAvailable(&error);
-    else
+    if (mode == Mode::CheckOnly) {
+      const Result<bool> checked = workflow_->UpdateAvailable();
+      if (checked.ok())
+        available = checked.value();
+      else
+        error = checked.error();
+    } else {
       workflow_->WindowActivated();
+    }
     // Queued after every line and box of the check, so it is handled last.
     QMetaObject::invokeMethod(
         this,

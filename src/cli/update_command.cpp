@@ -99,10 +99,9 @@ int RunCheckUpdateCommand(const UpdateCommandOptions& options, std::ostream& out
   TerminalUpdateHost host(options, out, err);
   UpdateWorkflow workflow(host, SettingsFor(options), KeyFor(options));
   workflow.SetAbortFlag(options.abort);
-  std::string error;
-  const bool available = workflow.UpdateAvailable(&error);
-  if (!error.empty()) err << error << "\n";
-  return available ? 0 : 1;
+  const Result<bool> available = workflow.UpdateAvailable();
+  if (!available.ok()) err << available.error() << "\n";
+  return available.ok() && available.value() ? 0 : 1;
 }
 
 int RunUpdateCommand(const UpdateCommandOptions& options, std::ostream& out, std::ostream& err) {

@@ -87,6 +87,7 @@ bool WriteAutostartEntry(const std::string& displayName, const std::string& prog
   std::error_code ec;
   std::string program = std::filesystem::absolute(programFile, ec).string();
   if (ec) program = programFile;
+  // A folder that cannot be made fails the write of the entry below.
   std::filesystem::create_directories(std::filesystem::path(entry).parent_path(), ec);
 
   const std::string text =
@@ -106,7 +107,8 @@ bool WriteAutostartEntry(const std::string& displayName, const std::string& prog
       "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
-  return WriteFileAtomically(entry, text);
+  // Callers ask only whether the entry is there; the reason a write failed is not shown.
+  return WriteFileAtomically(entry, text).ok();
 }
 
 bool RemoveAutostartEntry(const std::string& displayName) {

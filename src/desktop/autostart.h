@@ -16,9 +16,10 @@ inline constexpr const char* kAutostartComment = "Mirror folders into backup fol
 
 // Writes the entry for `programFile` (started with kStartMinimizedFlag); false when no file
 // exists there or the entry cannot be written. The entry is replaced atomically.
-bool WriteAutostartEntry(const std::string& displayName, const std::string& programFile);
+[[nodiscard]] bool WriteAutostartEntry(const std::string& displayName,
+                                       const std::string& programFile);
 // Removes the entry; false when there was none or it cannot be removed.
-bool RemoveAutostartEntry(const std::string& displayName);
+[[nodiscard]] bool RemoveAutostartEntry(const std::string& displayName);
 bool AutostartEntryExists(const std::string& displayName);
 
 // Where the entry for `displayName` lives.

@@ -23,7 +23,7 @@ std::string FallbackFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
   std::string folder = base + "/vaultwick-" + std::to_string(::geteuid());
-  ::mkdir(folder.c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);  // or it is there already: the test below decides either way
   // Whatever stands there must be our own private folder, never someone's link or folder.
   return IsOurPrivateFolder(folder) ? folder : "";
 }

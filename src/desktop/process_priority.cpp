@@ -24,6 +24,7 @@ void LowerProcessPriority(int nice) {
     errno = 0;
     int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
     if (errno == 0 && current >= nice) continue;
+    // A thread that ended meanwhile or refuses keeps its priority: the program runs on as it is.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
   }
 }

@@ -75,7 +75,7 @@ void LogBook::Append(std::string line) {
 }
 
 void LogBook::Add(const std::string& text) {
-  std::string error;
+  Status written;
   {
     std::lock_guard lock(mutex_);
     std::string line = Stamp(text);
@@ -83,13 +83,17 @@ void LogBook::Add(const std::string& text) {
     Append(line);
     if (settings_.savelog) {
       RotateIfTooLarge();
+      UniqueFd file = OpenLogFile();
       // A file that cannot be opened at all is reported in the book only, beyond the cap.
-      if (AppendToFile(line, error) == FileResult::NotOpened)
+      if (!file)
         Append(Stamp("error writing to log file."));
+      else
+        written = AppendToFile(std::move(file), line);
     }
   }
   FeedSink();
-  if (!error.empty()) throw LogWriteError(error);
+  // A line lost after the file was opened stops the caller (a run reports it as its exception).
+  if (!written.ok()) throw LogWriteError(written.error());
 }
 
 void LogBook::RotateIfTooLarge() const {
@@ -104,20 +108,22 @@ void LogBook::RotateIfTooLarge() const {
   std::rename(LogFilePath().c_str(), OldLogFilePath().c_str());
 }
 
-LogBook::FileResult LogBook::AppendToFile(const std::string& line, std::string& error) const {
+UniqueFd LogBook::OpenLogFile() const {
   const std::string path = LogFilePath();
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   if (!fd) fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) return FileResult::NotOpened;
-  bool ok = WriteAll(fd.get(), line + "\r\n");
+  return fd;
+}
+
+Status LogBook::AppendToFile(UniqueFd file, const std::string& line) const {
+  bool ok = WriteAll(file.get(), line + "\r\n");
   int err = errno;
-  if (!fd.close() && ok) {
+  if (!file.close() && ok) {
     ok = false;
     err = errno;
   }
-  if (ok) return FileResult::Written;
-  error = "Error writing to log file " + path + ": " + std::strerror(err);
-  return FileResult::WriteFailed;
+  if (ok) return {};
+  return Error("Error writing to log file " + LogFilePath() + ": " + std::strerror(err));
 }
 
 void LogBook::FeedSink() {

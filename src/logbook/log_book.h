@@ -17,6 +17,8 @@
 
 #include "settings/settings.h"
 #include "util/datetime.h"
+#include "util/result.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 
@@ -51,12 +53,11 @@ class LogBook {
   void SetClock(Clock clock);
 
  private:
-  enum class FileResult { Written, NotOpened, WriteFailed };
-
   std::string Stamp(const std::string& text) const;  // date, " ", time, "> ", text
   void Append(std::string line);                     // to the book and the sink's queue
   void RotateIfTooLarge() const;
-  FileResult AppendToFile(const std::string& line, std::string& error) const;
+  UniqueFd OpenLogFile() const;  // for appending, else created anew; invalid when neither
+  Status AppendToFile(UniqueFd file, const std::string& line) const;
   void FeedSink();
 
   const Settings& settings_;

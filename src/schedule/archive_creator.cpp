@@ -49,11 +49,11 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
     options.progress = [this](int percent, const std::string& item) {
       ProgressEvent(percent, item);
     };
-    ZipTreeResult result = ZipFolderTree(archive, root, options);
-    if (!result.ok) {
+    const Status written = ZipFolderTree(archive, root, options);
+    if (!written.ok()) {
       // The writer has already removed a new archive it could not finish; one that was there
       // before this run stays, as it was.
-      log_.Add("..error: " + result.error);
+      log_.Add("..error: " + written.error());
       return false;
     }
     log_.Add("..ready  (" + FormatSize(FileSizeOf(archive)) + ").");

@@ -21,7 +21,7 @@ class ArchiveCreator {
   ArchiveCreator(const Settings& settings, LogBook& log, Host& host, RunState& state);
 
   // One archive per non-empty line of `folders`; true when every archive was made.
-  bool CreateArchive(const std::vector<std::string>& folders);
+  [[nodiscard]] bool CreateArchive(const std::vector<std::string>& folders);
 
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
   void SetThreads(unsigned threads) { threads_ = threads; }

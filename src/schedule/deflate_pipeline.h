@@ -56,7 +56,7 @@ class DeflatePipeline {
   // The writer has copied job `index`: frees its bytes (its results stay readable).
   void Release(std::size_t index);
   // Reads `size` bytes of the spill file at `offset`; false on a read error (errno set).
-  bool ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const;
+  [[nodiscard]] bool ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const;
 
  private:
   void Work();

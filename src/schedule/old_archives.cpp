@@ -29,9 +29,9 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
   int removed = 0;
   int failed = 0;
   for (const std::string& entry : candidates) {
-    DetailItem item;
-    std::string error;
-    if (!ReadDetailItem(entry, kSeparator, item, error)) throw std::runtime_error(error);
+    const Result<DetailItem> read = ReadDetailItem(entry, kSeparator);
+    if (!read.ok()) throw std::runtime_error(read.error());
+    const DetailItem& item = read.value();
     const std::string name = LongPathName(item.path);
     if (std::fabs(now - item.time) <= static_cast<double>(*days)) continue;
     if (::unlink(name.c_str()) == 0) {

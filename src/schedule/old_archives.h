@@ -12,9 +12,10 @@ namespace vw {
 // of archives that could not be deleted. An entry of the listing that cannot be read (a file
 // name holding ";") ends the step with a std::runtime_error carrying the listing's error
 // text, for the run to report as an exception of the run.
-bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now,
-                       int* failed = nullptr);
+[[nodiscard]] bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now,
+                                     int* failed = nullptr);
 // As the run calls it: true only when the limit was a number and every old archive went.
-bool RemoveOldArchivesCompletely(const Settings& settings, LogBook& log, DayNumber now);
+[[nodiscard]] bool RemoveOldArchivesCompletely(const Settings& settings, LogBook& log,
+                                               DayNumber now);
 
 }  // namespace vw

@@ -13,17 +13,14 @@
 namespace vw {
 namespace {
 
-std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-  return what + ": " + std::strerror(err) + " (" + path + ")";
+Error SystemError(const std::string& what, const std::string& path, int err) {
+  return Error(what + ": " + std::strerror(err) + " (" + path + ")");
 }
 
-bool ScanFolder(const std::string& folder, const std::string& prefix, const FileIdentity& skip,
-                std::vector<TreeEntry>& entries, std::string& error) {
+Status ScanFolder(const std::string& folder, const std::string& prefix, const FileIdentity& skip,
+                  std::vector<TreeEntry>& entries) {
   UniqueDir dir(opendir(folder.c_str()));
-  if (!dir) {
-    error = ErrnoText("Can't read folder", folder, errno);
-    return false;
-  }
+  if (!dir) return SystemError("Can't read folder", folder, errno);
   std::vector<std::string> names;
   errno = 0;
   while (dirent* item = readdir(dir.get())) {
@@ -31,10 +28,7 @@ bool ScanFolder(const std::string& folder, const std::string& prefix, const File
     if (name != "." && name != "..") names.push_back(std::move(name));
     errno = 0;
   }
-  if (errno != 0) {
-    error = ErrnoText("Can't read folder", folder, errno);
-    return false;
-  }
+  if (errno != 0) return SystemError("Can't read folder", folder, errno);
   std::sort(names.begin(), names.end());
 
   for (const std::string& name : names) {
@@ -42,8 +36,7 @@ bool ScanFolder(const std::string& folder, const std::string& prefix, const File
     struct stat st {};
     if (fstatat(dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since the listing: nothing to archive
-      error = ErrnoText("Can't read file", path, errno);
-      return false;
+      return SystemError("Can't read file", path, errno);
     }
     if (S_ISLNK(st.st_mode)) {
       struct stat target {};
@@ -59,24 +52,26 @@ bool ScanFolder(const std::string& folder, const std::string& prefix, const File
       entry.name = prefix + name + "/";
       entry.isFolder = true;
       entries.push_back(entry);
-      if (!ScanFolder(path, entry.name, skip, entries, error)) return false;
+      if (Status scanned = ScanFolder(path, entry.name, skip, entries); !scanned.ok())
+        return scanned;
     } else if (S_ISREG(st.st_mode)) {
       entry.name = prefix + name;
       entry.size = st.st_size;
       entries.push_back(std::move(entry));
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool ScanTree(const std::string& root, const FileIdentity& skip, std::vector<TreeEntry>& entries,
-              std::string& error) {
-  entries.clear();
+Result<std::vector<TreeEntry>> ScanTree(const std::string& root, const FileIdentity& skip) {
+  std::vector<TreeEntry> entries;
   std::string folder = root;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return ScanFolder(folder, "", skip, entries, error);
+  if (Status scanned = ScanFolder(folder, "", skip, entries); !scanned.ok())
+    return Error(scanned.error());
+  return entries;
 }
 
 }  // namespace vw

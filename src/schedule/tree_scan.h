@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace vw {
 
 struct TreeEntry {
@@ -20,16 +22,16 @@ struct TreeEntry {
   mode_t mode = 0;
 };
 
-// Lists everything below `root` (hidden entries included). Symbolic links to files are
-// followed; links to folders and special files are left out, so a link cannot loop the walk.
-// The file `skip` names (the archive itself, when it lies inside the tree) is left out.
-// Returns false with `error` set when a folder cannot be read.
 struct FileIdentity {
   bool valid = false;
   dev_t device = 0;
   ino_t inode = 0;
 };
-bool ScanTree(const std::string& root, const FileIdentity& skip, std::vector<TreeEntry>& entries,
-              std::string& error);
+
+// Lists everything below `root` (hidden entries included). Symbolic links to files are
+// followed; links to folders and special files are left out, so a link cannot loop the walk.
+// The file `skip` names (the archive itself, when it lies inside the tree) is left out.
+// Fails when a folder or an entry cannot be read.
+Result<std::vector<TreeEntry>> ScanTree(const std::string& root, const FileIdentity& skip);
 
 }  // namespace vw

@@ -13,6 +13,6 @@ namespace vw {
 // seconds) counts as older from two seconds on.
 bool NewerThanEntry(zip_t* archive, zip_uint64_t index, const TreeEntry& file);
 
-bool DescribeEntry(zip_t* archive, zip_uint64_t index, const TreeEntry& entry);
+[[nodiscard]] bool DescribeEntry(zip_t* archive, zip_uint64_t index, const TreeEntry& entry);
 
 }  // namespace vw

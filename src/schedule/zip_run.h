@@ -13,6 +13,7 @@
 
 #include "schedule/deflate_pipeline.h"
 #include "schedule/zip_tree_writer.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -32,10 +33,11 @@ class ZipRun {
   // Adds `units` to the work done and reports the total percent with the current item.
   void Progress(std::int64_t units, const std::string& item);
   void SetTotal(std::int64_t total) { total_ = total; }
+  // Keeps the first failure a callback met.
   void Fail(std::string text) {
-    if (failure_.empty()) failure_ = std::move(text);
+    if (firstFailure_.ok()) firstFailure_ = Error(std::move(text));
   }
-  const std::string& Failure() const { return failure_; }
+  const Status& FirstFailure() const { return firstFailure_; }
 
   // An exception may not unwind through libzip: a callback keeps it here, fails, and the
   // writer raises it again once libzip has returned.
@@ -50,7 +52,7 @@ class ZipRun {
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
   bool cancelled_ = false;
-  std::string failure_;
+  Status firstFailure_;
 };
 
 }  // namespace vw

@@ -66,11 +66,11 @@ class TreeArchiver {
   TreeArchiver(const std::string& archivePath, const ZipTreeOptions& options);
 
   void Write(const std::string& root);
-  ZipTreeResult Result();
+  Status Outcome();
 
  private:
   bool Fail(std::string error) {
-    error_ = std::move(error);
+    outcome_ = Error(std::move(error));
     return false;
   }
   bool OpenArchive();
@@ -92,7 +92,7 @@ class TreeArchiver {
   ZipHandle archive_;
   std::unordered_map<std::string, zip_uint64_t> stored_;  // the entries it had when opened
   std::vector<FileToAdd> files_;
-  std::string error_;
+  Status outcome_;
 };
 
 TreeArchiver::TreeArchiver(const std::string& archivePath, const ZipTreeOptions& options)
@@ -105,11 +105,12 @@ TreeArchiver::TreeArchiver(const std::string& archivePath, const ZipTreeOptions&
 }
 
 void TreeArchiver::Write(const std::string& root) {
-  std::string scanError;
-  if (!ScanTree(root, self_, tree_, scanError)) {
-    Fail(scanError);
+  Result<std::vector<TreeEntry>> scanned = ScanTree(root, self_);
+  if (!scanned.ok()) {
+    Fail(scanned.error());
     return;
   }
+  tree_ = std::move(scanned).value();
   if (!OpenArchive() || !AddMissingFolders()) return;
   ChooseFiles();
   if (files_.empty() && zip_get_num_entries(archive_.get(), 0) == 0) {
@@ -125,14 +126,10 @@ void TreeArchiver::Write(const std::string& root) {
   CloseArchive();
 }
 
-ZipTreeResult TreeArchiver::Result() {
-  ZipTreeResult result;
-  result.ok = error_.empty();
-  result.error = error_;
-  result.existedBefore = existedBefore_;
+Status TreeArchiver::Outcome() {
   // Only what this run wrote may go: an archive that was there before stays.
-  if (!result.ok && !existedBefore_) ::unlink(archivePath_.c_str());
-  return result;
+  if (!outcome_.ok() && !existedBefore_) ::unlink(archivePath_.c_str());
+  return outcome_;
 }
 
 bool TreeArchiver::OpenArchive() {
@@ -257,9 +254,10 @@ bool TreeArchiver::CloseArchive() {
   zip_register_cancel_callback_with_state(archive_.get(), CancelCallback, nullptr, &run_);
   if (zip_close(archive_.get()) != 0) {
     if (run_.escaped) std::rethrow_exception(run_.escaped);
-    return Fail(run_.WasCancelled()      ? ZipErrorText(ZIP_ER_CANCELLED, 0)
-                : run_.Failure().empty() ? ArchiverErrorText(archive_.get())
-                                         : run_.Failure());
+    if (run_.WasCancelled()) return Fail(ZipErrorText(ZIP_ER_CANCELLED, 0));
+    // A callback's own failure names the file; libzip's text of it would not.
+    const Status& met = run_.FirstFailure();
+    return Fail(met.ok() ? ArchiverErrorText(archive_.get()) : met.error());
   }
   archive_.release();  // closed: nothing left to discard
   return true;
@@ -267,11 +265,11 @@ bool TreeArchiver::CloseArchive() {
 
 }  // namespace
 
-ZipTreeResult ZipFolderTree(const std::string& archivePath, const std::string& root,
-                            const ZipTreeOptions& options) {
+Status ZipFolderTree(const std::string& archivePath, const std::string& root,
+                     const ZipTreeOptions& options) {
   TreeArchiver archiver(archivePath, options);
   archiver.Write(root);
-  return archiver.Result();
+  return archiver.Outcome();
 }
 
 }  // namespace vw

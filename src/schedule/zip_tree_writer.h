@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "util/result.h"
+
 namespace vw {
 
 struct ZipTreeOptions {
@@ -24,13 +26,8 @@ struct ZipTreeOptions {
   std::function<void(int percent, const std::string& item)> progress;
 };
 
-struct ZipTreeResult {
-  bool ok = false;
-  std::string error;  // the archiver's text, naming the file concerned when there is one
-  bool existedBefore = false;
-};
-
-ZipTreeResult ZipFolderTree(const std::string& archive, const std::string& root,
-                            const ZipTreeOptions& options);
+// Fails with the archiver's text, naming the file concerned when there is one.
+Status ZipFolderTree(const std::string& archive, const std::string& root,
+                     const ZipTreeOptions& options);
 
 }  // namespace vw

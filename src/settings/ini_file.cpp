@@ -323,7 +323,8 @@ std::string IniFile::Text() const {
 
 bool IniFile::Save() {
   if (readFailed_) return false;
-  return WriteFileAtomically(path_, Text());
+  // The reason is not passed on: the store reports a refused write in its own words.
+  return WriteFileAtomically(path_, Text()).ok();
 }
 
 }  // namespace vw

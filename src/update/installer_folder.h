@@ -17,6 +17,6 @@ bool OnlyOwnerCanChange(const std::string& folder);
 
 // Makes `folder` (a real folder, not a link) owned by this user with mode 0700, creating it
 // when missing. False when that cannot be had.
-bool MakePrivateFolder(const std::string& folder);
+[[nodiscard]] bool MakePrivateFolder(const std::string& folder);
 
 }  // namespace vw

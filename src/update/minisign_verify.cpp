@@ -69,10 +69,6 @@ bool ReadFileChunks(const std::string& path, Consume consume) {
   }
 }
 
-SignatureCheck Fail(const std::string& problem, const std::string& trustedComment = {}) {
-  return SignatureCheck{false, problem, trustedComment};
-}
-
 }  // namespace
 
 bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
@@ -91,24 +87,25 @@ bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
   return true;
 }
 
-SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string& signatureText,
-                                  const MinisignPublicKey& key) {
-  if (!SodiumReady()) return Fail("the signature library did not start");
+Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
+                                             const std::string& signatureText,
+                                             const MinisignPublicKey& key) {
+  if (!SodiumReady()) return Error("the signature library did not start");
   const std::vector<std::string> lines = Lines(signatureText);
   if (lines.size() < 4 || lines[0].rfind(kUntrusted, 0) != 0 || lines[2].rfind(kTrusted, 0) != 0)
-    return Fail("malformed signature file");
+    return Error("malformed signature file");
   std::vector<unsigned char> signature;
   std::vector<unsigned char> global;
   if (!DecodeBase64(TrimBlanks(lines[1]), signature) || signature.size() != kSignatureBytes ||
       !DecodeBase64(TrimBlanks(lines[3]), global) || global.size() != crypto_sign_BYTES)
-    return Fail("malformed signature file");
+    return Error("malformed signature file");
   const std::string trustedComment = lines[2].substr(std::strlen(kTrusted));
 
   const bool prehashed = signature[0] == 'E' && signature[1] == 'D';
   const bool legacy = signature[0] == 'E' && signature[1] == 'd';
-  if (!prehashed && !legacy) return Fail("unknown signature algorithm", trustedComment);
+  if (!prehashed && !legacy) return Error("unknown signature algorithm");
   if (std::memcmp(signature.data() + 2, key.keyId.data(), key.keyId.size()) != 0)
-    return Fail("signed with another key", trustedComment);
+    return Error("signed with another key");
   const unsigned char* fileSignature = signature.data() + 10;
 
   bool fileMatches = false;
@@ -118,7 +115,7 @@ SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string
     if (!ReadFileChunks(filePath, [&state](const unsigned char* data, std::size_t size) {
           crypto_generichash_update(&state, data, size);
         }))
-      return Fail("the downloaded file cannot be read", trustedComment);
+      return Error("the downloaded file cannot be read");
     unsigned char digest[crypto_generichash_BYTES_MAX];
     crypto_generichash_final(&state, digest, sizeof digest);
     fileMatches =
@@ -126,25 +123,25 @@ SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string
   } else {
     struct stat info {};
     if (::stat(filePath.c_str(), &info) != 0 || info.st_size > kLegacyMaxFileSize)
-      return Fail("the downloaded file is too large for a legacy signature", trustedComment);
+      return Error("the downloaded file is too large for a legacy signature");
     std::vector<unsigned char> content;
     content.reserve(static_cast<std::size_t>(info.st_size));
     if (!ReadFileChunks(filePath, [&content](const unsigned char* data, std::size_t size) {
           content.insert(content.end(), data, data + size);
         }))
-      return Fail("the downloaded file cannot be read", trustedComment);
+      return Error("the downloaded file cannot be read");
     fileMatches = crypto_sign_verify_detached(fileSignature, content.data(), content.size(),
                                               key.key.data()) == 0;
   }
-  if (!fileMatches) return Fail("the file does not match its signature", trustedComment);
+  if (!fileMatches) return Error("the file does not match its signature");
 
   // The trusted comment is signed together with the file's signature.
   std::vector<unsigned char> signedComment(fileSignature, fileSignature + crypto_sign_BYTES);
   signedComment.insert(signedComment.end(), trustedComment.begin(), trustedComment.end());
   if (crypto_sign_verify_detached(global.data(), signedComment.data(), signedComment.size(),
                                   key.key.data()) != 0)
-    return Fail("the trusted comment does not match its signature", trustedComment);
-  return SignatureCheck{true, {}, trustedComment};
+    return Error("the trusted comment does not match its signature");
+  return VerifiedSignature{trustedComment};
 }
 
 bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/result.h"
+
 namespace vw {
 
 struct MinisignPublicKey {
@@ -14,21 +16,21 @@ struct MinisignPublicKey {
 };
 
 // `text` is the base64 key line of a minisign public key file, or the whole file.
-bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key);
+[[nodiscard]] bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key);
 
-struct SignatureCheck {
-  bool valid = false;
-  std::string problem;         // why the check failed, for the update log
-  std::string trustedComment;  // set once the signature lines have been read
+// What a valid signature vouches for besides the file.
+struct VerifiedSignature {
+  std::string trustedComment;
 };
 
-// `signatureText` is the content of the .minisig file. The legacy form is refused for files
-// over 64 MiB: it needs the whole file in memory.
-SignatureCheck VerifyMinisignFile(const std::string& filePath, const std::string& signatureText,
-                                  const MinisignPublicKey& key);
+// `signatureText` is the content of the .minisig file. Fails with the reason, for the update
+// log. The legacy form is refused for files over 64 MiB: it needs the whole file in memory.
+Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
+                                             const std::string& signatureText,
+                                             const MinisignPublicKey& key);
 
 // Finds "build:N" among the blank-separated words of a trusted comment. Returns false when
 // there is none; `build` is -1 when the word holds no plain decimal number.
-bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build);
+[[nodiscard]] bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build);
 
 }  // namespace vw

@@ -18,7 +18,7 @@ PrivateTempFolder::PrivateTempFolder(const std::string& parent, const std::strin
 }
 
 PrivateTempFolder::~PrivateTempFolder() {
-  Remove();
+  (void)Remove();  // the last try: a folder of ours that stays harms nobody, it is private
 }
 
 bool PrivateTempFolder::Remove() {

@@ -16,7 +16,7 @@ class PrivateTempFolder {
 
   bool Valid() const { return !path_.empty(); }
   const std::string& Path() const { return path_; }  // with a trailing separator
-  bool Remove();                                     // removes now; true when nothing is left
+  [[nodiscard]] bool Remove();                       // removes now; true when nothing is left
 
  private:
   std::string path_;

@@ -24,7 +24,7 @@ class ProgressFileStream {
   void Write(const char* data, std::size_t size);
   std::int64_t FileSize() const;  // -1 when it cannot be read
   // Closes now; false when the close reports an error (written data may be lost).
-  bool Close();
+  [[nodiscard]] bool Close();
 
   std::int64_t Total() const { return total_; }
   ProgressHandler OnProgress;

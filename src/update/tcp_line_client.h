@@ -38,10 +38,11 @@ class TcpLineClient {
   bool Connected() const { return fd_.valid(); }
   // Resolves `host` (IPv4 only) and connects within the connect time-out; false on any failure.
   // Throws UpdateAborted or the deadline's error, which no retry could cure.
-  bool Connect(const std::string& host, std::uint16_t port);
+  [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port);
   // Takes over a socket that is already connected (a socket pair in the fuzz target).
   void Adopt(UniqueFd connected);
-  // Drops unread input and closes; false when the close itself fails.
+  // Drops unread input and closes; false when the close itself fails, which loses nothing of
+  // a reading client's, so callers may ignore it.
   bool Disconnect();
 
   // Sends `text` + CR LF. Throws UpdateError when the peer is gone or stops reading.

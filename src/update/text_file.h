@@ -12,7 +12,7 @@ namespace vw {
 // lines (split at LF, CR LF or CR), trying up to 10 times 5 ms apart per series and repeating
 // series until it succeeds or `allowance` has passed. A file larger than `maxBytes` counts as
 // unreadable.
-bool LoadTextFile(const std::string& path, std::vector<std::string>& lines,
-                  std::chrono::milliseconds allowance, std::int64_t maxBytes);
+[[nodiscard]] bool LoadTextFile(const std::string& path, std::vector<std::string>& lines,
+                                std::chrono::milliseconds allowance, std::int64_t maxBytes);
 
 }  // namespace vw

@@ -188,7 +188,8 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
   } else if (!noComments) {
     Log("Error downloading " + name);
   }
-  if (newDateForFile != 0) SetFileTimeStamp(resultFilename, newDateForFile);
+  // The file is complete without its date: a failure to set it does not fail the download.
+  if (newDateForFile != 0) (void)SetFileTimeStamp(resultFilename, newDateForFile);
   return result;
 }
 

@@ -53,27 +53,31 @@ class UpdateClient {
   // No exchange waits past `deadline`; max() for none.
   void SetDeadline(TcpLineClient::Clock::time_point deadline) { tcp_.deadline = deadline; }
 
-  bool OpenConnection(bool silent);
+  [[nodiscard]] bool OpenConnection(bool silent);
   // Uses an already connected socket for the next exchange, as OpenConnection would.
   void AdoptConnection(UniqueFd connected) { tcp_.Adopt(std::move(connected)); }
+  // True when the socket closed cleanly. An exchange has read all it needs by then, so
+  // callers may ignore the answer.
   bool Disconnect();
   bool Connected() const { return tcp_.Connected(); }
 
   // True for "YES", or at once when `noComments`; otherwise logs the status's message.
   bool YesResponse(const std::string& status, bool noComments);
 
-  bool RetrieveBuild(const std::string& filename, std::int32_t& build, bool noMessages);
-  bool RetrieveDate(const std::string& filename, std::int32_t& date, bool noMessage);
+  [[nodiscard]] bool RetrieveBuild(const std::string& filename, std::int32_t& build,
+                                   bool noMessages);
+  [[nodiscard]] bool RetrieveDate(const std::string& filename, std::int32_t& date, bool noMessage);
   // `fileMask` holds masks each ended by `separator`; `list` ends up with the names from the
   // last mask answered with "YES".
-  bool RetrieveList(const std::string& fileMask, std::vector<std::string>& list,
-                    const std::string& separator, bool noMessages);
+  [[nodiscard]] bool RetrieveList(const std::string& fileMask, std::vector<std::string>& list,
+                                  const std::string& separator, bool noMessages);
   // `resultFilename` receives the local path even when the download fails. `newDateForFile`
   // 0 keeps the time the file got on writing. A file announced larger than `maxBytes`, or
   // than the free space in its folder, is refused before a byte of it is written.
-  bool DownloadFile(const std::string& filename, const std::string& toPath,
-                    std::string& resultFilename, bool noComments, bool doNotCombinePaths,
-                    DayNumber newDateForFile, std::int64_t maxBytes = kMaxDownloadBytes);
+  [[nodiscard]] bool DownloadFile(const std::string& filename, const std::string& toPath,
+                                  std::string& resultFilename, bool noComments,
+                                  bool doNotCombinePaths, DayNumber newDateForFile,
+                                  std::int64_t maxBytes = kMaxDownloadBytes);
   bool Downloading() const { return downloading_; }
 
  private:

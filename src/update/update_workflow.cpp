@@ -68,8 +68,7 @@ void UpdateWorkflow::DownloadProgress(std::int64_t pos, std::int64_t size) {
   host_.ProcessMessages();
 }
 
-bool UpdateWorkflow::UpdateAvailable(std::string* escapedError) {
-  if (escapedError) escapedError->clear();
+Result<bool> UpdateWorkflow::UpdateAvailable() {
   if (updating_) return false;
   checkForUpdates_ = true;
   client_.SetDeadline(std::chrono::steady_clock::now() + checkOnlyDeadline);
@@ -83,7 +82,7 @@ bool UpdateWorkflow::UpdateAvailable(std::string* escapedError) {
     Aborted();
   } catch (const std::exception& error) {
     outcome_ = UpdateOutcome::Error;
-    if (escapedError) *escapedError = error.what();
+    return Error(error.what());
   }
   return updateAvailable_;
 }
@@ -194,7 +193,8 @@ void UpdateWorkflow::DownloadInstaller() {
   // The installer is received and checked in a private folder inside the folder where it is
   // kept and only then moved there, so no partial or unverified installer can be started;
   // nobody else can change either folder, so the file started is the file checked.
-  if (!IsDirectory(settings_.mainPath)) ForceDirectoriesLong(settings_.mainPath);
+  // A folder that could not be made fails the test below, and the download stops there.
+  if (!IsDirectory(settings_.mainPath)) (void)ForceDirectoriesLong(settings_.mainPath);
   if (!OnlyOwnerCanChange(settings_.mainPath)) {
     Log("Other users can change " + settings_.mainPath + "; no update is kept there.");
     Log("Failed to download update.");
@@ -219,10 +219,10 @@ void UpdateWorkflow::DownloadInstaller() {
   }
   Log("Update Downloaded.");
 
-  std::string problem;
-  if (!VerifyInstaller(staged, staging->Path(), problem)) {
-    staging->Remove();
-    Log("Signature check failed (" + problem + "); the download was deleted.");
+  if (const Status verified = VerifyInstaller(staged, staging->Path()); !verified.ok()) {
+    // Whatever stays in the private folder is never started; the folder tries again as it goes.
+    (void)staging->Remove();
+    Log("Signature check failed (" + verified.error() + "); the download was deleted.");
     outcome_ = UpdateOutcome::SignatureRejected;
     return;
   }
@@ -233,17 +233,13 @@ void UpdateWorkflow::DownloadInstaller() {
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
   }
-  staging->Remove();
+  (void)staging->Remove();  // empty now; should it stay, it tries again as it goes
   StartOrSave(file);
 }
 
-bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::string& folder,
-                                     std::string& problem) {
+Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::string& folder) {
   MinisignPublicKey key;
-  if (!ParseMinisignPublicKey(publicKey_, key)) {
-    problem = "no valid publisher key is built in";
-    return false;
-  }
+  if (!ParseMinisignPublicKey(publicKey_, key)) return Error("no valid publisher key is built in");
   std::string signatureFile;
   bool fetched = false;
   try {
@@ -255,29 +251,20 @@ bool UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::st
     fetched = false;
   }
   std::string signature;
-  if (!fetched || !ReadSmallFile(signatureFile, kMaxSignatureBytes, signature)) {
-    problem = "no signature from the server";
-    return false;
-  }
-  const SignatureCheck check = VerifyMinisignFile(installer, signature, key);
-  if (!check.valid) {
-    problem = check.problem;
-    return false;
-  }
+  if (!fetched || !ReadSmallFile(signatureFile, kMaxSignatureBytes, signature))
+    return Error("no signature from the server");
+  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature, key);
+  if (!check.ok()) return Error(check.error());
   // The signed build number ties the signature to one release: without it any older signed
   // installer could be replayed as the newest one.
   std::int64_t signedBuild = 0;
-  if (!TrustedCommentBuild(check.trustedComment, signedBuild)) {
-    problem = "the signature names no build number";
-    return false;
-  }
-  if (signedBuild != serverBuild_) {
-    problem = signedBuild < 0 ? "the signed build number is not a number"
-                              : "signed as build " + std::to_string(signedBuild) +
-                                    ", offered as build " + std::to_string(serverBuild_);
-    return false;
-  }
-  return true;
+  if (!TrustedCommentBuild(check.value().trustedComment, signedBuild))
+    return Error("the signature names no build number");
+  if (signedBuild != serverBuild_)
+    return Error(signedBuild < 0 ? "the signed build number is not a number"
+                                 : "signed as build " + std::to_string(signedBuild) +
+                                       ", offered as build " + std::to_string(serverBuild_));
+  return {};
 }
 
 void UpdateWorkflow::StartOrSave(const std::string& file) {
@@ -307,10 +294,9 @@ void UpdateWorkflow::ShowComplete() {
   host_.SetProgressPosition(100);
 }
 
-bool UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
-                                          const std::string& targetFolder, bool /*showMessages*/,
-                                          std::string* escapedError) {
-  if (escapedError) escapedError->clear();
+Result<bool> UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
+                                                  const std::string& targetFolder,
+                                                  bool /*showMessages*/) {
   try {
     host_.ClearUpdateLog();
     Log("Checking updates for " + individualFile + "..");
@@ -335,8 +321,7 @@ bool UpdateWorkflow::UpdateIndividualFile(const std::string& individualFile,
     Log("Failed to download " + individualFile + ".");
     return false;
   } catch (const std::exception& error) {
-    if (escapedError) *escapedError = error.what();
-    return false;
+    return Error(error.what());
   }
 }
 

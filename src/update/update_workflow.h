@@ -15,6 +15,7 @@
 #include "update/update_client.h"
 #include "update/update_host.h"
 #include "update/update_settings.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -45,17 +46,18 @@ class UpdateWorkflow {
   UpdateWorkflow& operator=(const UpdateWorkflow&) = delete;
 
   // Check-only: false at once while a check runs; otherwise whether a newer build exists.
-  // A transport error that escaped the check is returned in `escapedError` ("" otherwise).
-  bool UpdateAvailable(std::string* escapedError = nullptr);
+  // Fails with the text of a transport error that escaped the check.
+  Result<bool> UpdateAvailable();
   // The update window became active: a full check unless one is running. A transport error
   // that escapes it is shown in an error box with its message.
   void WindowActivated();
   bool CheckingUpdates() const { return updating_; }
   bool Downloading() const { return client_.Downloading(); }
 
-  // Downloads `individualFile` into `targetFolder` when the server's copy is of a later day.
-  bool UpdateIndividualFile(const std::string& individualFile, const std::string& targetFolder,
-                            bool showMessages, std::string* escapedError = nullptr);
+  // Downloads `individualFile` into `targetFolder` when the server's copy is of a later day;
+  // true when it did. Fails with the text of a transport error that escaped the exchange.
+  Result<bool> UpdateIndividualFile(const std::string& individualFile,
+                                    const std::string& targetFolder, bool showMessages);
 
   void AddToUpdateLog(const std::string& text, bool addDatetime, bool scrollToBottom,
                       bool allowProcessMessages, bool updateCaption);
@@ -83,8 +85,8 @@ class UpdateWorkflow {
   void RunUpdateCheck();
   bool ShowChangeNotes();  // false only when the connection could not be made again
   void DownloadInstaller();
-  bool VerifyInstaller(const std::string& installer, const std::string& folder,
-                       std::string& problem);
+  // Fails with the reason the installer is not the publisher's release of serverBuild_.
+  Status VerifyInstaller(const std::string& installer, const std::string& folder);
   void StartOrSave(const std::string& file);
   void ShowComplete();
   void DownloadProgress(std::int64_t pos, std::int64_t size);

@@ -17,9 +17,8 @@ namespace {
 
 FlushToDisk flushToDisk = ::fsync;
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
-  return false;
+Error Failure(const std::string& what, int err) {
+  return Error(what + ": " + std::strerror(err));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -76,16 +75,17 @@ FlushToDisk SetFlushToDiskForTesting(FlushToDisk flush) {
   return previous;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+Status WriteFileAtomically(const std::string& path, const std::string& content) {
   const std::string target = ResolveTarget(path);
   std::string tempPath;
   int err = 0;
   UniqueFd fd = CreateTemporary(target, tempPath, err);
-  if (!fd) return Fail(error, "cannot create a temporary file beside " + target, err);
+  if (!fd) return Failure("cannot create a temporary file beside " + target, err);
 
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
-    // Keep the old file's permission bits and, where allowed, its owner.
+    // Keep the old file's permission bits and, where allowed, its owner. Neither is checked:
+    // the new file then has the mode the umask gives, which is what a new file gets anyway.
     ::fchmod(fd.get(), old.st_mode & 07777);
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
       if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) { /* not ours to change */
@@ -105,12 +105,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
   if (!ok) {
     fd.reset();
     ::unlink(tempPath.c_str());
-    return Fail(error, "cannot write " + target, err);
+    return Failure("cannot write " + target, err);
   }
-  // Make the rename itself durable.
+  // Make the rename itself durable. The content is already safe on disk, so a folder that
+  // cannot be flushed does not fail the write.
   UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) ::fsync(folder.get());
-  return true;
+  return {};
 }
 
 }  // namespace vw

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "util/result.h"
+
 namespace vw {
 
 // Writes `content` to `path` atomically. An existing file keeps its permission bits (and its
 // owner where we may set it); a symbolic link at `path` is followed, so the link stays.
-// On failure returns false, leaves the old file untouched and puts the reason in *error.
-bool WriteFileAtomically(const std::string& path, const std::string& content,
-                         std::string* error = nullptr);
+// A failure leaves the old file untouched.
+Status WriteFileAtomically(const std::string& path, const std::string& content);
 
 // The flush of the temporary file before the rename (fsync). Tests swap in a failing one;
 // returns the one replaced, nullptr puts fsync back.

@@ -25,6 +25,7 @@ std::string NormalizeTimeFormat(const std::string& format, bool amPmUsable);
 
 std::string FormatDayNumber(DayNumber value, const std::string& format);
 std::string DateTimeToText(DayNumber value, const DateTimeFormats& formats);
-bool TextToDateTime(const std::string& text, const DateTimeFormats& formats, DayNumber& value);
+[[nodiscard]] bool TextToDateTime(const std::string& text, const DateTimeFormats& formats,
+                                  DayNumber& value);
 
 }  // namespace vw

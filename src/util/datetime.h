@@ -21,7 +21,7 @@ DateTimeParts DecodeDateTime(DayNumber value);
 // File times (UTC seconds + nanoseconds) to local day numbers, truncated to the millisecond,
 // and back.
 DayNumber FileTimeToDayNumber(const struct timespec& time);
-bool DayNumberToFileTime(DayNumber value, struct timespec& time);
+[[nodiscard]] bool DayNumberToFileTime(DayNumber value, struct timespec& time);
 
 std::string DateToText(DayNumber value);  // locale short date, 4-digit year
 std::string TimeToText(DayNumber value);  // locale long time
@@ -31,7 +31,7 @@ std::string DateTimeToText(DayNumber value);
 // in (by the other program, under another locale, or before both set their locale alike):
 // the C form (month/day/year), ISO year-month-day and day.month.year dates, each with a
 // 24-hour or an AM/PM time ("%H:%M:%S" or "%H.%M.%S") or none. Years have four digits.
-bool TextToDateTime(const std::string& text, DayNumber& value);
+[[nodiscard]] bool TextToDateTime(const std::string& text, DayNumber& value);
 
 // Time of day in the long time format with every non-digit removed: 14:05:09 -> "140509".
 std::string TimeDigits(DayNumber value);

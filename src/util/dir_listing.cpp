@@ -39,54 +39,37 @@ std::int64_t ListFilesDetailed(std::vector<std::string>& list, const std::string
   return total;
 }
 
-bool ReadDetailItem(const std::string& entry, char separator, DetailItem& item,
-                    std::string& error) {
+Result<DetailItem> ReadDetailItem(const std::string& entry, char separator) {
   const std::string prefix = "Internal error:\r";
   const std::size_t p1 = entry.find(separator);
-  if (p1 == std::string::npos) {
-    error = prefix + "Detail item file name position was not found.";
-    return false;
-  }
+  if (p1 == std::string::npos)
+    return Error(prefix + "Detail item file name position was not found.");
   const std::size_t p2 = entry.find(separator, p1 + 1);
-  if (p2 == std::string::npos) {
-    error = prefix + "Detail item time position was not found.";
-    return false;
-  }
+  if (p2 == std::string::npos) return Error(prefix + "Detail item time position was not found.");
   const std::string timeText = entry.substr(p1 + 1, p2 - p1 - 1);
   double time = 0;
-  if (!TryParseDecimal(timeText, time)) {
-    error = prefix + timeText + "\ris not valid floating point value.";
-    return false;
-  }
+  if (!TryParseDecimal(timeText, time))
+    return Error(prefix + timeText + "\ris not valid floating point value.");
   const std::size_t p3 = entry.find(separator, p2 + 1);
-  if (p3 == std::string::npos) {
-    error = prefix + "Detail item size position was not found.";
-    return false;
-  }
+  if (p3 == std::string::npos) return Error(prefix + "Detail item size position was not found.");
   const std::string sizeText = entry.substr(p2 + 1, p3 - p2 - 1);
   std::int64_t size = 0;
-  if (!TryParseInt64(sizeText, size)) {
-    error = prefix + sizeText + "\ris not valid integer value.";
-    return false;
-  }
+  if (!TryParseInt64(sizeText, size))
+    return Error(prefix + sizeText + "\ris not valid integer value.");
   const std::size_t p4 = entry.find(separator, p3 + 1);
-  if (p4 == std::string::npos) {
-    error = prefix + "Detail item attr was not found.";
-    return false;
-  }
+  if (p4 == std::string::npos) return Error(prefix + "Detail item attr was not found.");
   const std::string attrText = entry.substr(p3 + 1, p4 - p3 - 1);
   std::int64_t attributes = 0;
   if (!TryParseInt64(attrText, attributes) ||
       attributes < std::numeric_limits<std::int32_t>::min() ||
-      attributes > std::numeric_limits<std::int32_t>::max()) {
-    error = prefix + attrText + "\ris not valid integer value.";
-    return false;
-  }
+      attributes > std::numeric_limits<std::int32_t>::max())
+    return Error(prefix + attrText + "\ris not valid integer value.");
+  DetailItem item;
   item.path = entry.substr(0, p1);
   item.time = time;
   item.size = size;
   item.attributes = static_cast<std::int32_t>(attributes);
-  return true;
+  return item;
 }
 
 }  // namespace vw

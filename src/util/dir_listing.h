@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/datetime.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -20,7 +21,7 @@ struct DetailItem {
   std::int32_t attributes = 0;
 };
 
-// On a malformed entry returns false and sets `error` to the exact "Internal error:" text.
-bool ReadDetailItem(const std::string& entry, char separator, DetailItem& item, std::string& error);
+// A malformed entry fails with the exact "Internal error:" text.
+Result<DetailItem> ReadDetailItem(const std::string& entry, char separator);
 
 }  // namespace vw

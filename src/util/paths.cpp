@@ -188,7 +188,8 @@ std::string DataFolderPath(const std::string& programFile, const std::string& su
   if (!programFile.empty())
     folder = AddBackslash(folder) + ReplaceExtension(ExtractFileName(programFile), "");
   folder = AddBackslash(folder);
-  if (create && !IsDirectory(folder)) ForceDirectoriesLong(folder);
+  // A folder that cannot be made shows when the caller first uses it, with its own message.
+  if (create && !IsDirectory(folder)) (void)ForceDirectoriesLong(folder);
   return folder;
 }
 

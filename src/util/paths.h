@@ -22,14 +22,17 @@ std::string ExtractFilePath(const std::string& path);  // with trailing separato
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
-bool ForceDirectoriesLong(const std::string& path);
+[[nodiscard]] bool ForceDirectoriesLong(const std::string& path);
 // toRecycleBin moves into the freedesktop.org Trash; otherwise deletes for good.
-bool ShellDeleteFile(const std::string& path, bool showProgress, bool ask, bool toRecycleBin);
-bool ShellDeleteDirectory(const std::string& path, bool showProgress, bool ask, bool toRecycleBin);
+[[nodiscard]] bool ShellDeleteFile(const std::string& path, bool showProgress, bool ask,
+                                   bool toRecycleBin);
+[[nodiscard]] bool ShellDeleteDirectory(const std::string& path, bool showProgress, bool ask,
+                                        bool toRecycleBin);
 std::int64_t FileSizeOf(const std::string& path);  // -1 when missing
 DayNumber FileTimeStamp(const std::string& path);  // 0 when missing
-bool SetFileTimeStamp(const std::string& path, DayNumber value);
-bool DiskFreeSpace(const std::string& path, std::int64_t& available, std::int64_t& total);
+[[nodiscard]] bool SetFileTimeStamp(const std::string& path, DayNumber value);
+[[nodiscard]] bool DiskFreeSpace(const std::string& path, std::int64_t& available,
+                                 std::int64_t& total);
 std::string TempFileName();  // "" on failure
 // XDG data home (per user) + subfolder + program base name, with a trailing separator.
 std::string DataFolderPath(const std::string& programFile, const std::string& subfolder,

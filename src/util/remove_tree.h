@@ -10,9 +10,9 @@ namespace vw {
 
 // Removes the entry `name` of the open folder `parent` (or, with AT_FDCWD, the path `name`).
 // Goes on after a failure; true when nothing is left, also when nothing was there.
-bool RemoveTreeAt(int parent, const std::string& name);
+[[nodiscard]] bool RemoveTreeAt(int parent, const std::string& name);
 
 // The same for a path; false when nothing is at `path`.
-bool RemoveTree(const std::string& path);
+[[nodiscard]] bool RemoveTree(const std::string& path);
 
 }  // namespace vw

@@ -27,13 +27,14 @@ std::string FormatFixed(double value, int decimals);      // "%.Nf" with a decim
 std::string FormatGeneral(double value);                  // "%.15g" with a decimal comma
 // Whole text (blanks around it allowed) with a decimal comma; a '.' is refused, since in a
 // comma text it can only be a thousands separator.
-bool TryParseDecimal(std::string_view text, double& value);
-bool TryParseInt64(std::string_view text, std::int64_t& value);  // whole text, decimal
+[[nodiscard]] bool TryParseDecimal(std::string_view text, double& value);
+// Whole text, decimal.
+[[nodiscard]] bool TryParseInt64(std::string_view text, std::int64_t& value);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 
 // --- Time spans (day numbers: 1.0 = one day) ---
 std::string FormatInterval(double span);  // 7.0 -> "168:00:00"
-bool ParseInterval(const std::string& text, double& span);
+[[nodiscard]] bool ParseInterval(const std::string& text, double& span);
 
 // --- Searches and splits ---
 int PosFrom(const std::string& part, const std::string& text, bool ignoreCase, int start);

@@ -12,7 +12,7 @@ std::string HomeTrashFolder();
 // Moves `path` (a file, link or folder) into the trash folder `trash`, creating files/ and
 // info/ when missing, under a name not yet used there. Across file systems only a file or link
 // is moved (copied, then deleted); a folder then fails and stays where it is.
-bool MoveToTrash(const std::string& path, const std::string& trash);
+[[nodiscard]] bool MoveToTrash(const std::string& path, const std::string& trash);
 
 // The Path= value: an absolute path, percent-encoded as the freedesktop.org Trash format asks.
 std::string TrashInfoPath(const std::string& absolutePath);

@@ -33,7 +33,7 @@ class ScheduleOldArchives : public ::testing::Test {
   std::string Put(const std::string& name, double age) {
     std::string path = temp.WriteFile("archive/" + name, "zip");
     struct timespec time {};
-    DayNumberToFileTime(now - age, time);
+    EXPECT_TRUE(DayNumberToFileTime(now - age, time));
     struct timespec times[2] = {time, time};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
     return path;
@@ -153,7 +153,7 @@ TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
 TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {
   const std::string odd = Put("odd;name.zip", 400);
   try {
-    RemoveOldArchives(settings, log, now);
+    (void)RemoveOldArchives(settings, log, now);  // it throws
     FAIL() << "no error raised";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()),

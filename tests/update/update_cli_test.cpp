@@ -67,8 +67,8 @@ class UpdateCliTest : public ::testing::Test {
     options.root = root;
     options.port = 0;
     server = std::make_unique<update_server::UpdateServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(error)) << error;
+    const Status started = server->Start();
+    ASSERT_TRUE(started.ok()) << started.error();
     dir.WriteFile("data/InternetUpdate.ini",
                   "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(server->Port()) +
                       "\nInstaller=setup.run\nAppNotes=notes.txt\n");

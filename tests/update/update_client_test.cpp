@@ -181,7 +181,7 @@ TEST_F(UpdateClientTest, ListsStopAtTheirBounds) {
     Use(server);
     Strings list;
     try {
-      client.RetrieveList("*;", list, ";", true);
+      (void)client.RetrieveList("*;", list, ";", true);  // it throws
       ADD_FAILURE() << names.size() << " bytes of names: no error";
     } catch (const UpdateError& error) {
       EXPECT_STREQ(error.what(), "List of files too long.");
@@ -392,7 +392,7 @@ TEST_F(UpdateClientTest, HostileRepliesEndTheExchangeWithATransportError) {
       if (c.download)
         Download("a.txt");
       else
-        client.RetrieveBuild("a.txt", build, false);
+        (void)client.RetrieveBuild("a.txt", build, false);  // it throws
       ADD_FAILURE() << c.what << ": no error";
     } catch (const UpdateError& error) {
       EXPECT_STREQ(error.what(), c.error) << c.what;
@@ -477,7 +477,7 @@ TEST_F(UpdateClientTest, AbortEndsAnyWaitAtOnce) {
           if (c.download)
             Download("a.txt");
           else
-            client.RetrieveBuild("a", build, false);
+            (void)client.RetrieveBuild("a", build, false);  // it throws
         },
         UpdateAborted)
         << c.what;
@@ -512,8 +512,9 @@ TEST_F(UpdateClientTest, RandomRepliesNeverCrash) {
     try {
       std::int32_t build = 0;
       Strings list;
-      client.RetrieveBuild("a", build, false);
-      client.RetrieveList("*;", list, ";", false);
+      // Only the end of each exchange is in question here, not its answer.
+      (void)client.RetrieveBuild("a", build, false);
+      (void)client.RetrieveList("*;", list, ";", false);
       Download("a.txt");
     } catch (const UpdateError&) {
       // Ending with a transport error is fine; crashing or hanging is not.

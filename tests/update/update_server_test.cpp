@@ -55,8 +55,8 @@ class UpdateServerTest : public ::testing::Test {
     options.root = root;
     options.port = 0;
     server = std::make_unique<UpdateServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(error)) << error;
+    const Status started = server->Start();
+    ASSERT_TRUE(started.ok()) << started.error();
     client.host = "127.0.0.1";
     client.port = server->Port();
     client.SetConnectTimeout(1000ms);

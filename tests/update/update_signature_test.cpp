@@ -28,21 +28,26 @@ class UpdateSignatureTest : public ::testing::Test {
     EXPECT_TRUE(ParseMinisignPublicKey(key.publicKeyLine, parsed));
     return parsed;
   }
-  SignatureCheck Check(const std::string& signature) {
+  Result<VerifiedSignature> Check(const std::string& signature) {
     return VerifyMinisignFile(installer, signature, Key(publisher));
+  }
+  // Why the signature was refused; "" when it passed.
+  std::string Problem(const std::string& signature) {
+    const Result<VerifiedSignature> check = Check(signature);
+    return check.ok() ? "" : check.error();
   }
 };
 
 TEST_F(UpdateSignatureTest, PrehashedAndLegacySignaturesOfThePublisherPass) {
   testing::MinisignSign(publisher, installer, "build:7");
-  SignatureCheck check = Check(testing::ReadFile(installer + ".minisig"));
-  EXPECT_TRUE(check.valid) << check.problem;
-  EXPECT_EQ(check.trustedComment, "build:7");
+  Result<VerifiedSignature> check = Check(testing::ReadFile(installer + ".minisig"));
+  ASSERT_TRUE(check.ok()) << check.error();
+  EXPECT_EQ(check.value().trustedComment, "build:7");
 
   testing::MinisignSign(publisher, installer, "legacy build:8", true, dir / "legacy.minisig");
   check = Check(testing::ReadFile(dir / "legacy.minisig"));
-  EXPECT_TRUE(check.valid) << check.problem;
-  EXPECT_EQ(check.trustedComment, "legacy build:8");
+  ASSERT_TRUE(check.ok()) << check.error();
+  EXPECT_EQ(check.value().trustedComment, "legacy build:8");
 }
 
 TEST_F(UpdateSignatureTest, TamperedFileOtherKeyOrEditedCommentFail) {
@@ -51,17 +56,17 @@ TEST_F(UpdateSignatureTest, TamperedFileOtherKeyOrEditedCommentFail) {
 
   const testing::MinisignKey stranger = testing::MakeMinisignKey(dir.path(), "stranger");
   testing::MinisignSign(stranger, installer, "build:7", false, dir / "stranger.minisig");
-  EXPECT_EQ(Check(testing::ReadFile(dir / "stranger.minisig")).problem, "signed with another key");
+  EXPECT_EQ(Problem(testing::ReadFile(dir / "stranger.minisig")), "signed with another key");
 
   std::string edited = signature;
   edited.replace(edited.find("build:7"), 7, "build:9");
-  EXPECT_EQ(Check(edited).problem, "the trusted comment does not match its signature");
+  EXPECT_EQ(Problem(edited), "the trusted comment does not match its signature");
 
   dir.WriteFile("setup.run", std::string(100000, 'i') + "payloaD");
-  EXPECT_EQ(Check(signature).problem, "the file does not match its signature");
+  EXPECT_EQ(Problem(signature), "the file does not match its signature");
   testing::MinisignSign(publisher, installer, "x", true, dir / "legacy.minisig");
   dir.WriteFile("setup.run", "changed after signing");
-  EXPECT_EQ(Check(testing::ReadFile(dir / "legacy.minisig")).problem,
+  EXPECT_EQ(Problem(testing::ReadFile(dir / "legacy.minisig")),
             "the file does not match its signature");
 }
 
@@ -71,7 +76,7 @@ TEST_F(UpdateSignatureTest, LegacySignatureOfALargeFileIsRefused) {
   testing::MinisignSign(publisher, installer, "build:7", true);
   const std::string signature = testing::ReadFile(installer + ".minisig");
   std::filesystem::resize_file(installer, (std::int64_t{64} << 20) + 1);
-  EXPECT_EQ(Check(signature).problem, "the downloaded file is too large for a legacy signature");
+  EXPECT_EQ(Problem(signature), "the downloaded file is too large for a legacy signature");
 }
 
 TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
@@ -87,9 +92,7 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
       "untrusted comment: x\n \ntrusted comment: build:7\nAAAA\n",  // no signature at all
   };
   for (const std::string& text : cases) {
-    const SignatureCheck check = Check(text);
-    EXPECT_FALSE(check.valid);
-    EXPECT_EQ(check.problem, "malformed signature file") << text;
+    EXPECT_EQ(Problem(text), "malformed signature file") << text;
   }
 }
 

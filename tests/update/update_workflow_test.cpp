@@ -50,8 +50,8 @@ class UpdateWorkflowTest : public ::testing::Test {
     options.root = root;
     options.port = 0;
     server = std::make_unique<update_server::UpdateServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(error)) << error;
+    const Status started = server->Start();
+    ASSERT_TRUE(started.ok()) << started.error();
   }
 
   // Puts a signed installer of `build` on the server.
@@ -259,14 +259,14 @@ TEST_F(UpdateWorkflowTest, InstallerLargerThanItsCapIsNotDownloaded) {
 TEST_F(UpdateWorkflowTest, SameBuildOrCheckOnlyDownloadsNothing) {
   Publish(5);
   auto workflow = Workflow();
-  EXPECT_FALSE(workflow->UpdateAvailable());
+  EXPECT_FALSE(workflow->UpdateAvailable().value());
   EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "No update available (b5)."}));
   EXPECT_EQ(host.progressPosition, 100);
 
   Publish(6);
-  std::string error = "stale";
-  EXPECT_TRUE(workflow->UpdateAvailable(&error));
-  EXPECT_EQ(error, "");
+  const Result<bool> available = workflow->UpdateAvailable();
+  ASSERT_TRUE(available.ok()) << available.error();
+  EXPECT_TRUE(available.value());
   EXPECT_EQ(host.log, (Strings{Checking(server->Port()), "Update available (b6)."}));
   EXPECT_TRUE(host.events.empty());
   EXPECT_TRUE(FolderEntries(data).empty());
@@ -276,12 +276,12 @@ TEST_F(UpdateWorkflowTest, SameBuildOrCheckOnlyDownloadsNothing) {
   zero.build = 0;
   Publish(1);
   UpdateWorkflow unversioned(host, zero, publisher.publicKeyLine);
-  EXPECT_TRUE(unversioned.UpdateAvailable());
+  EXPECT_TRUE(unversioned.UpdateAvailable().value());
 }
 
 TEST_F(UpdateWorkflowTest, UnreachableServer) {
   auto workflow = Workflow(1, publisher.publicKeyLine);
-  EXPECT_FALSE(workflow->UpdateAvailable());
+  EXPECT_FALSE(workflow->UpdateAvailable().value());
   EXPECT_EQ(host.log,
             (Strings{Checking(1), "Failed to connect.", "Failed to retrieve build number."}));
   EXPECT_EQ(host.progressPosition, 0);  // the check did not complete
@@ -321,9 +321,9 @@ TEST_F(UpdateWorkflowTest, TransportErrorsReachTheCallerAndLeaveNoInstaller) {
   {
     testing::FakeServer fake({endless});
     auto workflow = Workflow(fake.port(), publisher.publicKeyLine);
-    std::string error;
-    EXPECT_FALSE(workflow->UpdateAvailable(&error));
-    EXPECT_EQ(error, "Maximum line length exceeded.");
+    const Result<bool> available = workflow->UpdateAvailable();
+    ASSERT_FALSE(available.ok());
+    EXPECT_EQ(available.error(), "Maximum line length exceeded.");
     EXPECT_FALSE(workflow->CheckingUpdates());
     EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
   }
@@ -385,11 +385,11 @@ TEST_F(UpdateWorkflowTest, CheckOnlyEndsByItsDeadline) {
   auto workflow = Workflow(slow.port(), publisher.publicKeyLine);
   workflow->Client().SetReadTimeout(10s);
   workflow->checkOnlyDeadline = 500ms;
-  std::string error;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(workflow->UpdateAvailable(&error));
+  const Result<bool> available = workflow->UpdateAvailable();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-  EXPECT_EQ(error, "Update check timed out.");
+  ASSERT_FALSE(available.ok());
+  EXPECT_EQ(available.error(), "Update check timed out.");
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::Error);
   EXPECT_FALSE(workflow->CheckingUpdates());
 }
@@ -402,7 +402,7 @@ TEST_F(UpdateWorkflowTest, NoSecondCheckStartsWhileOneRuns) {
     if (!workflow->CheckingUpdates()) return;
     ++nested;
     workflow->WindowActivated();
-    EXPECT_FALSE(workflow->UpdateAvailable());
+    EXPECT_FALSE(workflow->UpdateAvailable().value());
   };
   workflow->WindowActivated();
   EXPECT_GT(nested, 3);
@@ -416,7 +416,7 @@ TEST_F(UpdateWorkflowTest, IndividualFileIsFetchedWhenTheServerCopyIsOfALaterDay
   const std::string target = dir.MakeDir("target");
   auto workflow = Workflow();
 
-  EXPECT_TRUE(workflow->UpdateIndividualFile("sub/a.txt", target, true));
+  EXPECT_TRUE(workflow->UpdateIndividualFile("sub/a.txt", target, true).value());
   EXPECT_EQ(host.log, (Strings{"Checking updates for sub/a.txt..", "Downloading update..",
                                "Downloading a.txt..", "a.txt completed (" + FormatSize(5) + ")",
                                "Update downloaded to " + target + "."}));
@@ -424,10 +424,10 @@ TEST_F(UpdateWorkflowTest, IndividualFileIsFetchedWhenTheServerCopyIsOfALaterDay
 
   dir.WriteFile("target/a.txt", "mine");
   ASSERT_TRUE(SetFileTimeStamp(target + "/a.txt", 45000.1));  // same day
-  EXPECT_FALSE(workflow->UpdateIndividualFile("sub/a.txt", target, true));
+  EXPECT_FALSE(workflow->UpdateIndividualFile("sub/a.txt", target, true).value());
   EXPECT_EQ(host.log, (Strings{"Checking updates for sub/a.txt..", "No updates available."}));
 
-  EXPECT_FALSE(workflow->UpdateIndividualFile("gone.txt", target, true));
+  EXPECT_FALSE(workflow->UpdateIndividualFile("gone.txt", target, true).value());
   EXPECT_EQ(host.log, (Strings{"Checking updates for gone.txt..", "File was not found on server",
                                "Failed to retrieve date."}));
 }

@@ -70,9 +70,9 @@ TEST_F(UtilListFilesDetailedTest, EntryFieldsReadBack) {
   EXPECT_EQ(list[0], file + ";" + FormatGeneral(FileTimeStamp(file)) + ";2048;" +
                          std::to_string(st.st_mode) + ";");
 
-  DetailItem item;
-  std::string error;
-  ASSERT_TRUE(ReadDetailItem(list[0], ';', item, error)) << error;
+  const Result<DetailItem> read = ReadDetailItem(list[0], ';');
+  ASSERT_TRUE(read.ok()) << read.error();
+  const DetailItem& item = read.value();
   EXPECT_EQ(item.path, file);
   // Fifteen significant digits keep the time to well below a millisecond.
   EXPECT_NEAR(item.time, FileTimeStamp(file), 1e-9);
@@ -97,10 +97,9 @@ TEST_F(UtilListFilesDetailedTest, SeparatorInsideANameSpoilsTheEntry) {
   std::vector<std::string> list;
   ListFilesDetailed(list, dir_.path(), "*.zip", ';');
   ASSERT_EQ(list.size(), 1u);
-  DetailItem item;
-  std::string error;
-  EXPECT_FALSE(ReadDetailItem(list[0], ';', item, error));
-  EXPECT_EQ(error, "Internal error:\rb.zip\ris not valid floating point value.");
+  const Result<DetailItem> read = ReadDetailItem(list[0], ';');
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "Internal error:\rb.zip\ris not valid floating point value.");
 }
 
 TEST(UtilReadDetailItem, ErrorTexts) {
@@ -124,21 +123,20 @@ TEST(UtilReadDetailItem, ErrorTexts) {
       {"/a/p;1,5;12;4294967296;", prefix + "4294967296\ris not valid integer value."},
   };
   for (const auto& c : cases) {
-    DetailItem item;
-    std::string error;
-    EXPECT_FALSE(ReadDetailItem(c.entry, ';', item, error)) << c.entry;
-    EXPECT_EQ(error, c.error) << c.entry;
+    const Result<DetailItem> read = ReadDetailItem(c.entry, ';');
+    ASSERT_FALSE(read.ok()) << c.entry;
+    EXPECT_EQ(read.error(), c.error) << c.entry;
   }
 
-  DetailItem item;
-  std::string error;
-  ASSERT_TRUE(ReadDetailItem("/a/p;46000,25;-1;33188;ignored", ';', item, error));
-  EXPECT_EQ(item.path, "/a/p");
-  EXPECT_EQ(item.time, 46000.25);
-  EXPECT_EQ(item.size, -1);
-  EXPECT_EQ(item.attributes, 33188);
-  ASSERT_TRUE(ReadDetailItem("|0|0|0|", '|', item, error));
-  EXPECT_EQ(item.path, "");
+  const Result<DetailItem> read = ReadDetailItem("/a/p;46000,25;-1;33188;ignored", ';');
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value().path, "/a/p");
+  EXPECT_EQ(read.value().time, 46000.25);
+  EXPECT_EQ(read.value().size, -1);
+  EXPECT_EQ(read.value().attributes, 33188);
+  const Result<DetailItem> empty = ReadDetailItem("|0|0|0|", '|');
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(empty.value().path, "");
 }
 
 }  // namespace

@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   vw::update_server::UpdateServer server(options);
-  std::string error;
-  if (!server.Start(error)) {
-    std::cerr << "vaultwick-update-server: " << error << "\n";
+  if (const vw::Status started = server.Start(); !started.ok()) {
+    std::cerr << "vaultwick-update-server: " << started.error() << "\n";
     return 1;
   }
   std::cout << "Listening on " << options.bindAddress << ":" << server.Port() << std::endl;

@@ -224,48 +224,42 @@ UpdateServer::~UpdateServer() {
   Stop();
 }
 
-bool UpdateServer::Start(std::string& error) {
+Status UpdateServer::Start() {
   char* real = ::realpath(options_.root.c_str(), nullptr);
-  if (real == nullptr) {
-    error = "cannot open the folder " + options_.root + ": " + std::strerror(errno);
-    return false;
-  }
+  if (real == nullptr)
+    return Error("cannot open the folder " + options_.root + ": " + std::strerror(errno));
   root_ = real;
   std::free(real);
   struct stat info {};
-  if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    error = options_.root + " is not a folder";
-    return false;
-  }
+  if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Error(options_.root + " is not a folder");
 
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(options_.port);
-  if (::inet_pton(AF_INET, options_.bindAddress.c_str(), &address.sin_addr) != 1) {
-    error = "not an IPv4 address: " + options_.bindAddress;
-    return false;
-  }
+  if (::inet_pton(AF_INET, options_.bindAddress.c_str(), &address.sin_addr) != 1)
+    return Error("not an IPv4 address: " + options_.bindAddress);
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
   if (listenFd_ < 0 || ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
       ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listenFd_, 64) != 0) {
-    error = std::string("cannot listen: ") + std::strerror(errno);
+    Error failed(std::string("cannot listen: ") + std::strerror(errno));
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
-    return false;
+    return failed;
   }
   socklen_t length = sizeof address;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
   if (::pipe2(wakeFd_, O_CLOEXEC) != 0) {
-    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    Error failed(std::string("cannot create a pipe: ") + std::strerror(errno));
     ::close(listenFd_);
     listenFd_ = -1;
-    return false;
+    return failed;
   }
   acceptor_ = std::thread([this] { AcceptLoop(); });
-  return true;
+  return {};
 }
 
 void UpdateServer::Stop() {

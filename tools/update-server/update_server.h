@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "util/result.h"
+
 namespace vw::update_server {
 
 struct ServerOptions {
@@ -44,8 +46,8 @@ class UpdateServer {
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
 
-  // Binds, listens and starts accepting; false with `error` set when that fails.
-  bool Start(std::string& error);
+  // Binds, listens and starts accepting; fails with the reason it cannot.
+  Status Start();
   // Stops accepting, ends every open connection and waits for their threads.
   void Stop();
   std::uint16_t Port() const { return port_; }

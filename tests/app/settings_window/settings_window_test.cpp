@@ -461,7 +461,7 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
 }
 
 TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
-  RemoveAutostartEntry(kStartupEntryName);
+  (void)RemoveAutostartEntry(kStartupEntryName);  // there may be none
   Tf_settings& window = Open();
   auto* box = Find<TLumo_checkbox>("Checkbox5");
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");

@@ -114,8 +114,8 @@ TEST_F(AboutBoxTest, CheckForUpdateShowsTheUpdateWindowModallyAndItChecks) {
   options.root = dir.MakeDir("root");
   options.port = 0;
   update_server::UpdateServer server(options);
-  std::string error;
-  ASSERT_TRUE(server.Start(error)) << error;
+  const Status started = server.Start();
+  ASSERT_TRUE(started.ok()) << started.error();
   dir.WriteFile("root/setup.run", "installer");
   dir.WriteFile("root/setup.run.build", std::to_string(build::kVersionBuild));
   dir.WriteFile("data/InternetUpdate.ini",
