@@ -147,6 +147,37 @@ def load_text():
     return " ".join("%.2f" % x for x in os.getloadavg())
 
 
+def versions_scenario(binary, work, n, runs):
+    """A synchronized run that deletes half of a mirror's n files, with versions off ("vw")
+    and kept for 30 days ("vw-versions"); each round starts from the whole mirror again."""
+    base = os.path.join(work, "versions")
+    whole = os.path.join(base, "whole")
+    make_small_tree(whole, n // 100, 100, (1024, 4096), 5)
+    src = os.path.join(base, "src")
+    shutil.copytree(whole, src, symlinks=True)
+    for folder, _, files in os.walk(src):
+        for name in sorted(files)[::2]:
+            os.remove(os.path.join(folder, name))
+    tools = []
+    for label, days in (("vw", 0), ("vw-versions", 30)):
+        vw = Vaultwick(binary, work, label)
+        target = os.path.join(base, label)
+        cmd = vw.item("versions", src, target)
+        ini = os.path.join(work, "data-%s-versions" % label, "Vaultwick.ini")
+        text = open(ini).read().replace("keepversionsdays=0", "keepversionsdays=%d" % days)
+        open(ini, "w").write(text)
+        mirror = os.path.join(target, re.sub(r"[^A-Za-z0-9]", "", src))
+
+        def prepare(target=target, mirror=mirror):
+            shutil.rmtree(target, ignore_errors=True)
+            os.makedirs(target)
+            subprocess.run(["cp", "-a", whole, mirror], check=True)
+        tools.append(Tool(label, cmd, vw.env, prepare))
+    result = median_runs(runs, tools)
+    shutil.rmtree(base)
+    return ("deleting %d of %d files" % (n // 2, n), result)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5)
@@ -155,14 +186,15 @@ def main():
                         help="also the no-change run over 1,000,000 (empty) files: slow")
     parser.add_argument("--nochange-files", type=int, action="append",
                         help="no-change runs over these numbers of files instead (repeatable)")
-    parser.add_argument("--only", choices=["nochange", "full", "big", "sparse"], action="append",
+    parser.add_argument("--only", choices=["nochange", "full", "big", "sparse", "versions"],
+                        action="append",
                         help="run only these scenarios (repeatable)")
     parser.add_argument("--baseline-cli", default=None,
                         help="an older vaultwick-cli run in the same rounds, for its ratios")
     parser.add_argument("--workdir", default=None, help="where the trees go (default: $TMPDIR)")
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build-bench-engine"))
     args = parser.parse_args()
-    wanted = set(args.only or ["nochange", "full", "big", "sparse"])
+    wanted = set(args.only or ["nochange", "full", "big", "sparse", "versions"])
 
     binary = build(args.build_dir)
     work = tempfile.mkdtemp(prefix="vw-bench-", dir=args.workdir)
@@ -269,10 +301,13 @@ def main():
             print("sparse copy: %d bytes of blocks written for a %d-byte file"
                   % (written, SPARSE_SIZE // scale))
             shutil.rmtree(base)
+        if "versions" in wanted:
+            rows.append(versions_scenario(binary, work, 20000 // scale, args.runs))
+            print_row(rows[-1])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    columns = ["vw", "base", "rsync", "rsync-nir", "cp", "floor"]
+    columns = ["vw", "base", "vw-versions", "rsync", "rsync-nir", "cp", "floor"]
     present = [c for c in columns if any(c in r for _, r in rows)]
 
     def cell(result, name):
@@ -284,7 +319,7 @@ def main():
         return "%7s" % "-"
 
     ratios = [("vw", "rsync"), ("vw", "floor"), ("vw", "cp"), ("base", "rsync"), ("base", "floor"),
-              ("base", "cp")]
+              ("base", "cp"), ("vw-versions", "vw")]
     ratios = [(a, b) for a, b in ratios if a in present and b in present]
     print("\n%-36s %s  %s" % ("scenario (median seconds)", " ".join("%9s" % c for c in present),
                              " ".join("%7s" % ("%s/%s" % (a[:2], b[:5])) for a, b in ratios)))
@@ -292,7 +327,8 @@ def main():
         print("%-36s %s  %s" % (name, " ".join(cell(result, c) for c in present),
                                 " ".join(ratio(result, a, b) for a, b in ratios)))
     print("\ntargets: no change vw <= 0.5 x rsync and <= 1.3 x floor; full mirror <= 1.0 x rsync,"
-          " <= 1.3 x cp -a; one file <= 1.1 x cp; sparse file <= 1.1 x cp -a")
+          " <= 1.3 x cp -a; one file <= 1.1 x cp; sparse file <= 1.1 x cp -a;"
+          " deletion with versions kept <= 1.2 x without")
     print("load average at the end: %s (other work on the machine skews the times)" % load_text())
     for files in sorted(nochange):
         result = nochange[files]

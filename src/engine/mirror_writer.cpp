@@ -8,6 +8,7 @@
 
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
+#include "engine/versions/folder_at.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -23,18 +24,6 @@ std::vector<std::string> Names(std::string_view relative) {
     start = end + 1;
   }
   return names;
-}
-
-// A folder of this name in `parent`, never a link to one.
-UniqueFd OpenFolderAt(int parent, const std::string& name) {
-  UniqueFd fd(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st;
-  // O_PATH with O_NOFOLLOW opens a link itself; only a folder will do.
-  if (fd && (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-    fd.reset();
-    errno = ENOTDIR;
-  }
-  return fd;
 }
 
 // The owner (when root) and the bits of `source` on the entry `name` of `parent`, never
