@@ -737,8 +737,12 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
     boxText = box->text().toStdString();
-    if (context_->RunActive()) runStarted = std::chrono::steady_clock::now();
-    if (context_->RunActive() || std::chrono::steady_clock::now() - start > 10s)
+    // A run over an empty folder can start and end between two looks: its header tells.
+    if (runStarted == std::chrono::steady_clock::time_point::max() &&
+        (context_->RunActive() || Count(Header(source)) > 0))
+      runStarted = std::chrono::steady_clock::now();
+    if (runStarted != std::chrono::steady_clock::time_point::max() ||
+        std::chrono::steady_clock::now() - start > 10s)
       box->button(QMessageBox::Ok)->click();
   });
   answerer.start(20);
