@@ -25,6 +25,16 @@ std::string Reason(const std::string& path, int error) {
   return path + ": " + (error == EEXIST ? "kept there already" : std::strerror(error));
 }
 
+// The original goes once its copy stands. One place for each entry: when it cannot go, the
+// copy goes again so that a later attempt finds things as they were.
+bool DeleteOriginal(const MoveRequest& request, std::string& error) {
+  if (unlinkat(request.fromFolder, request.name.c_str(), 0) == 0) return true;
+  const int failed = errno;
+  unlinkat(request.toFolder, request.name.c_str(), 0);
+  error = Reason(request.fromPath, failed);
+  return false;
+}
+
 // Across file systems: a complete copy first, then the original goes.
 bool CopyThenDelete(const MoveRequest& request, std::string& error) {
   CopyIntoRequest copy;
@@ -41,15 +51,7 @@ bool CopyThenDelete(const MoveRequest& request, std::string& error) {
     error = request.fromPath + ": " + why;
     return false;
   }
-  if (unlinkat(request.fromFolder, request.name.c_str(), 0) != 0) {
-    const int failed = errno;
-    // One place for each file: the copy goes again so that a later attempt finds things as
-    // they were.
-    unlinkat(request.toFolder, request.name.c_str(), 0);
-    error = Reason(request.fromPath, failed);
-    return false;
-  }
-  return true;
+  return DeleteOriginal(request, error);
 }
 
 // Across file systems a link is made again with the same text.
@@ -66,13 +68,7 @@ bool RemakeLinkThenDelete(const MoveRequest& request, std::string& error) {
     error = Reason(request.toPath, errno);
     return false;
   }
-  if (unlinkat(request.fromFolder, request.name.c_str(), 0) != 0) {
-    const int failed = errno;
-    unlinkat(request.toFolder, request.name.c_str(), 0);
-    error = Reason(request.fromPath, failed);
-    return false;
-  }
-  return true;
+  return DeleteOriginal(request, error);
 }
 
 // Into a folder of that name already kept, or across file systems: entry by entry, and the
