@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Check(ini.ReadString(w.section, w.key, kMissing) == expected[id(w)],
           "a later write changed an earlier key");
 
-  Check(ini.Save(), "save failed");
+  Check(ini.Save().ok(), "save failed");
   vw::IniFile saved(path);
   Check(saved.Text() == ini.Text(), "the saved text reads back to another text",
         ini.Text() + "\n----- reads back as\n" + saved.Text());

@@ -65,7 +65,8 @@ Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
 }
 
 Tf_changes::~Tf_changes() {
-  // Written at exit; a refused write is not reported.
+  // Written as the dialog goes; a refused write loses only its place, not worth a box while
+  // the program ends.
   (void)store_.WriteChangesDialogGeometry({x(), y(), width(), height()});
 }
 

@@ -299,8 +299,10 @@ void TfVaultwick::RestoreGeometry() {
 void TfVaultwick::WriteGeometry() {
   std::optional<WindowRect> rect;
   if (!isMaximized()) rect = WindowRect{x(), y(), width(), height()};
-  context_.store.WriteMainWindowGeometry(rect,
-                                         context_.store.LastBackupTimeToWrite(lastBackupTime_));
+  // Written as the program ends; a refused write loses only the window's place, not worth a
+  // box then.
+  (void)context_.store.WriteMainWindowGeometry(
+      rect, context_.store.LastBackupTimeToWrite(lastBackupTime_));
 }
 
 bool TfVaultwick::Ask(const char* text) {

@@ -8,21 +8,23 @@
 namespace vw::app {
 
 void ShowSettingsFileReport(QWidget* parent, const SettingsStore& store) {
-  const SettingsFileReport report = store.CheckSettingsFile();
-  if (!report.unusable.empty()) {
+  const Result<std::vector<std::string>> report = store.CheckSettingsFile();
+  if (!report.ok()) {
     ShowBox(parent, BoxKind::Error,
-            QString::fromStdString(report.unusable) +
+            QString::fromStdString(report.error()) +
                 ".\rThe program runs with default settings and leaves the file as it is.");
+    return;
   }
-  if (!report.notes.empty()) {
+  const std::vector<std::string>& notes = report.value();
+  if (!notes.empty()) {
     // A box stays readable: the first few, then how many more there are.
     constexpr std::size_t kShown = 10;
-    QStringList notes;
-    for (std::size_t n = 0; n < report.notes.size() && n < kShown; ++n)
-      notes.push_back(QString::fromStdString(report.notes[n]));
-    if (report.notes.size() > kShown)
-      notes.push_back(QString("... and %1 more.").arg(report.notes.size() - kShown));
-    ShowBox(parent, BoxKind::Warning, notes.join(QChar('\r')));
+    QStringList shown;
+    for (std::size_t n = 0; n < notes.size() && n < kShown; ++n)
+      shown.push_back(QString::fromStdString(notes[n]));
+    if (notes.size() > kShown)
+      shown.push_back(QString("... and %1 more.").arg(notes.size() - kShown));
+    ShowBox(parent, BoxKind::Warning, shown.join(QChar('\r')));
   }
 }
 

@@ -154,7 +154,8 @@ Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* pare
 }
 
 Tf_settings::~Tf_settings() {
-  // Written at exit; a refused write is the store's concern and is not reported here.
+  // Written as the window goes; a refused write loses only its place and column widths, not
+  // worth a box while the program ends.
   (void)store_.WriteSettingsWindowGeometry(
       {{x(), y(), width(), height()}, itemList_->SectionWidths()});
 }
@@ -546,8 +547,10 @@ void Tf_settings::AddItemClicked() {
         return ShowBox(this, BoxKind::Confirmation, ToQString(question));
       },
       Now(), FolderRulesOf(settings_));
-  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, ToQString(edit.error));
-  if (edit.changed) ShowEditedList(selected);
+  if (!edit.ok())
+    ShowBox(this, BoxKind::Error, ToQString(edit.error()));
+  else if (edit.value())
+    ShowEditedList(selected);
 }
 
 void Tf_settings::ModifyItemClicked() {
@@ -555,8 +558,10 @@ void Tf_settings::ModifyItemClicked() {
   const BackupListEdit edit =
       ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
                        settings_.backupList, selected, FolderRulesOf(settings_));
-  if (!edit.error.empty()) ShowBox(this, BoxKind::Error, ToQString(edit.error));
-  if (edit.changed) ShowEditedList(selected);
+  if (!edit.ok())
+    ShowBox(this, BoxKind::Error, ToQString(edit.error()));
+  else if (edit.value())
+    ShowEditedList(selected);
 }
 
 void Tf_settings::RemoveItemClicked() {
@@ -638,9 +643,8 @@ void Tf_settings::StartAtLogOnClicked(bool checked) {
 }
 
 void Tf_settings::ApplyClicked() {
-  const std::string error = store_.SaveSettings(settings_);
-  if (!error.empty()) {
-    ShowBox(this, BoxKind::Error, ToQString(error));
+  if (const Status saved = store_.SaveSettings(settings_); !saved.ok()) {
+    ShowBox(this, BoxKind::Error, ToQString(saved.error()));
     return;  // the window stays open
   }
   accept();

@@ -21,11 +21,13 @@ int AddCommand(CliContext& context) {
       fields, context.settings.backupList, selected,
       [&context](const std::string& question) { return context.host.Confirm(question); }, Now(),
       FolderRulesOf(context.settings));
-  if (!edit.error.empty()) context.host.ShowError(edit.error);
-  if (!edit.changed) return kExitFailed;
-  std::string error = context.store.SaveBackupTimes(context.settings);
-  if (!error.empty()) {
-    context.host.ShowError(error);
+  if (!edit.ok()) {
+    context.host.ShowError(edit.error());
+    return kExitFailed;
+  }
+  if (!edit.value()) return kExitFailed;
+  if (const Status saved = context.store.SaveBackupTimes(context.settings); !saved.ok()) {
+    context.host.ShowError(saved.error());
     return kExitFailed;
   }
   std::printf(

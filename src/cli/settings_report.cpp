@@ -7,12 +7,12 @@
 namespace vw::cli {
 
 int ReportSettingsFile(const SettingsStore& store) {
-  const SettingsFileReport report = store.CheckSettingsFile();
-  if (!report.unusable.empty()) {
-    std::fprintf(stderr, "vaultwick-cli: %s\n", report.unusable.c_str());
+  const Result<std::vector<std::string>> report = store.CheckSettingsFile();
+  if (!report.ok()) {
+    std::fprintf(stderr, "vaultwick-cli: %s\n", report.error().c_str());
     return kExitFailed;
   }
-  for (const std::string& note : report.notes)
+  for (const std::string& note : report.value())
     std::fprintf(stderr, "vaultwick-cli: %s\n", note.c_str());
   return kExitOk;
 }

@@ -74,9 +74,9 @@ void BackupEngine::PutStampBack(const StampedRow& stamped) {
   if (!stamped.saved) return;  // the file never held the stamp
   // Refused, the file would count the item as backed up at the next start: say so.
   try {
-    if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+    if (const Status saved = store_.SaveBackupTimes(settings_); !saved.ok()) {
       host_.RestoreWindow();
-      host_.ShowError(error);
+      host_.ShowError(saved.error());
     }
   } catch (...) {
   }
@@ -126,9 +126,9 @@ std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::st
   }
   stamped = {row, before, settings_.backupList[static_cast<std::size_t>(row)], false};
   // A stamp that cannot be saved stops the run, as a refused write does everywhere.
-  if (const std::string error = store_.SaveBackupTimes(settings_); !error.empty()) {
+  if (const Status saved = store_.SaveBackupTimes(settings_); !saved.ok()) {
     host_.RestoreWindow();
-    host_.ShowError(error);
+    host_.ShowError(saved.error());
     return std::nullopt;
   }
   stamped.saved = true;

@@ -28,14 +28,15 @@ bool Unstorable(const std::string& folder) {
 static_assert(kMaxListRows == 100000, "kBackupListFull names the cap");
 
 // Add and Modify refuse a row that would not read back whole once stamped.
-std::string RowStorageRefusal(const BackupItemFields& fields) {
+Status CheckRowStorable(const BackupItemFields& fields) {
   const std::string row = MakeBackupRow(fields, std::string(kLastBackupRoom, '0'));
-  return ReadsBackWhole(row) ? "" : kBackupItemTooLong;
+  if (!ReadsBackWhole(row)) return Error(kBackupItemTooLong);
+  return {};
 }
 
-std::string FolderRefusal(const BackupItemFields& fields, const std::vector<BackupItem>& items,
-                          int ownRow, const ItemFolderRules& rules) {
-  return ItemFolderRefusal(CheckItemFolders(fields.source, fields.target, items, ownRow, rules));
+Status CheckFolders(const BackupItemFields& fields, const std::vector<BackupItem>& items,
+                    int ownRow, const ItemFolderRules& rules) {
+  return ItemFoldersAllowed(CheckItemFolders(fields.source, fields.target, items, ownRow, rules));
 }
 
 }  // namespace
@@ -58,36 +59,36 @@ int CountColumns(const std::vector<std::string>& rows, int row) {
 BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules) {
-  if (fields.source.empty()) return {};
-  if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
-  if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
+  if (fields.source.empty()) return false;
+  if (Unstorable(fields.source) || Unstorable(fields.target)) return Error(kFolderNameUnstorable);
+  if (Status storable = CheckRowStorable(fields); !storable.ok()) return Error(storable.error());
   // An item beyond the cap would be lost at the next load.
-  if (items.size() >= static_cast<std::size_t>(kMaxListRows)) return {false, kBackupListFull};
+  if (items.size() >= static_cast<std::size_t>(kMaxListRows)) return Error(kBackupListFull);
   double days = 0;
-  if (!ParseInterval(fields.interval, days) || days < 0) return {false, kInvalidIntervalOrTime};
+  if (!ParseInterval(fields.interval, days) || days < 0) return Error(kInvalidIntervalOrTime);
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
   if (BackupTypeOf(fields.type) == BackupType::DefinedInterval && days < 1)
-    return {false, kInvalidIntervalOrTime};
-  if (std::string refusal = FolderRefusal(fields, items, -1, rules); !refusal.empty())
-    return {false, refusal};
-  if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return {};
+    return Error(kInvalidIntervalOrTime);
+  if (Status folders = CheckFolders(fields, items, -1, rules); !folders.ok())
+    return Error(folders.error());
+  if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return false;
   items.emplace_back(fields, DateTimeToText(now));
   selected = static_cast<int>(items.size()) - 1;
-  return {true, ""};
+  return true;
 }
 
 BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                                 int selected, const ItemFolderRules& rules) {
-  if (!HasRow(items, selected) || fields.source.empty()) return {};
-  if (Unstorable(fields.source) || Unstorable(fields.target)) return {false, kFolderNameUnstorable};
-  if (std::string refusal = RowStorageRefusal(fields); !refusal.empty()) return {false, refusal};
+  if (!HasRow(items, selected) || fields.source.empty()) return false;
+  if (Unstorable(fields.source) || Unstorable(fields.target)) return Error(kFolderNameUnstorable);
+  if (Status storable = CheckRowStorable(fields); !storable.ok()) return Error(storable.error());
   double days = 0;
-  if (!ParseInterval(fields.interval, days)) return {false, kInvalidInterval};
-  if (std::string refusal = FolderRefusal(fields, items, selected, rules); !refusal.empty())
-    return {false, refusal};
+  if (!ParseInterval(fields.interval, days)) return Error(kInvalidInterval);
+  if (Status folders = CheckFolders(fields, items, selected, rules); !folders.ok())
+    return Error(folders.error());
   BackupItem& item = items[static_cast<std::size_t>(selected)];
   item = BackupItem(fields, item.LastBackupText());
-  return {true, ""};
+  return true;
 }
 
 BackupItemFields RemoveBackupItem(std::vector<BackupItem>& items, int& selected) {

@@ -11,6 +11,7 @@
 #include "settings/backup_item.h"
 #include "settings/item_folders.h"
 #include "util/datetime.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -61,11 +62,9 @@ bool MoveItemDown(std::vector<Row>& rows, int row, int& selected) {
   return true;
 }
 
-// What an edit asks the window to show: an error box with `error` when it is not empty.
-struct BackupListEdit {
-  bool changed = false;
-  std::string error;
-};
+// Whether an edit changed the list (false: it did nothing, and there is nothing to say); a
+// failure is the text of the error box the window shows.
+using BackupListEdit = Result<bool>;
 
 // Asked "Target folder doesn't exist,\rContinue anyway?"; true only for Yes.
 using ConfirmFn = std::function<bool(const std::string& question)>;
@@ -87,7 +86,8 @@ BackupItemFields FieldsOfRow(const std::vector<BackupItem>& items, int row);
 // Sets the item's Last Backup text (BackupItem::SetLastBackupText). False, with the item
 // unchanged, when its row would then not read back whole: such a row (written by hand or by
 // an older program) is kept as it stands and never run.
-bool StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp);
+[[nodiscard]] bool StampLastBackup(std::vector<BackupItem>& items, int row,
+                                   const std::string& stamp);
 // Whether StampLastBackup would take this stamp (the scheduler passes such items over).
 bool BackupItemRunnable(const BackupItem& item, const std::string& stamp);
 // The run's log line for such an item.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "util/atomic_file.h"
 #include "util/unique_fd.h"
@@ -62,47 +64,34 @@ bool KeyOf(const std::string& line, std::string& key) {
   return !key.empty();
 }
 
-// Reads the whole file; false, with the reason in `error`, when it exists but cannot be read.
-// Opened without waiting, so a FIFO or a device in its place cannot hang the program.
-bool ReadWholeFile(const std::string& path, std::string& text, bool& missing, std::string& error) {
-  missing = false;
+// The whole file, or none when there is no such file; a failure says why a file that exists
+// cannot be read. Opened without waiting, so a FIFO or a device in its place cannot hang the
+// program.
+Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
-    missing = errno == ENOENT || errno == ENOTDIR;
-    error = std::strerror(errno);
-    return false;
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return Error(std::strerror(errno));
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
+  if (::fstat(fd.get(), &st) != 0) return Error(std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    return Error(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   const std::string tooLarge = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-  if (st.st_size > kMaxFileBytes) {
-    error = tooLarge;
-    return false;
-  }
-  text.clear();
+  if (st.st_size > kMaxFileBytes) return Error(tooLarge);
+  std::string text;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
+      return Error(std::strerror(errno));
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
-    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) {
-      error = tooLarge;
-      return false;
-    }
+    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) return Error(tooLarge);
   }
-  return true;
+  return std::optional<std::string>(std::move(text));
 }
 
 int HexDigit(char c) {
@@ -177,15 +166,14 @@ bool ReadsBackWhole(std::string_view value) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
   sections_.emplace_back();
-  std::string text;
-  bool missing = false;
-  if (ReadWholeFile(path_, text, missing, readError_)) {
-    Parse(text);
+  const Result<std::optional<std::string>> read = ReadWholeFile(path_);
+  if (!read.ok()) {
+    readFailed_ = true;
+    readError_ = read.error();
+  } else if (const std::optional<std::string>& text = read.value()) {
+    Parse(*text);
     sectionsRead_ = sections_.size();
-    blank_ = text.find_first_not_of(" \t\r\n") == std::string::npos;
-  } else {
-    readFailed_ = !missing;
-    if (missing) readError_.clear();
+    blank_ = text->find_first_not_of(" \t\r\n") == std::string::npos;
   }
 }
 
@@ -321,10 +309,9 @@ std::string IniFile::Text() const {
   return text;
 }
 
-bool IniFile::Save() {
-  if (readFailed_) return false;
-  // The reason is not passed on: the store reports a refused write in its own words.
-  return WriteFileAtomically(path_, Text()).ok();
+Status IniFile::Save() {
+  if (readFailed_) return Error(path_ + " could not be read (" + readError_ + "); it is kept");
+  return WriteFileAtomically(path_, Text());
 }
 
 }  // namespace vw

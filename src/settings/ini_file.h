@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/result.h"
+
 namespace vw {
 
 inline constexpr std::size_t kIniValueMaxChars = 2047;
@@ -40,7 +42,9 @@ class IniFile {
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
-  bool Save();  // false when the file system refuses; the old file then stays whole
+  // A failure when the file system refuses, or the file could not be read (ReadFailed); the
+  // old file then stays whole.
+  Status Save();
   const std::string& Path() const { return path_; }
   // The file exists but could not be read (or is implausibly large): Save then refuses,
   // so a file we never saw is not replaced by our few keys.
@@ -78,7 +82,7 @@ class IniFile {
 
 // Integer text as the settings file reads it: optional blanks and sign, then decimal digits,
 // or hex digits after "$" or "0x"; a 32-bit result. False when it is not such a text.
-bool ParseIniInteger(const std::string& text, int& value);
+[[nodiscard]] bool ParseIniInteger(const std::string& text, int& value);
 
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.

@@ -14,6 +14,28 @@ bool Overlap(const std::string& a, const std::string& b) {
   return PathWithin(a, b) || PathWithin(b, a);
 }
 
+// The error box's text for a problem found.
+std::string RefusalText(const ItemFolderCheck& check) {
+  const std::string& w = check.workingFolder;
+  switch (check.problem) {
+    case FolderProblem::None:
+      break;
+    case FolderProblem::NameTooLong:
+      return "The backup folder name made from the source folder would be longer than " +
+             std::to_string(kMaxFolderNameBytes) + " bytes.";
+    case FolderProblem::IsSource:
+      return "The backup folder " + w + " would be the source folder itself.";
+    case FolderProblem::InsideSource:
+      return "The backup folder " + w + " would lie inside the source folder " + check.other + ".";
+    case FolderProblem::AroundSource:
+      return "The backup folder " + w + " would contain the source folder " + check.other + ".";
+    case FolderProblem::OverlapsOtherItem:
+      return "The backup folder " + w + " would overlap the backup folder " + check.other +
+             " of another item;\rsynchronizing would delete one backup with the other.";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string MirrorFolderName(const std::string& source, bool dontcreatedir) {
@@ -63,25 +85,9 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
   return check;
 }
 
-std::string ItemFolderRefusal(const ItemFolderCheck& check) {
-  const std::string& w = check.workingFolder;
-  switch (check.problem) {
-    case FolderProblem::None:
-      return "";
-    case FolderProblem::NameTooLong:
-      return "The backup folder name made from the source folder would be longer than " +
-             std::to_string(kMaxFolderNameBytes) + " bytes.";
-    case FolderProblem::IsSource:
-      return "The backup folder " + w + " would be the source folder itself.";
-    case FolderProblem::InsideSource:
-      return "The backup folder " + w + " would lie inside the source folder " + check.other + ".";
-    case FolderProblem::AroundSource:
-      return "The backup folder " + w + " would contain the source folder " + check.other + ".";
-    case FolderProblem::OverlapsOtherItem:
-      return "The backup folder " + w + " would overlap the backup folder " + check.other +
-             " of another item;\rsynchronizing would delete one backup with the other.";
-  }
-  return "";
+Status ItemFoldersAllowed(const ItemFolderCheck& check) {
+  if (check.problem == FolderProblem::None) return {};
+  return Error(RefusalText(check));
 }
 
 std::string ItemFolderLogLine(const ItemFolderCheck& check) {

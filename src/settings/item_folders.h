@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -52,8 +53,9 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
                                  const std::vector<BackupItem>& items, int ownRow,
                                  const ItemFolderRules& rules);
 
-// The error box of Add and Modify, and the run's line, for a problem found.
-std::string ItemFolderRefusal(const ItemFolderCheck& check);
+// Success when no problem was found; else the error box of Add and Modify.
+Status ItemFoldersAllowed(const ItemFolderCheck& check);
+// The run's line for a problem found ("" for none).
 std::string ItemFolderLogLine(const ItemFolderCheck& check);
 
 }  // namespace vw

@@ -29,7 +29,9 @@ bool FileIsThere(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// mkdir -p; the folders it creates are private to the user.
+// mkdir -p; the folders it creates are private to the user. Its failures are not looked at:
+// most are folders that exist already, and one that cannot be made shows at the first write
+// of the settings file ("Unable to write to ...").
 void MakeFolders(const std::string& folder) {
   for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
     if (pos == folder.size() || folder[pos] == '/') {
@@ -109,10 +111,13 @@ void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
             s.*m = WholeNumberSetting(ini.ReadString(kSettingsSection, key, (s.*m).Text()));
           },
           [&](StoredAsInteger stored) {
-            // The field's value if it holds a number, else the designed one.
+            // The field's value if it holds a number, else the designed one (else 0).
             int fallback = 0;
-            ParseIniInteger((Settings{}.*stored.member).Text(), fallback);
-            ParseIniInteger((s.*stored.member).Text(), fallback);
+            if (int current = 0; ParseIniInteger((s.*stored.member).Text(), current))
+              fallback = current;
+            else if (int designed = 0;
+                     ParseIniInteger((Settings{}.*stored.member).Text(), designed))
+              fallback = designed;
             s.*stored.member = WholeNumberSetting(
                 std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
           },
@@ -197,21 +202,22 @@ SettingsStore::SettingsStore(std::string dataFolder)
       settingsFile_(dataFolder_ + kSettingsFileName),
       firstStart_(!FileIsThere(settingsFile_)) {}
 
-std::string SettingsStore::WriteError() const {
-  return "Unable to write to " + settingsFile_;
+Error SettingsStore::WriteError() const {
+  return Error("Unable to write to " + settingsFile_);
 }
 
 // A file that cannot be read, or holds text but none of our sections, is not ours to replace:
-// every write is refused while it is so.
-std::string SettingsStore::Save(IniFile& ini) const {
-  return UnusableBecause(ini).empty() && ini.Save() ? "" : WriteError();
+// every write is refused while it is so. The box names the file, not the file system's reason.
+Status SettingsStore::Save(IniFile& ini) const {
+  if (!CheckUsable(ini).ok() || !ini.Save().ok()) return WriteError();
+  return {};
 }
 
-std::string UnusableBecause(const IniFile& ini) {
-  if (ini.ReadFailed()) return ini.ReadError();
+Status CheckUsable(const IniFile& ini) {
+  if (ini.ReadFailed()) return Error(ini.ReadError());
   if (!ini.Blank() && !ini.FileHadSection(kSettingsSection) && !ini.FileHadSection(kChangesSection))
-    return "no [settings] section";
-  return "";
+    return Error("no [settings] section");
+  return {};
 }
 
 void SettingsStore::LoadSettings(Settings& s) const {
@@ -222,8 +228,8 @@ void SettingsStore::LoadSettings(Settings& s) const {
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
 }
 
-std::string SettingsStore::SaveSettings(const Settings& s) const {
-  if (std::string refused = UnstorableSetting(s); !refused.empty()) return refused;
+Status SettingsStore::SaveSettings(const Settings& s) const {
+  if (Status storable = CheckSettingsStorable(s); !storable.ok()) return storable;
   IniFile ini(settingsFile_);
   for (const SettingKey& entry : SettingKeys()) SaveSetting(ini, entry, s);
   // Keys beyond the new counts stay in the file; the next load ignores them.
@@ -232,31 +238,29 @@ std::string SettingsStore::SaveSettings(const Settings& s) const {
   return Save(ini);
 }
 
-std::string SettingsStore::SaveBackupTimes(const Settings& s) const {
-  if (std::string refused = UnstorableBackupList(s); !refused.empty()) return refused;
+Status SettingsStore::SaveBackupTimes(const Settings& s) const {
+  if (Status storable = CheckBackupListStorable(s); !storable.ok()) return storable;
   IniFile ini(settingsFile_);
   WriteBackupList(ini, s.backupList);
-  if (std::string error = Save(ini); !error.empty()) return error;
+  if (Status saved = Save(ini); !saved.ok()) return saved;
   if (backupTimesSaved_) backupTimesSaved_();
-  return "";
+  return {};
 }
 
-SettingsFileReport SettingsStore::CheckSettingsFile() const {
+Result<std::vector<std::string>> SettingsStore::CheckSettingsFile() const {
   const IniFile ini(settingsFile_);
-  SettingsFileReport report;
-  if (std::string reason = UnusableBecause(ini); !reason.empty()) {
-    report.unusable = "Cannot use the settings file " + settingsFile_ + ": " + reason;
-    return report;
-  }
+  if (Status usable = CheckUsable(ini); !usable.ok())
+    return Error("Cannot use the settings file " + settingsFile_ + ": " + usable.error());
+  std::vector<std::string> notes;
   const int count = std::min(ini.ReadInteger(kSettingsSection, "source_count", 0), kMaxListRows);
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey("source", n);
     if (!ReadsBackWhole(ini.ReadWholeString(kSettingsSection, key, "")))
-      report.notes.push_back("The backup item " + key + " in " + settingsFile_ +
-                             " is longer than " + std::to_string(kIniValueMaxChars) +
-                             " characters; it is kept as it stands and not run.");
+      notes.push_back("The backup item " + key + " in " + settingsFile_ + " is longer than " +
+                      std::to_string(kIniValueMaxChars) +
+                      " characters; it is kept as it stands and not run.");
   }
-  return report;
+  return notes;
 }
 
 SettingsWindowGeometry SettingsStore::ReadSettingsWindowGeometry(
@@ -270,7 +274,7 @@ SettingsWindowGeometry SettingsStore::ReadSettingsWindowGeometry(
   return g;
 }
 
-std::string SettingsStore::WriteSettingsWindowGeometry(const SettingsWindowGeometry& g) const {
+Status SettingsStore::WriteSettingsWindowGeometry(const SettingsWindowGeometry& g) const {
   IniFile ini(settingsFile_);
   WriteRect(ini, kSettingsSection, "sleft", "stop", "swidth", "sheight", g.rect);
   for (std::size_t n = 0; n < g.headerWidths.size(); ++n)
@@ -283,7 +287,7 @@ WindowRect SettingsStore::ReadChangesDialogGeometry(const WindowRect& designed) 
   return ReadRect(ini, kChangesSection, "left", "top", "width", "height", designed);
 }
 
-std::string SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) const {
+Status SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) const {
   IniFile ini(settingsFile_);
   ini.WriteInteger(kChangesSection, "top", rect.top);
   ini.WriteInteger(kChangesSection, "left", rect.left);
@@ -302,8 +306,8 @@ bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBack
   return true;
 }
 
-std::string SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
-                                                   DayNumber lastBackupTime) const {
+Status SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
+                                              DayNumber lastBackupTime) const {
   IniFile ini(settingsFile_);
   if (rect) WriteRect(ini, kSettingsSection, "left", "top", "width", "height", *rect);
   ini.WriteString(kSettingsSection, "lastbackuptime", DateTimeToText(lastBackupTime));

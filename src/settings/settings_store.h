@@ -2,7 +2,7 @@
 // The settings file "Vaultwick.ini" in the data folder: loading the live settings, saving
 // them, saving the backup list alone, and the windows' geometry keys. Every operation opens
 // the file, and each write replaces it once, atomically; a refused write leaves the old file
-// whole and returns "Unable to write to <path>" for the caller's error box.
+// whole and fails with "Unable to write to <path>" for the caller's error box.
 
 #include <array>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "settings/settings.h"
 #include "util/datetime.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -39,18 +40,9 @@ struct SettingsWindowGeometry {
 std::string ChooseDataFolder(const std::string& programFile,
                              const std::string& overrideFolder = "");
 
-// What the programs tell the user about the settings file at start.
-struct SettingsFileReport {
-  // Why the file cannot be used at all ("" when it can): it exists but cannot be read, or it
-  // holds text but no section of ours. The settings are then the defaults, and every write
-  // is refused ("Unable to write to ..."), so the file is never replaced.
-  std::string unusable;
-  std::vector<std::string> notes;  // backup items kept as they stand and never run
-};
-
 class IniFile;
-// The reason a settings file read into `ini` cannot be used, or "".
-std::string UnusableBecause(const IniFile& ini);
+// Success when a settings file read into `ini` can be used; else the reason it cannot.
+Status CheckUsable(const IniFile& ini);
 
 class SettingsStore {
  public:
@@ -67,34 +59,39 @@ class SettingsStore {
   // Reads every setting and both lists into `settings`; the current values serve as defaults.
   // startWithSystem and prioritydrop's priority are the system's (ApplySystemSettings).
   void LoadSettings(Settings& settings) const;
-  // Each returns "" on success, else "Unable to write to <settings file>".
-  std::string SaveSettings(const Settings& settings) const;
-  std::string SaveBackupTimes(const Settings& settings) const;
+  // Each fails with the box text of the first value that cannot be stored, or with "Unable to
+  // write to <settings file>".
+  Status SaveSettings(const Settings& settings) const;
+  Status SaveBackupTimes(const Settings& settings) const;
 
-  // Reads the file as LoadSettings does and says what the user must be told.
-  SettingsFileReport CheckSettingsFile() const;
+  // Reads the file as LoadSettings does and says what the user must be told at start: the
+  // notes on backup items kept as they stand and never run. It fails when the file cannot be
+  // used at all (it exists but cannot be read, or holds text but no section of ours); the
+  // settings are then the defaults, and every write is refused ("Unable to write to ..."), so
+  // the file is never replaced.
+  Result<std::vector<std::string>> CheckSettingsFile() const;
 
   // Window geometry. Reads return the designed values for missing keys.
   SettingsWindowGeometry ReadSettingsWindowGeometry(const SettingsWindowGeometry& designed) const;
-  std::string WriteSettingsWindowGeometry(const SettingsWindowGeometry& geometry) const;
+  Status WriteSettingsWindowGeometry(const SettingsWindowGeometry& geometry) const;
   WindowRect ReadChangesDialogGeometry(const WindowRect& designed) const;
-  std::string WriteChangesDialogGeometry(const WindowRect& rect) const;
+  Status WriteChangesDialogGeometry(const WindowRect& rect) const;
   // The main window reads its keys only when the settings file existed at start-up; then
   // `rect` (holding the designed values on entry) and `lastBackupTime` (default: now) are
   // filled and true is returned; on a first start both are left alone and false returned.
-  bool ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const;
+  [[nodiscard]] bool ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const;
   // `rect` is left out when the window is maximized. Pass the lastbackuptime read at
   // start-up, or LastBackupTimeToWrite() for it.
-  std::string WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
-                                      DayNumber lastBackupTime) const;
+  Status WriteMainWindowGeometry(const std::optional<WindowRect>& rect,
+                                 DayNumber lastBackupTime) const;
   // What exit writes as lastbackuptime: the value read at start-up, or day 0 on a first start.
   DayNumber LastBackupTimeToWrite(DayNumber readAtStartup) const {
     return firstStart_ ? 0.0 : readAtStartup;
   }
 
  private:
-  std::string WriteError() const;
-  std::string Save(IniFile& ini) const;  // "" or WriteError()
+  Error WriteError() const;
+  Status Save(IniFile& ini) const;  // success or WriteError()
 
   std::string dataFolder_;
   std::string settingsFile_;

@@ -8,7 +8,7 @@ bool HoldsLineBreak(std::string_view value) {
   return value.find_first_of("\r\n") != std::string_view::npos;
 }
 
-std::string UnstorableSetting(const Settings& settings) {
+Status CheckSettingsStorable(const Settings& settings) {
   const struct {
     const std::string& value;
     const char* refusal;
@@ -18,18 +18,18 @@ std::string UnstorableSetting(const Settings& settings) {
       {settings.remove_older_than.Text(), "The archive age cannot contain a line break."},
   };
   for (const auto& field : fields)
-    if (HoldsLineBreak(field.value)) return field.refusal;
+    if (HoldsLineBreak(field.value)) return Error(field.refusal);
   if (std::any_of(settings.maskList.begin(), settings.maskList.end(), HoldsLineBreak))
-    return kMaskUnstorable;
-  return UnstorableBackupList(settings);
+    return Error(kMaskUnstorable);
+  return CheckBackupListStorable(settings);
 }
 
-std::string UnstorableBackupList(const Settings& settings) {
+Status CheckBackupListStorable(const Settings& settings) {
   // The row text is what the file stores, whatever column holds the break.
   if (std::any_of(settings.backupList.begin(), settings.backupList.end(),
                   [](const BackupItem& item) { return HoldsLineBreak(FormatBackupRow(item)); }))
-    return "A backup item cannot contain a line break.";
-  return "";
+    return Error("A backup item cannot contain a line break.");
+  return {};
 }
 
 }  // namespace vw

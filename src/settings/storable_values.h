@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -13,9 +14,9 @@ inline constexpr const char* kMaskUnstorable = "A file mask cannot contain a lin
 
 bool HoldsLineBreak(std::string_view value);
 
-// The box text for the first setting that cannot be stored, or "" when all can.
-std::string UnstorableSetting(const Settings& settings);
+// Success when every setting can be stored; else the box text for the first that cannot.
+Status CheckSettingsStorable(const Settings& settings);
 // The same for the backup list alone.
-std::string UnstorableBackupList(const Settings& settings);
+Status CheckBackupListStorable(const Settings& settings);
 
 }  // namespace vw

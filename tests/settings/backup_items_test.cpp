@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/backup_rows.h"
+#include "common/failure_text.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
@@ -16,7 +17,9 @@ namespace {
 
 using Rows = std::vector<std::string>;
 using Items = std::vector<BackupItem>;
+using testing::FailureText;
 using testing::ItemsOfRows;
+using testing::OkAndTrue;
 using testing::RowsOf;
 
 TEST(BackupColumnsTest, GetColValue) {
@@ -173,8 +176,8 @@ class BackupListEditTest : public ::testing::Test {
 
 TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
   auto edit = Add({"/home/me/src", target, "Defined Interval", "168:00:00"});
-  EXPECT_TRUE(edit.changed);
-  EXPECT_EQ(edit.error, "");
+  EXPECT_TRUE(OkAndTrue(edit));
+  EXPECT_EQ(FailureText(edit), "");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(
       FormatBackupRow(items[1]),
@@ -208,8 +211,9 @@ TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
   for (const Case& c : cases) {
     items.clear();
     auto edit = Add({"/src", target, c.type, c.interval});
-    EXPECT_EQ(edit.changed, c.added) << c.type << " " << c.interval;
-    EXPECT_EQ(edit.error, c.added ? "" : kInvalidIntervalOrTime) << c.type << " " << c.interval;
+    EXPECT_EQ(OkAndTrue(edit), c.added) << c.type << " " << c.interval;
+    EXPECT_EQ(FailureText(edit), c.added ? "" : kInvalidIntervalOrTime)
+        << c.type << " " << c.interval;
     EXPECT_EQ(items.size(), c.added ? 1u : 0u);
   }
 }
@@ -217,10 +221,10 @@ TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
 TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
   const BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
   answer = false;
-  EXPECT_FALSE(Add(f).changed);
+  EXPECT_FALSE(OkAndTrue(Add(f)));
   EXPECT_EQ(items.size(), 1u);
   answer = true;
-  EXPECT_TRUE(Add(f).changed);
+  EXPECT_TRUE(OkAndTrue(Add(f)));
   EXPECT_EQ(items.size(), 2u);
   EXPECT_EQ(questions,
             (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
@@ -228,11 +232,11 @@ TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
 
 TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {
   const BackupItemFields f{"", target, "Manual", "nonsense"};
-  EXPECT_EQ(Add(f).error, "");
+  EXPECT_EQ(FailureText(Add(f)), "");
   selected = 0;
   auto edit = ModifyBackupItem(f, items, selected);
-  EXPECT_FALSE(edit.changed);
-  EXPECT_EQ(edit.error, "");
+  EXPECT_FALSE(OkAndTrue(edit));
+  EXPECT_EQ(FailureText(edit), "");
   EXPECT_EQ(items.size(), 1u);
 }
 
@@ -246,14 +250,14 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
         BackupItemFields{"/src|", target, "Manual", "1:00:00"},
         BackupItemFields{"|/src", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", "|" + target, "Manual", "1:00:00"}}) {
-    EXPECT_EQ(Add(f).error, kFolderNameUnstorable);
-    EXPECT_EQ(ModifyBackupItem(f, items, 0).error, kFolderNameUnstorable);
+    EXPECT_EQ(FailureText(Add(f)), kFolderNameUnstorable);
+    EXPECT_EQ(FailureText(ModifyBackupItem(f, items, 0)), kFolderNameUnstorable);
   }
   EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
   // A single "|" inside a name reads back whole.
   const std::string bar = tmp.MakeDir("a|b");
-  EXPECT_TRUE(Add({"/s|t", bar, "Manual", "1:00:00"}).changed);
+  EXPECT_TRUE(OkAndTrue(Add({"/s|t", bar, "Manual", "1:00:00"})));
   EXPECT_EQ(FieldsOfRow(items, 1), (BackupItemFields{"/s|t", bar, "Manual", "1:00:00"}));
 }
 
@@ -266,12 +270,12 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
   const BackupItemFields longest{fits, target, "Manual", "1:00:00"};
   const BackupItemFields tooLong{fits + "x", target, "Manual", "1:00:00"};
 
-  EXPECT_EQ(Add(tooLong).error, kBackupItemTooLong);
-  EXPECT_EQ(ModifyBackupItem(tooLong, items, 0).error, kBackupItemTooLong);
+  EXPECT_EQ(FailureText(Add(tooLong)), kBackupItemTooLong);
+  EXPECT_EQ(FailureText(ModifyBackupItem(tooLong, items, 0)), kBackupItemTooLong);
   EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
 
-  ASSERT_TRUE(Add(longest).changed);
-  ASSERT_TRUE(ModifyBackupItem(longest, items, 0).changed);
+  ASSERT_TRUE(OkAndTrue(Add(longest)));
+  ASSERT_TRUE(OkAndTrue(ModifyBackupItem(longest, items, 0)));
   for (int row : {0, 1}) {
     EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')));
     EXPECT_TRUE(ReadsBackWhole(FormatBackupRow(items[static_cast<std::size_t>(row)])));
@@ -282,8 +286,8 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
 TEST_F(BackupListEditTest, AddPastTheCapIsRefused) {
   items.assign(kMaxListRows - 1, ParseBackupRow("r||t||Manual||0:0:0||||"));
   const BackupItemFields f{"/src", target, "Manual", "0:0:0"};
-  EXPECT_TRUE(Add(f).changed);
-  EXPECT_EQ(Add(f).error, kBackupListFull);
+  EXPECT_TRUE(OkAndTrue(Add(f)));
+  EXPECT_EQ(FailureText(Add(f)), kBackupListFull);
   EXPECT_EQ(items.size(), static_cast<std::size_t>(kMaxListRows));
 }
 
@@ -305,17 +309,17 @@ TEST(StampLastBackupTest, KeepsARowThatWouldNotReadBackWhole) {
 
 TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
   auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, items, 0);
-  EXPECT_TRUE(edit.changed);
+  EXPECT_TRUE(OkAndTrue(edit));
   EXPECT_EQ(FormatBackupRow(items[0]),
             "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
 
   edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, items, 0);
-  EXPECT_EQ(edit.error, "Invalid interval setting.");
+  EXPECT_EQ(FailureText(edit), "Invalid interval setting.");
   EXPECT_EQ(CountColumns(RowsOf(items), 0), 5);
-  EXPECT_FALSE(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, items, -1).changed);
+  EXPECT_FALSE(OkAndTrue(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, items, -1)));
 
   items = ItemsOfRows({"short||row"});  // a row without Last Backup keeps an empty one
-  ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, items, 0);
+  EXPECT_TRUE(OkAndTrue(ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, items, 0)));
   EXPECT_EQ(FormatBackupRow(items[0]), "/s||/t||Manual||1:0:0||||");
 }
 

@@ -45,7 +45,7 @@ TEST_F(IniFileTest, MatchesSectionsAndKeysWithoutCaseAndReplacesInPlace) {
   ini.WriteString("settings", "showactions", "1");  // after the section's last line
   ini.WriteString("changes", "left", "4");
   ini.WriteString("other", "k", "v");  // a new section at the end
-  ASSERT_TRUE(ini.Save());
+  ASSERT_TRUE(ini.Save().ok());
   EXPECT_EQ(ReadFile(path),
             "; a comment\n"
             "[Settings]\n"
@@ -77,14 +77,14 @@ TEST_F(IniFileTest, CreatesTheFileAndTakesTheFirstOfDuplicates) {
   IniFile fresh(path);
   fresh.WriteInteger("settings", "a", -7);
   fresh.WriteBool("settings", "b", true);
-  ASSERT_TRUE(fresh.Save());
+  ASSERT_TRUE(fresh.Save().ok());
   EXPECT_EQ(ReadFile(path), "[settings]\na=-7\nb=1\n");
 
   tmp.WriteFile("Vaultwick.ini", "[s]\nk=1\nK=2\n[S]\nk=3\n");
   IniFile dup(path);
   EXPECT_EQ(dup.ReadString("s", "k", ""), "1");
   dup.WriteString("s", "k", "9");
-  ASSERT_TRUE(dup.Save());
+  ASSERT_TRUE(dup.Save().ok());
   EXPECT_EQ(ReadFile(path), "[s]\nk=9\nK=2\n[S]\nk=3\n");
 }
 
@@ -95,7 +95,7 @@ TEST_F(IniFileTest, KeepsValuesVerbatim) {
     IniFile ini(path);
     for (std::size_t n = 0; n < std::size(values); ++n)
       ini.WriteString("settings", "v" + std::to_string(n), values[n]);
-    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(ini.Save().ok());
   }
   IniFile back(path);
   for (std::size_t n = 0; n < std::size(values); ++n)
@@ -130,7 +130,7 @@ TEST_F(IniFileTest, RewritesKeepEveryLineEnd) {
     IniFile ini(path);
     ini.WriteString("settings", "x", "2");
     ini.WriteString("settings", "y", "3");
-    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(ini.Save().ok());
     EXPECT_EQ(ReadFile(path), c.after);
     IniFile back(path);
     EXPECT_EQ(back.ReadString("settings", "x", "?"), "2");
@@ -201,7 +201,7 @@ TEST_F(IniFileTest, ValuesAreReadBackCutAt2047Characters) {
     ini.WriteString("settings", "wide", wide);
     ini.WriteString("settings", "huge", huge);
     ini.WriteString("settings", "exact", std::string(2047, 'b'));
-    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(ini.Save().ok());
   }
   IniFile back(path);
   EXPECT_EQ(back.ReadString("settings", "ascii", ""), std::string(2047, 'a'));
@@ -229,7 +229,7 @@ TEST_F(IniFileTest, GarbageAndBinaryLinesSurviveAWrite) {
   EXPECT_EQ(ini.ReadString("settings", "x", ""), "\x01\x02");
   EXPECT_EQ(ini.ReadString("settings", "key before section", "none"), "none");
   ini.WriteString("settings", "y", "2");
-  ASSERT_TRUE(ini.Save());
+  ASSERT_TRUE(ini.Save().ok());
   EXPECT_EQ(ReadFile(path), junk + "y=2\n");
 }
 
@@ -239,7 +239,7 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
   ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
   IniFile ini(path);
   ini.WriteString("settings", "a", "2");
-  ASSERT_TRUE(ini.Save());
+  ASSERT_TRUE(ini.Save().ok());
 
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -254,7 +254,7 @@ TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
   tmp.WriteFile("folder", "not a folder");
   IniFile blocked(tmp / "folder/Vaultwick.ini");
   blocked.WriteString("settings", "a", "1");
-  EXPECT_FALSE(blocked.Save());
+  EXPECT_FALSE(blocked.Save().ok());
 
   // A disk that fills up while the new text is written (a file size limit stands in for it,
   // and works for root too): the old file stays as it was, and no temporary file is left.
@@ -268,7 +268,7 @@ TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
     setrlimit(RLIMIT_FSIZE, &limit);
     IniFile ini(path);
     ini.WriteString("settings", "big", std::string(100000, 'z'));
-    _exit(ini.Save() ? 1 : 0);
+    _exit(ini.Save().ok() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -291,7 +291,7 @@ TEST_F(IniFileTest, AFailedFlushFailsTheSaveAndKeepsTheOldFile) {
     errno = EIO;
     return -1;
   });
-  const bool saved = ini.Save();
+  const bool saved = ini.Save().ok();
   SetFlushToDiskForTesting(previous);
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadFile(path), old);
@@ -299,7 +299,7 @@ TEST_F(IniFileTest, AFailedFlushFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
                           std::filesystem::directory_iterator()),
             1);
-  EXPECT_TRUE(ini.Save());  // with a working flush the same save succeeds
+  EXPECT_TRUE(ini.Save().ok());  // with a working flush the same save succeeds
   EXPECT_EQ(ReadFile(path), "[settings]\nkeep=changed\n");
 }
 
@@ -315,7 +315,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(ini.ReadFailed());
   EXPECT_EQ(ini.ReadString("settings", "a", "default"), "default");
   ini.WriteString("settings", "a", "1");
-  EXPECT_FALSE(ini.Save());
+  EXPECT_FALSE(ini.Save().ok());
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 65LL * 1024 * 1024);
@@ -328,7 +328,7 @@ TEST_F(IniFileTest, ReadProtectedFileIsNeverReplaced) {
   IniFile ini(path);
   EXPECT_TRUE(ini.ReadFailed());
   ini.WriteString("settings", "b", "2");
-  EXPECT_FALSE(ini.Save());
+  EXPECT_FALSE(ini.Save().ok());
   ::chmod(path.c_str(), 0600);
   EXPECT_EQ(ReadFile(path), "[settings]\na=1\n");
 }

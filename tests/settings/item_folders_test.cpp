@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failure_text.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "settings/backup_items.h"
@@ -14,7 +15,9 @@ namespace vw {
 namespace {
 
 using Rows = std::vector<BackupItem>;
+using testing::FailureText;
 using testing::MirrorNameOf;
+using testing::OkAndTrue;
 
 class ItemFoldersTest : public ::testing::Test {
  protected:
@@ -22,10 +25,9 @@ class ItemFoldersTest : public ::testing::Test {
                   const ItemFolderRules& rules = {}) {
     int selected = -1;
     // A target that does not exist yet is accepted when asked.
-    return AddBackupItem(
-               {source, target, "Manual", "1:00:00"}, rows, selected,
-               [](const std::string&) { return true; }, 0, rules)
-        .error;
+    return FailureText(AddBackupItem(
+        {source, target, "Manual", "1:00:00"}, rows, selected,
+        [](const std::string&) { return true; }, 0, rules));
   }
   BackupItem Row(const std::string& source, const std::string& target) {
     return BackupItem({source, target, "Manual", "1:00:00"}, "");
@@ -109,11 +111,11 @@ TEST_F(ItemFoldersTest, SynchronizedItemsNeverShareOrNestTheirMirrors) {
 
 TEST_F(ItemFoldersTest, ModifyChecksTheSameButNotAgainstItsOwnRow) {
   rows = {Row(data + "/ab", backup), Row(data + "/cd", backup)};
-  EXPECT_TRUE(ModifyBackupItem({data + "/ab", backup, "Manual", "2:00:00"}, rows, 0).changed);
+  EXPECT_TRUE(OkAndTrue(ModifyBackupItem({data + "/ab", backup, "Manual", "2:00:00"}, rows, 0)));
   const BackupListEdit edit =
       ModifyBackupItem({data + "/a-b", backup, "Manual", "1:00:00"}, rows, 1);
-  EXPECT_FALSE(edit.changed);
-  EXPECT_NE(edit.error, "");
+  EXPECT_FALSE(OkAndTrue(edit));
+  EXPECT_NE(FailureText(edit), "");
   EXPECT_EQ(rows[1], Row(data + "/cd", backup));
 }
 

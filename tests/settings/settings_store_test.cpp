@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/backup_rows.h"
+#include "common/failure_text.h"
 #include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
@@ -22,6 +23,7 @@
 namespace vw {
 namespace {
 
+using testing::FailureText;
 using testing::ItemsOfRows;
 using testing::ReadFile;
 using testing::RowsOf;
@@ -71,7 +73,7 @@ TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
   s.logfile_size_limkb = WholeNumberSetting("4294968320");  // 2^32 + 1024: its low 32 bits
   s.backupList = ItemsOfRows({"/src||/dst||Manual||0:0:0||||"});
   s.maskList = {"*.bak"};
-  ASSERT_EQ(store.SaveSettings(s), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
   EXPECT_EQ(Ini(),
             "[settings]\n"
             "promptbefore=0\npromptspace=0\nspacelimit=0\nsynchronize=1\nshowactions=0\n"
@@ -99,7 +101,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   s.backupList =
       ItemsOfRows({"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"});
   s.maskList = {"*.o", "~*"};
-  ASSERT_EQ(store.SaveSettings(s), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
 
   Settings back = Loaded();
   EXPECT_EQ(back.promptbefore, true);
@@ -165,7 +167,7 @@ TEST_F(SettingsStoreTest, EveryKeyRoundTrips) {
     Settings changed;
     changed.maskList = kDefaultMasks;
     const std::string text = ChangeSetting(entry, changed);
-    ASSERT_EQ(store.SaveSettings(changed), "");
+    ASSERT_EQ(FailureText(store.SaveSettings(changed)), "");
     EXPECT_NE(Ini().find("\n" + std::string(entry.key) + "=" + text + "\n"), std::string::npos);
     EXPECT_EQ(Loaded(), changed);
   }
@@ -177,7 +179,7 @@ TEST_F(SettingsStoreTest, AFileWithoutAKeyReadsItsDefault) {
   Settings all;
   all.maskList = kDefaultMasks;
   for (const SettingKey& entry : SettingKeys()) ChangeSetting(entry, all);
-  ASSERT_EQ(store.SaveSettings(all), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(all)), "");
   const std::string full = Ini();
   for (const SettingKey& entry : SettingKeys()) {
     SCOPED_TRACE(entry.key);
@@ -213,7 +215,7 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreWrittenBackAsTheyRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
     WriteIni(std::string("[settings]\n") + c.key + "=" + c.stored + "\n");
-    ASSERT_EQ(store.SaveSettings(Loaded()), "");
+    ASSERT_EQ(FailureText(store.SaveSettings(Loaded())), "");
     EXPECT_NE(Ini().find("\n" + std::string(c.key) + "=" + c.written + "\n"), std::string::npos);
   }
   WriteIni("[settings]\nspacelimit=12 MB\n");
@@ -262,9 +264,9 @@ TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
 TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
   Settings s;
   s.backupList = ItemsOfRows({"r0", "r1", "r2", "r3", "r4"});
-  ASSERT_EQ(store.SaveSettings(s), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
   s.backupList.resize(3);
-  ASSERT_EQ(store.SaveSettings(s), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
   IniFile ini(store.SettingsFilePath());
   EXPECT_EQ(ini.ReadInteger("settings", "source_count", -1), 3);
   EXPECT_EQ(ini.ReadString("settings", "source4", ""), "r4");  // stale keys stay
@@ -279,7 +281,7 @@ TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
 TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
   Settings s;
   s.maskList.clear();
-  ASSERT_EQ(store.SaveSettings(s), "");
+  ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
   EXPECT_NE(Ini().find("mask_count=0\n"), std::string::npos);
   EXPECT_EQ(Loaded().maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp"}));
 
@@ -338,9 +340,9 @@ TEST_F(SettingsStoreTest, AnOverlongRowIsKeptAsItStandsAndReported) {
   EXPECT_EQ(FormatBackupRow(s.backupList[0]), longRow);
   EXPECT_EQ(s.maskList[0].size(), 2047u);
   s.backupList[1].SetLastBackupText("stamp");
-  ASSERT_EQ(store.SaveBackupTimes(s), "");
+  ASSERT_EQ(FailureText(store.SaveBackupTimes(s)), "");
   EXPECT_NE(Ini().find("\nsource0=" + longRow + "\n"), std::string::npos);
-  EXPECT_EQ(store.CheckSettingsFile().notes,
+  EXPECT_EQ(store.CheckSettingsFile().value(),
             std::vector<std::string>{"The backup item source0 in " + store.SettingsFilePath() +
                                      " is longer than 2047 characters; it is kept as it stands "
                                      "and not run."});
@@ -392,17 +394,17 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     const bool regular = S_ISREG(before.st_mode) && before.st_size < 1024 * 1024;
     const std::string content = regular ? Ini() : "";
 
-    EXPECT_EQ(store.CheckSettingsFile().unusable,
+    EXPECT_EQ(FailureText(store.CheckSettingsFile()),
               "Cannot use the settings file " + path + ": " + c.reason);
     Settings s = Loaded();
     EXPECT_TRUE(s.synchronize);
     EXPECT_TRUE(s.backupList.empty());
     const std::string refused = "Unable to write to " + path;
-    EXPECT_EQ(store.SaveSettings(changed), refused);
-    EXPECT_EQ(store.SaveBackupTimes(changed), refused);
-    EXPECT_EQ(store.WriteChangesDialogGeometry({1, 2, 3, 4}), refused);
-    EXPECT_EQ(store.WriteSettingsWindowGeometry({}), refused);
-    EXPECT_EQ(store.WriteMainWindowGeometry(WindowRect{1, 2, 3, 4}, 0), refused);
+    EXPECT_EQ(FailureText(store.SaveSettings(changed)), refused);
+    EXPECT_EQ(FailureText(store.SaveBackupTimes(changed)), refused);
+    EXPECT_EQ(FailureText(store.WriteChangesDialogGeometry({1, 2, 3, 4})), refused);
+    EXPECT_EQ(FailureText(store.WriteSettingsWindowGeometry({})), refused);
+    EXPECT_EQ(FailureText(store.WriteMainWindowGeometry(WindowRect{1, 2, 3, 4}, 0)), refused);
 
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
@@ -418,20 +420,20 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     SCOPED_TRACE(text);
     std::filesystem::remove_all(path);
     WriteIni(text);
-    EXPECT_EQ(store.CheckSettingsFile().unusable, "");
-    EXPECT_EQ(store.SaveBackupTimes(changed), "");
+    EXPECT_EQ(FailureText(store.CheckSettingsFile()), "");
+    EXPECT_EQ(FailureText(store.SaveBackupTimes(changed)), "");
   }
   std::filesystem::remove_all(path);
-  EXPECT_EQ(store.CheckSettingsFile().unusable, "");
+  EXPECT_EQ(FailureText(store.CheckSettingsFile()), "");
 }
 
 TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
   tmp.WriteFile("blocked", "a file where the data folder should be");
   SettingsStore blocked(tmp / "blocked");
-  EXPECT_EQ(blocked.SaveSettings(Settings{}),
+  EXPECT_EQ(FailureText(blocked.SaveSettings(Settings{})),
             "Unable to write to " + tmp.path() + "/blocked/Vaultwick.ini");
-  EXPECT_NE(blocked.SaveBackupTimes(Settings{}), "");
-  EXPECT_NE(blocked.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
+  EXPECT_NE(FailureText(blocked.SaveBackupTimes(Settings{})), "");
+  EXPECT_NE(FailureText(blocked.WriteChangesDialogGeometry({1, 2, 3, 4})), "");
 }
 
 // A line end in a value would cut it and make its rest keys of their own ("x\rsource_count=0").
@@ -462,10 +464,10 @@ TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
       WriteIni(old);
       Settings s;
       c.set(s, value);
-      EXPECT_EQ(store.SaveSettings(s), c.refusal);
+      EXPECT_EQ(FailureText(store.SaveSettings(s)), c.refusal);
       // A run's stamps are saved whatever a settings field holds meanwhile.
       const bool row = !s.backupList.empty();
-      EXPECT_EQ(store.SaveBackupTimes(s), row ? c.refusal : "");
+      EXPECT_EQ(FailureText(store.SaveBackupTimes(s)), row ? c.refusal : "");
       if (row) {
         EXPECT_EQ(Ini(), old);
       }
@@ -478,7 +480,8 @@ TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
   const std::string old = "[settings]\nsynchronize=0\n";
   WriteIni(old);
   ASSERT_EQ(::chmod(tmp.path().c_str(), 0500), 0);
-  EXPECT_EQ(store.SaveSettings(Settings{}), "Unable to write to " + store.SettingsFilePath());
+  EXPECT_EQ(FailureText(store.SaveSettings(Settings{})),
+            "Unable to write to " + store.SettingsFilePath());
   ::chmod(tmp.path().c_str(), 0700);
   EXPECT_EQ(Ini(), old);
 }
@@ -489,7 +492,7 @@ TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
   store.SetBackupTimesSavedHook([&] { ++refreshed; });
   Settings s;
   s.backupList = ItemsOfRows({"a||", "b||"});
-  ASSERT_EQ(store.SaveBackupTimes(s), "");
+  ASSERT_EQ(FailureText(store.SaveBackupTimes(s)), "");
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(Ini(),
             "[settings]\nsynchronize=0\nsource_count=2\nsource3=old\nsource0=a||\nsource1=b||\n");
@@ -497,7 +500,7 @@ TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
   tmp.WriteFile("blocked", "");
   SettingsStore blocked(tmp / "blocked");
   blocked.SetBackupTimesSavedHook([&] { ++refreshed; });
-  EXPECT_NE(blocked.SaveBackupTimes(s), "");
+  EXPECT_NE(FailureText(blocked.SaveBackupTimes(s)), "");
   EXPECT_EQ(refreshed, 1);
 }
 
@@ -505,10 +508,10 @@ TEST_F(SettingsStoreTest, WindowGeometryKeys) {
   SettingsWindowGeometry designed{{10, 20, 600, 400}, {170, 170, 125, 75, 125}};
   EXPECT_EQ(store.ReadSettingsWindowGeometry(designed), designed);
   SettingsWindowGeometry moved{{-5, 7, 800, 500}, {1, 2, 3, 4, 5}};
-  ASSERT_EQ(store.WriteSettingsWindowGeometry(moved), "");
+  ASSERT_EQ(FailureText(store.WriteSettingsWindowGeometry(moved)), "");
   EXPECT_EQ(store.ReadSettingsWindowGeometry(designed), moved);
 
-  ASSERT_EQ(store.WriteChangesDialogGeometry({1, 2, 3, 4}), "");
+  ASSERT_EQ(FailureText(store.WriteChangesDialogGeometry({1, 2, 3, 4})), "");
   EXPECT_EQ(store.ReadChangesDialogGeometry({}), (WindowRect{1, 2, 3, 4}));
   EXPECT_NE(Ini().find("[changes]\ntop=2\nleft=1\nheight=4\nwidth=3\n"), std::string::npos);
   EXPECT_NE(Ini().find("hc1s4=5\n"), std::string::npos);
@@ -520,7 +523,7 @@ TEST_F(SettingsStoreTest, MainWindowOnFirstStartAndLater) {
   DayNumber last = 5;
   EXPECT_FALSE(store.ReadMainWindowGeometry(rect, last));
   EXPECT_EQ(store.LastBackupTimeToWrite(123.5), 0.0);
-  ASSERT_EQ(store.WriteMainWindowGeometry(WindowRect{30, 40, 700, 500}, 0.0), "");
+  ASSERT_EQ(FailureText(store.WriteMainWindowGeometry(WindowRect{30, 40, 700, 500}, 0.0)), "");
   EXPECT_NE(Ini().find("lastbackuptime=" + DateTimeToText(0.0) + "\n"), std::string::npos);
 
   SettingsStore later(tmp.path());
@@ -533,7 +536,7 @@ TEST_F(SettingsStoreTest, MainWindowOnFirstStartAndLater) {
   EXPECT_EQ(later.LastBackupTimeToWrite(when), 0.0);
 
   // Maximized: only lastbackuptime is written.
-  ASSERT_EQ(later.WriteMainWindowGeometry(std::nullopt, 46000.5), "");
+  ASSERT_EQ(FailureText(later.WriteMainWindowGeometry(std::nullopt, 46000.5)), "");
   ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
   EXPECT_EQ(got, (WindowRect{30, 40, 700, 500}));
   EXPECT_NEAR(when, 46000.5, 1e-6);

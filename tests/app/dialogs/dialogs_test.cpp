@@ -15,6 +15,7 @@
 #include "app/message_boxes.h"
 #include "app/select_backup_dialog.h"
 #include "common/backup_rows.h"
+#include "common/failure_text.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_grbutton.h"
@@ -34,6 +35,7 @@ using controls::TLumo_listbox;
 
 namespace {
 
+using vw::testing::FailureText;
 using vw::testing::ItemsOfRows;
 using vw::testing::TempDir;
 
@@ -123,7 +125,7 @@ TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
     EXPECT_EQ(designed.geometry().center(), owner.geometry().center());
   }
   // Off the screen it stays; below the minimum size it does not.
-  ASSERT_EQ(store_->WriteChangesDialogGeometry({-3000, 50, 100, 100}), "");
+  ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, 50, 100, 100})), "");
   {
     Tf_changes dialog(*store_);
     EXPECT_EQ(dialog.x(), -3000);
@@ -215,14 +217,14 @@ TEST_F(SelectBackupTest, RowsAreACopyRefreshedOnShowingAndBySavedBackupTimes) {
   EXPECT_EQ(dialog_->rows().size(), 2u);
   EXPECT_EQ(List()->count(), 2);
   // ...until a run saves the backup times: then the rows are copied again, unselected.
-  ASSERT_EQ(store_->SaveBackupTimes(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveBackupTimes(settings_)), "");
   EXPECT_EQ(dialog_->rows(), settings_.backupList);
   EXPECT_EQ(List()->count(), 3);
   EXPECT_TRUE(List()->selectedItems().isEmpty());
 
   // A save on a worker thread reaches the dialog through its event loop.
   settings_.backupList[2].SetLastBackupText("stamped");
-  std::thread worker([this] { EXPECT_EQ(store_->SaveBackupTimes(settings_), ""); });
+  std::thread worker([this] { EXPECT_EQ(FailureText(store_->SaveBackupTimes(settings_)), ""); });
   worker.join();
   QCoreApplication::processEvents();
   EXPECT_EQ(dialog_->rows()[2].LastBackupText(), "stamped");
@@ -230,7 +232,7 @@ TEST_F(SelectBackupTest, RowsAreACopyRefreshedOnShowingAndBySavedBackupTimes) {
   // Hidden: no refresh until it shows again.
   dialog_->hide();
   settings_.backupList.pop_back();
-  ASSERT_EQ(store_->SaveBackupTimes(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveBackupTimes(settings_)), "");
   QCoreApplication::processEvents();
   EXPECT_EQ(dialog_->rows().size(), 3u);
   dialog_->ShowDialog();

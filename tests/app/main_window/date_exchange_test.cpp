@@ -100,7 +100,7 @@ TEST_P(DateExchangeTest, EachProgramReadsTheOthersStamps) {
   ini.WriteInteger("settings", "source_count", 2);
   ini.WriteString("settings", "source1",
                   MakeBackupRow({source1_, target_, kTypeDefinedInterval, "24:00:00"}, ""));
-  ASSERT_TRUE(ini.Save());
+  ASSERT_TRUE(ini.Save().ok());
 
   const std::regex stamp(GetParam().stamp);
   const std::string cliStamp = GetColValue({Row(0)}, 0, kColLastBackup);

@@ -8,11 +8,13 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "common/failure_text.h"
 #include "common/temp_dir.h"
 
 namespace vw::app {
 namespace {
 
+using vw::testing::FailureText;
 using vw::testing::ReadFile;
 using vw::testing::TempDir;
 
@@ -54,7 +56,8 @@ TEST_F(SettingsFileNoticeTest, AnUnusableFileIsShownAtStartAndKept) {
             "Cannot use the settings file " + ini_ +
                 ": no [settings] section.\rThe program runs with default settings and leaves "
                 "the file as it is.");
-  EXPECT_EQ(context_->store.SaveSettings(context_->settings), "Unable to write to " + ini_);
+  EXPECT_EQ(FailureText(context_->store.SaveSettings(context_->settings)),
+            "Unable to write to " + ini_);
   Exit();  // the window's geometry is not written either
   EXPECT_EQ(ReadFile(ini_), garbage);
 }

@@ -23,6 +23,7 @@
 #include "app/message_boxes.h"
 #include "app/settings_window.h"
 #include "common/backup_rows.h"
+#include "common/failure_text.h"
 #include "common/temp_dir.h"
 #include "controls/lumo_checkbox.h"
 #include "controls/lumo_listbox.h"
@@ -39,6 +40,7 @@ using controls::TLumo_listbox;
 
 namespace {
 
+using vw::testing::FailureText;
 using vw::testing::ItemsOfRows;
 using vw::testing::RowsOf;
 using vw::testing::TempDir;
@@ -128,7 +130,7 @@ std::vector<ShownBox> Boxes() {
 TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
   settings_.showactions = true;
   settings_.backupList = ItemsOfRows({"a||b||Manual||0:0:0||x||"});
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   settings_ = Settings{};
 
   Tf_settings& window = Open();
@@ -216,7 +218,7 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
 TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   settings_.backupList = ItemsOfRows({"/a||/ta||Defined Interval||168:00:00||01.02.2020 10:00:00||",
                                       "/b||/tb||Odd Type||48:00:00||stamp||"});
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
   Items()->setCurrentRow(1);  // as a click does
   EXPECT_EQ(Text("Edit_SourceFolder"), "/b");
@@ -252,7 +254,7 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
 
 TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   settings_.backupList = ItemsOfRows({"A||", "B||", "C||"});
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   Click("Lumo_grbutton2");  // nothing selected: no change
@@ -278,7 +280,7 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
 TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) {
   settings_.backupList =
       ItemsOfRows({"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"});
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
   QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
   for (int pass = 0; pass < 2; ++pass) {
@@ -642,7 +644,8 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
                         Case{screen.width() - 100, screen.height() - 50, screen.width() - w,
                              screen.height() - h}}) {
     SCOPED_TRACE(c.left);
-    ASSERT_EQ(store_->WriteSettingsWindowGeometry({{c.left, c.top, w, h}, {90, 80, 70, 60, 50}}),
+    ASSERT_EQ(FailureText(store_->WriteSettingsWindowGeometry(
+                  {{c.left, c.top, w, h}, {90, 80, 70, 60, 50}})),
               "");
     window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
     EXPECT_EQ(window_->x(), c.expectLeft);
@@ -661,7 +664,9 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
     EXPECT_EQ(written.headerWidths, (std::array<int, 5>{90, 200, 70, 60, 50}));
   }
   // The minimum size still applies.
-  ASSERT_EQ(store_->WriteSettingsWindowGeometry({{0, 0, 100, 100}, {170, 170, 125, 75, 125}}), "");
+  ASSERT_EQ(FailureText(
+                store_->WriteSettingsWindowGeometry({{0, 0, 100, 100}, {170, 170, 125, 75, 125}})),
+            "");
   window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
   EXPECT_EQ(window_->width(), 600);
   EXPECT_EQ(window_->height(), 400);
@@ -674,7 +679,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
   const std::string longName = "/home/someone/" + std::string(150, 'x');
   settings_.backupList = {
       BackupItem({longName, longName, "Manual", "1:00:00"}, DateTimeToText(Now()))};
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Tf_settings& window = Open();
   auto sum = [](const std::vector<int>& widths) {
     int total = 0;
@@ -703,7 +708,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
 
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
   settings_.backupList = ItemsOfRows({"/a||/t||Manual||1:00:00||old||"});
-  ASSERT_EQ(store_->SaveSettings(settings_), "");
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Tf_settings& window = Open();
   Items()->setCurrentRow(0);
   window.hide();
