@@ -29,6 +29,7 @@
 #include "schedule/archive_creator.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
+#include "util/result.h"
 
 class QDialog;
 class QWidget;
@@ -78,9 +79,9 @@ class AppContext : public QObject {
     std::function<void()> showAbout;     // the about box, modal
     std::function<void()> showSettings;  // the settings window, modal
     std::function<bool()> settingsShowing;
-    // The start-up question: whether a newer build exists. An error that escaped the check
-    // goes into `error` (then the answer is ignored).
-    std::function<bool(std::string* error)> updateAvailable;
+    // The start-up question: whether a newer build exists, or the error that escaped the
+    // check.
+    std::function<Result<bool>()> updateAvailable;
     std::function<void()> showUpdate;        // the update window, modal
     std::function<void()> showSelectBackup;  // the select-backup dialog, not modal
     std::function<void()> showRestore;       // the Restore window, not modal

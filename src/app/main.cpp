@@ -151,7 +151,7 @@ int Main(int argc, char** argv) {
   hooks.showAbout = [&] { about->ShowModal(); };
   hooks.showSettings = [&] { settings->ShowModal(); };
   hooks.settingsShowing = [&] { return settings->IsShowing(); };
-  hooks.updateAvailable = [&](std::string* error) { return update->UpdateAvailable(error); };
+  hooks.updateAvailable = [&] { return update->UpdateAvailable(); };
   hooks.showUpdate = [&] { update->ShowModal(); };
   hooks.showSelectBackup = [&] { selectBackup->ShowDialog(); };
   hooks.showRestore = [&] { restore->ShowWindow(); };

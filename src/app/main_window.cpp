@@ -349,12 +349,11 @@ void TfVaultwick::OnActivated() {
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
   if (!context_.settings.disableupdatecheck && context_.hooks.updateAvailable) {
-    std::string error;
-    const bool available = context_.hooks.updateAvailable(&error);
+    const Result<bool> available = context_.hooks.updateAvailable();
     timer_->start();
-    if (!error.empty()) {
-      ShowBox(this, BoxKind::Error, QString::fromStdString(error));
-    } else if (available && Ask(kUpdateQuestion) && context_.hooks.showUpdate) {
+    if (!available.ok()) {
+      ShowBox(this, BoxKind::Error, QString::fromStdString(available.error()));
+    } else if (available.value() && Ask(kUpdateQuestion) && context_.hooks.showUpdate) {
       context_.hooks.showUpdate();
     }
   }

@@ -114,8 +114,7 @@ void TF_Update::BuildControls() {
   layout->addLayout(below, 1);
 }
 
-bool TF_Update::UpdateAvailable(std::string* escapedError) {
-  if (escapedError) escapedError->clear();
+Result<bool> TF_Update::UpdateAvailable() {
   if (running_) return false;
   QEventLoop loop;
   connect(this, &TF_Update::checkFinished, &loop, &QEventLoop::quit);
@@ -126,34 +125,25 @@ bool TF_Update::UpdateAvailable(std::string* escapedError) {
     abort_ = true;
     return false;
   }
-  if (escapedError) *escapedError = lastError_;
-  return lastAvailable_;
+  return lastCheck_;
 }
 
 void TF_Update::StartCheck(Mode mode) {
   if (worker_.joinable()) worker_.join();  // an ended check whose notice is still queued
   running_ = true;
   abort_ = false;
-  lastAvailable_ = false;
-  lastError_.clear();
+  lastCheck_ = false;
   worker_ = std::thread([this, mode] {
-    bool available = false;
-    std::string error;
-    if (mode == Mode::CheckOnly) {
-      const Result<bool> checked = workflow_->UpdateAvailable();
-      if (checked.ok())
-        available = checked.value();
-      else
-        error = checked.error();
-    } else {
+    Result<bool> checked = false;
+    if (mode == Mode::CheckOnly)
+      checked = workflow_->UpdateAvailable();
+    else
       workflow_->WindowActivated();
-    }
     // Queued after every line and box of the check, so it is handled last.
     QMetaObject::invokeMethod(
         this,
-        [this, available, error] {
-          lastAvailable_ = available;
-          lastError_ = error;
+        [this, checked] {
+          lastCheck_ = checked;
           CheckEnded();
         },
         Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 #include "update/update_host.h"
 #include "update/update_settings.h"
 #include "update/update_workflow.h"
+#include "util/result.h"
 
 namespace vw::controls {
 class TLumo_grbutton;
@@ -46,8 +47,8 @@ class TF_Update : public QDialog, private UpdateHost {
 
   // Check-only, with the window as it is (hidden at start-up): false at once while a check
   // runs; otherwise whether the server has a newer build. Events keep running meanwhile.
-  // A transport error that escaped the check goes into `escapedError` ("" otherwise).
-  bool UpdateAvailable(std::string* escapedError = nullptr);
+  // A transport error that escaped the check is the failure.
+  Result<bool> UpdateAvailable();
   bool CheckingUpdates() const { return running_.load(); }
   int ShowModal() { return exec(); }
 
@@ -99,8 +100,7 @@ class TF_Update : public QDialog, private UpdateHost {
   std::atomic<bool> abort_{false};  // the running check ends at once
   std::atomic<bool> workerDone_{false};
   bool closing_ = false;
-  bool lastAvailable_ = false;
-  std::string lastError_;
+  Result<bool> lastCheck_ = false;  // the answer of the last check-only run
 };
 
 }  // namespace vw::app

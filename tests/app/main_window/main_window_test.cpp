@@ -690,7 +690,7 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
     TfVaultwick& window = Open();
     context_->settings.disableupdatecheck = disabled;
     int asked = 0, shown = 0;
-    context_->hooks.updateAvailable = [&](std::string*) { return ++asked, true; };
+    context_->hooks.updateAvailable = [&]() -> Result<bool> { return ++asked, true; };
     context_->hooks.showUpdate = [&] { ++shown; };
     BoxSeam::PushAnswer(true);
     window.OnActivated();
@@ -724,9 +724,7 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
   TF_Update update(dataFolder_, nullptr, "");
   update.Workflow().Client().SetReadTimeout(20000ms);
   update.Workflow().checkOnlyDeadline = 1000ms;
-  context_->hooks.updateAvailable = [&](std::string* error) {
-    return update.UpdateAvailable(error);
-  };
+  context_->hooks.updateAvailable = [&] { return update.UpdateAvailable(); };
 
   BoxSeam::Disable();  // a real box, answered once a run has started behind it
   const auto start = std::chrono::steady_clock::now();

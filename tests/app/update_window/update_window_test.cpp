@@ -17,6 +17,7 @@
 
 #include "app/message_boxes.h"
 #include "app/update_window.h"
+#include "common/failure_text.h"
 #include "common/log_lines.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
@@ -38,7 +39,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
+using vw::testing::FailureText;
 using vw::testing::MessageOf;
+using vw::testing::OkAndTrue;
 namespace fs = std::filesystem;
 
 struct Box {
@@ -302,16 +305,16 @@ TEST_F(UpdateWindowTest, InstallerWithABadSignatureIsDeletedAndNeverStarted) {
 TEST_F(UpdateWindowTest, StartUpQuestionChecksOnlyWithTheWindowHidden) {
   auto window = Window();
   Publish(ownBuild + 1);
-  std::string error = "stale";
-  EXPECT_TRUE(window->UpdateAvailable(&error));
-  EXPECT_EQ(error, "");
+  const Result<bool> available = window->UpdateAvailable();
+  EXPECT_EQ(FailureText(available), "");
+  EXPECT_TRUE(OkAndTrue(available));
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(LogTexts(*window),
             (Strings{Checking(), "Update available (b" + std::to_string(ownBuild + 1) + ")."}));
   EXPECT_FALSE(InstallerSaved());
 
   Publish(ownBuild);
-  EXPECT_FALSE(window->UpdateAvailable(&error));
+  EXPECT_FALSE(OkAndTrue(window->UpdateAvailable()));
   EXPECT_TRUE(ShownBoxes().empty());
 }
 
@@ -319,9 +322,7 @@ TEST_F(UpdateWindowTest, TransportErrorsReachTheCallerOrAnErrorBox) {
   testing::FakeServer brokenOff("YES\r\n");  // the connection ends before the build line
   PointAt(brokenOff.port());
   auto window = Window();
-  std::string error;
-  EXPECT_FALSE(window->UpdateAvailable(&error));
-  EXPECT_EQ(error, "Connection closed gracefully.");
+  EXPECT_EQ(FailureText(window->UpdateAvailable()), "Connection closed gracefully.");
   EXPECT_TRUE(ShownBoxes().empty());
 
   ActivateAndWait(*window);
@@ -350,7 +351,7 @@ TEST_F(UpdateWindowTest, WindowAnswersDuringANetworkWaitAndStartsNoSecondCheck) 
   QEvent back(QEvent::WindowActivate);
   QCoreApplication::sendEvent(window.get(), &leave);
   QCoreApplication::sendEvent(window.get(), &back);
-  EXPECT_FALSE(window->UpdateAvailable());  // a check runs
+  EXPECT_FALSE(OkAndTrue(window->UpdateAvailable()));  // a check runs
   ASSERT_TRUE(finished.wait(60000));
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(silent.connections(), 1);
