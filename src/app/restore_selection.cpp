@@ -25,8 +25,8 @@ std::vector<std::string> OutermostPaths(std::vector<std::string> paths) {
   return outermost;
 }
 
-SelectionOutcome RestoreSelection(EngineContext& context, RestoreRequest request,
-                                  const std::vector<std::string>& paths) {
+Result<SelectionOutcome> RestoreSelection(EngineContext& context, RestoreRequest request,
+                                          const std::vector<std::string>& paths) {
   SelectionOutcome outcome;
   for (const std::string& path : paths) {
     if (context.state.abort) {
@@ -38,8 +38,7 @@ SelectionOutcome RestoreSelection(EngineContext& context, RestoreRequest request
     try {
       result = RestoreVersion(context, request);
     } catch (const LogWriteError& failure) {
-      outcome.error = failure.what();
-      break;
+      return Error(failure.what());
     }
     if (result.outcome == RestoreOutcome::Refused && result.existing > 0 && !request.replace) {
       outcome.existing += result.existing;

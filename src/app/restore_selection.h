@@ -7,6 +7,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/versions/restore.h"
+#include "util/result.h"
 
 namespace vw::app {
 
@@ -19,15 +20,15 @@ struct SelectionOutcome {
   int refusedFiles = 0;      // their files
   bool incomplete = false;   // an entry failed, was not found or was refused for another reason
   bool interrupted = false;  // stopped by an abort
-  std::string error;         // the log file could not be written: the restore stopped
 };
 
 // Of `paths` (below the mirror), those not inside another one of them: restoring a folder
 // restores what is in it.
 std::vector<std::string> OutermostPaths(std::vector<std::string> paths);
 
-// `request` with each of `paths` in turn, until an abort.
-SelectionOutcome RestoreSelection(EngineContext& context, RestoreRequest request,
-                                  const std::vector<std::string>& paths);
+// `request` with each of `paths` in turn, until an abort. It fails when the log file cannot
+// be written: the restore stops there.
+Result<SelectionOutcome> RestoreSelection(EngineContext& context, RestoreRequest request,
+                                          const std::vector<std::string>& paths);
 
 }  // namespace vw::app

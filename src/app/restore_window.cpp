@@ -199,10 +199,9 @@ void Tf_restore::ItemChosen(int index) {
 
 void Tf_restore::VersionChosen(int) {
   if (!placeKnown_) return;
-  std::string error;
   status_->clear();
-  if (!tree_->ShowVersion(VersionTreeRoot(place_, Stamp()), error))
-    status_->setText(Text("Cannot read " + error));
+  if (const Status shown = tree_->ShowVersion(VersionTreeRoot(place_, Stamp())); !shown.ok())
+    status_->setText(Text("Cannot read " + shown.error()));
 }
 
 std::string Tf_restore::Stamp() const {
@@ -277,29 +276,34 @@ void Tf_restore::StopClicked() {
 
 void Tf_restore::RestoreEnded() {
   SetWorking(false);
-  total_.restored += outcome_.restored;
-  total_.files += outcome_.files;
-  total_.incomplete = total_.incomplete || outcome_.incomplete;
-  total_.interrupted = outcome_.interrupted;
-  total_.error = outcome_.error;
-  total_.existing = outcome_.existing;
-  total_.refusedFiles = outcome_.refusedFiles;
-  const bool ask = !replacing_ && outcome_.existing > 0 && !outcome_.interrupted &&
-                   outcome_.error.empty() && isVisible();
-  if (ask && ShowBox(this, BoxKind::Confirmation, Text(ReplaceQuestion(outcome_.existing)))) {
-    StartRestore(outcome_.refusedForExisting, true);
+  if (!outcome_.ok()) {
+    if (isVisible()) ShowFailure(outcome_.error());
+    emit restoreFinished();
+    return;
+  }
+  const SelectionOutcome& outcome = outcome_.value();
+  total_.restored += outcome.restored;
+  total_.files += outcome.files;
+  total_.incomplete = total_.incomplete || outcome.incomplete;
+  total_.interrupted = outcome.interrupted;
+  total_.existing = outcome.existing;
+  total_.refusedFiles = outcome.refusedFiles;
+  const bool ask = !replacing_ && outcome.existing > 0 && !outcome.interrupted && isVisible();
+  if (ask && ShowBox(this, BoxKind::Confirmation, Text(ReplaceQuestion(outcome.existing)))) {
+    StartRestore(outcome.refusedForExisting, true);
     return;
   }
   if (isVisible()) ShowSummary();
   emit restoreFinished();
 }
 
+// The log file could not be written: the restore stopped.
+void Tf_restore::ShowFailure(const std::string& error) {
+  status_->setText(Text(error));
+  ShowBox(this, BoxKind::Error, Text(error));
+}
+
 void Tf_restore::ShowSummary() {
-  if (!total_.error.empty()) {
-    status_->setText(Text(total_.error));
-    ShowBox(this, BoxKind::Error, Text(total_.error));
-    return;
-  }
   const int files = total_.files + (replacing_ ? 0 : total_.refusedFiles);
   std::string text = (total_.interrupted ? "Restore stopped: " : "Restore ready: ") +
                      std::to_string(total_.restored) + " of " + FilesText(files) + " restored.";

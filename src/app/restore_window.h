@@ -86,6 +86,7 @@ class Tf_restore : public QDialog {
   void StartRestore(const std::vector<std::string>& paths, bool replace);
   void RestoreEnded();
   void ShowSummary();
+  void ShowFailure(const std::string& error);
   void SetWorking(bool working);
   std::string Stamp() const;
 
@@ -119,9 +120,9 @@ class Tf_restore : public QDialog {
   RestoreRequest request_;
   std::vector<std::string> paths_;
   bool replacing_ = false;
-  SelectionOutcome outcome_;  // the worker's, read after it ended
-  SelectionOutcome total_;    // both rounds together
-  RunWorker worker_;          // last: destroyed (and waited for) first
+  Result<SelectionOutcome> outcome_ = SelectionOutcome{};  // the worker's, read after it ended
+  SelectionOutcome total_;                                 // both rounds together
+  RunWorker worker_;                                       // last: destroyed (and waited for) first
 };
 
 }  // namespace vw::app

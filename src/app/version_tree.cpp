@@ -32,10 +32,10 @@ VersionTree::VersionTree(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemExpanded, this, &VersionTree::FillFolder);
 }
 
-bool VersionTree::ShowVersion(const TreeRoot& root, std::string& error) {
+Status VersionTree::ShowVersion(const TreeRoot& root) {
   Clear();
   root_ = root;
-  return AddEntries(nullptr, "", error);
+  return AddEntries(nullptr, "");
 }
 
 void VersionTree::Clear() {
@@ -47,19 +47,19 @@ void VersionTree::FillFolder(QTreeWidgetItem* folder) {
   if (!folder || folder->data(0, kFilledRole).toBool()) return;
   folder->setData(0, kFilledRole, true);
   qDeleteAll(folder->takeChildren());
-  std::string error;
-  if (!AddEntries(folder, PathOf(folder), error)) {
-    auto* note = new QTreeWidgetItem(folder, {QString::fromStdString(error)});
+  if (const Status added = AddEntries(folder, PathOf(folder)); !added.ok()) {
+    auto* note = new QTreeWidgetItem(folder, {QString::fromStdString(added.error())});
     note->setFlags(Qt::NoItemFlags);
   }
 }
 
-bool VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path, std::string& error) {
-  if (root_.base.empty()) return false;
+Status VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path) {
+  if (root_.base.empty()) return {};  // no version shown (the tree was cleared): nothing to add
   std::vector<std::string> names;
-  SplitRelativePath(path, names, error);
+  std::string error;
+  if (!SplitRelativePath(path, names, error)) return Error(error);
   std::vector<BrowseEntry> entries;
-  if (!ListVersionFolder(root_, names, entries, error)) return false;
+  if (!ListVersionFolder(root_, names, entries, error)) return Error(error);
   QList<QTreeWidgetItem*> items;
   for (const BrowseEntry& entry : entries) {
     auto* item = new QTreeWidgetItem;
@@ -84,7 +84,7 @@ bool VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path, s
   } else {
     addTopLevelItems(items);
   }
-  return true;
+  return {};
 }
 
 std::vector<std::string> VersionTree::SelectedPaths() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/versions/tree_root.h"
+#include "util/result.h"
 
 namespace vw::app {
 
@@ -18,9 +19,8 @@ class VersionTree : public QTreeWidget {
 
   explicit VersionTree(QWidget* parent = nullptr);
 
-  // Shows the top folder of `root`; false (and an empty tree) when it cannot be read, with
-  // `error` saying why.
-  bool ShowVersion(const TreeRoot& root, std::string& error);
+  // Shows the top folder of `root`; a failure (and an empty tree) says why it cannot be read.
+  Status ShowVersion(const TreeRoot& root);
   void Clear();
 
   // The paths of the selected entries, in the tree's order.
@@ -30,7 +30,7 @@ class VersionTree : public QTreeWidget {
 
  private:
   void FillFolder(QTreeWidgetItem* folder);  // null: the top level
-  bool AddEntries(QTreeWidgetItem* parent, const std::string& path, std::string& error);
+  Status AddEntries(QTreeWidgetItem* parent, const std::string& path);
 
   TreeRoot root_;
 };
