@@ -8,6 +8,7 @@
 #include "engine/versions/restore.h"
 #include "engine/versions/version_stamp.h"
 #include "util/paths.h"
+#include "util/result.h"
 
 namespace vw::cli {
 namespace {
@@ -31,26 +32,29 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return true;
 }
 
-// Options may stand before, between or after N and PATH; "" when the line is understood.
-std::string ReadRestoreArguments(const std::vector<std::string>& args, RestoreArguments& read) {
+// Options may stand before, between or after N and PATH; a failure says what the line lacks.
+Result<RestoreArguments> ReadRestoreArguments(const std::vector<std::string>& args) {
+  RestoreArguments read;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string value;
     if (TakeValue(args, i, "--at", value)) {
       DayNumber when = 0;
-      if (!ReadVersionStamp(value, when)) return "--at needs a time as \"YYYY-MM-DD HHMMSS\"";
+      if (!ReadVersionStamp(value, when))
+        return Error("--at needs a time as \"YYYY-MM-DD HHMMSS\"");
       read.at = value;
     } else if (TakeValue(args, i, "--to", value)) {
-      if (value.empty()) return "--to needs a folder";
+      if (value.empty()) return Error("--to needs a folder");
       read.to = value;
     } else if (args[i] == "--force") {
       read.force = true;
     } else if (args[i].size() > 1 && args[i][0] == '-') {
-      return "unknown option " + args[i] + " of restore";
+      return Error("unknown option " + args[i] + " of restore");
     } else {
       read.words.push_back(args[i]);
     }
   }
-  return read.words.size() == 2 ? "" : "restore takes an item number and a path";
+  if (read.words.size() != 2) return Error("restore takes an item number and a path");
+  return read;
 }
 
 int ExitStatusOf(const RestoreResult& result, const RestoreArguments& read) {
@@ -64,9 +68,9 @@ int ExitStatusOf(const RestoreResult& result, const RestoreArguments& read) {
 // "restore N PATH [--at STAMP] [--to DIR] [--force]": the mirror's copy of PATH, or the
 // version kept at STAMP, back to the source folder or into DIR.
 int RestoreCommand(CliContext& context) {
-  RestoreArguments read;
-  if (const std::string problem = ReadRestoreArguments(context.args, read); !problem.empty())
-    return UsageError(problem);
+  const Result<RestoreArguments> arguments = ReadRestoreArguments(context.args);
+  if (!arguments.ok()) return UsageError(arguments.error());
+  const RestoreArguments& read = arguments.value();
   std::vector<std::string> names;
   std::string error;
   if (!SplitRelativePath(read.words[1], names, error)) return UsageError(error);
