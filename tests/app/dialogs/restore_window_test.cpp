@@ -2,13 +2,17 @@
 // the source folder or into a chosen folder, and the question before existing files are
 // replaced (Yes replaces them, No writes nothing).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -209,6 +213,27 @@ TEST_F(RestoreWindowTest, ExistingFilesAreReplacedOnlyOnYes) {
       ++names;
     EXPECT_EQ(names, yes ? 2u : 1u);  // no temporary file left behind
   }
+}
+
+// A log file that cannot be written stops the restore: its error in a box and the status line,
+// and no question about the existing file.
+TEST_F(RestoreWindowTest, ALogFileThatCannotBeWrittenStopsTheRestore) {
+  // /dev/full opens but refuses every write.
+  struct stat full {};
+  if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
+  settings_.savelog = true;
+  ASSERT_EQ(::symlink("/dev/full", log_.LogFilePath().c_str()), 0);
+  temp_.WriteFile("home/docs/report.txt", "mine");
+  Select("docs");
+  RestoreAndWait();
+  const std::string error =
+      "Error writing to log file " + log_.LogFilePath() + ": " + std::strerror(ENOSPC);
+  const std::vector<ShownBox> shown = BoxSeam::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, BoxKind::Error);
+  EXPECT_EQ(shown[0].text.toStdString(), error);
+  EXPECT_EQ(Find<QLabel>("StatusLabel")->text().toStdString(), error);
+  EXPECT_EQ(ReadFile(source_ + "/docs/report.txt"), "mine");
 }
 
 }  // namespace
