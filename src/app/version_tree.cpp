@@ -56,12 +56,15 @@ void VersionTree::FillFolder(QTreeWidgetItem* folder) {
 
 bool VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path, std::string& error) {
   if (root_.base.empty()) return false;
-  std::vector<std::string> names;
-  SplitRelativePath(path, names, error);
-  std::vector<BrowseEntry> entries;
-  if (!ListVersionFolder(root_, names, entries, error)) return false;
+  const Result<std::vector<std::string>> names = SplitRelativePath(path);
+  const Result<std::vector<BrowseEntry>> entries =
+      names.ok() ? ListVersionFolder(root_, names.value()) : Error(names.error());
+  if (!entries.ok()) {
+    error = entries.error();
+    return false;
+  }
   QList<QTreeWidgetItem*> items;
-  for (const BrowseEntry& entry : entries) {
+  for (const BrowseEntry& entry : entries.value()) {
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(entry.name));
     item->setData(0, kPathRole,
@@ -95,11 +98,10 @@ std::vector<std::string> VersionTree::SelectedPaths() const {
 }
 
 QTreeWidgetItem* VersionTree::FindPath(const std::string& path) {
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(path, names, error) || names.empty()) return nullptr;
+  const Result<std::vector<std::string>> names = SplitRelativePath(path);
+  if (!names.ok() || names.value().empty()) return nullptr;  // names no entry of the tree
   QTreeWidgetItem* found = nullptr;
-  for (const std::string& name : names) {
+  for (const std::string& name : names.value()) {
     if (found) FillFolder(found);
     const int count = found ? found->childCount() : topLevelItemCount();
     QTreeWidgetItem* next = nullptr;
