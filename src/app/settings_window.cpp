@@ -229,6 +229,9 @@ QWidget* Tf_settings::BuildGeneralTab() {
                &Settings::ignorehourshift);
   content->addWidget(hourShift);
   content->addLayout(BuildVersionsRow(page));
+  // At the window's smallest size the list gives up height, not the check boxes' captions.
+  for (TLumo_checkbox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})
+    check->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   // Tab follows the layout: each Browse button right after its field.
   SetTabOrder({sourceField_, browseSource, targetField_, browseTarget, typeBox_, intervalField_,
