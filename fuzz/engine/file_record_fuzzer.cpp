@@ -41,7 +41,7 @@ void ReadText(const std::string& text) {
     Check(item.error().rfind("Internal error:\r", 0) == 0, "detail error without its text", text);
 
   vw::FileInventory inventory;
-  inventory.AddRecordText(text);
+  (void)inventory.AddRecordText(text);  // any text: only that it is read safely counts here
 }
 
 void WriteAndRead(const std::string& path, std::int64_t timeMs, std::int64_t size,
@@ -53,7 +53,7 @@ void WriteAndRead(const std::string& path, std::int64_t timeMs, std::int64_t siz
   Check(vw::RecordSize(record) == size, "size changed", record);
 
   vw::FileInventory read;
-  read.AddRecordText(record);
+  Check(read.AddRecordText(record), "record not read back", record);
   Check(read.Count() == 1 && read.RelativePath(0) == path, "path changed in the inventory", record);
   Check(read.Size(0) == size, "size changed in the inventory", record);
   const std::int64_t drift = read.TimeMs(0) - timeMs;

@@ -33,6 +33,9 @@ void CheckColumns(const vw::BackupItem& item, const std::string& row) {
   Check(item.Type() == vw::BackupTypeOf(item.TypeText()), "type", row);
   Check(item.IntervalText() == Column(row, vw::kColInterval), "interval text", row);
   Check(item.LastBackupText() == Column(row, vw::kColLastBackup), "last backup text", row);
+  Check(item.StartsWhenTargetArrives() ==
+            (Column(row, vw::kColTargetArrival) == vw::kTargetArrivalMark),
+        "target arrival", row);
 
   double days = 0;
   const bool interval = vw::ParseInterval(item.IntervalText(), days);

@@ -87,7 +87,7 @@ AppContext::~AppContext() {
 }
 
 bool AppContext::StartJob(std::function<void()> job, RunOrigin origin, const std::string& name) {
-  if (worker_.Busy() || state.running) return false;
+  if (worker_.Busy() || state.running || RestoreActive()) return false;
   stopAfterItem_ = false;
   lastItems_.clear();
   if (!worker_.Start(std::move(job))) return false;

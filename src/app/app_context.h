@@ -85,6 +85,7 @@ class AppContext : public QObject {
     std::function<void()> showUpdate;        // the update window, modal
     std::function<void()> showSelectBackup;  // the select-backup dialog, not modal
     std::function<void()> showRestore;       // the Restore window, not modal
+    std::function<bool()> restoreBusy;       // the Restore window is restoring files
     // The changes dialog, modal; unset answers Continue.
     std::function<ChangesAnswer(const std::vector<std::string>& lines)> showChanges;
   } hooks;
@@ -93,10 +94,14 @@ class AppContext : public QObject {
   // A run job is queued or in progress (wider than state.running: it also covers the moment
   // before the worker set `running` and the gaps between the items of a Backup-button run).
   bool RunActive() const { return worker_.Busy(); }
-  // One item (the scheduler, "Start Selected"); false when a run is active.
+  // The Restore window is writing into a source folder: no run starts until it has ended,
+  // so no run copies a half-restored file or deletes what is being restored from.
+  bool RestoreActive() const { return hooks.restoreBusy && hooks.restoreBusy(); }
+  // One item (the scheduler, "Start Selected"); false when a run or a restore is active.
   bool StartBackup(const std::string& backupname, const std::string& source,
                    const std::string& target, RunOrigin origin);
-  // Every row in list order (the Backup button's BackupAll); false when a run is active.
+  // Every row in list order (the Backup button's BackupAll); false when a run or a restore
+  // is active.
   bool StartBackupAll();
   // After the current item, a Backup-button run starts no further item (the program is
   // closing and waits for the run).

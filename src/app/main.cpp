@@ -127,7 +127,8 @@ int Main(int argc, char** argv) {
       [&](const std::string& name, const std::string& source, const std::string& target) {
         // Also refused in the moments a run is active before or between its items.
         if (!context.StartBackup(name, source, target, RunOrigin::SelectBackup))
-          ShowBox(selectBackup.get(), BoxKind::Warning, kAlreadyRunning);
+          ShowBox(selectBackup.get(), BoxKind::Warning,
+                  context.RestoreActive() ? kRestoreActiveLine : kAlreadyRunning);
       },
       nullptr, mainWindow.get());
   // The dialog reads the rows through the context's copy, never the live list a worker run
@@ -155,6 +156,7 @@ int Main(int argc, char** argv) {
   hooks.showUpdate = [&] { update->ShowModal(); };
   hooks.showSelectBackup = [&] { selectBackup->ShowDialog(); };
   hooks.showRestore = [&] { restore->ShowWindow(); };
+  hooks.restoreBusy = [&] { return restore->Busy(); };
   hooks.showChanges = [&](const std::vector<std::string>& lines) {
     return changes->ShowChanges(lines);
   };

@@ -421,6 +421,10 @@ void TfVaultwick::BackupClicked() {
     context_.log.Add(kBackupActiveLine);
     return;
   }
+  if (context_.RestoreActive()) {
+    context_.log.Add(kRestoreActiveLine);
+    return;
+  }
   context_.state.abort = false;
   context_.StartBackupAll();
 }
@@ -501,6 +505,12 @@ void TfVaultwick::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
+  // A due item waits for the restore; the schedule's own status returns with the next tick.
+  if (!context_.RunActive() && !SettingsWindowShowing() && context_.RestoreActive()) {
+    context_.host.SetStatusText(kWaitingForRestore);
+    SetTrayHint(TrayHint(kWaitingForRestore));
+    return;
+  }
   // Copied only when changed: a copy of a long list costs more than the tick's own work.
   if (!context_.RunActive() && tickRows_.backupList != context_.settings.backupList)
     tickRows_.backupList = context_.settings.backupList;

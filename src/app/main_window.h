@@ -39,6 +39,10 @@ inline constexpr const char* kUpdateQuestion = "Update available. Download it no
 // The status after Yes to the close question while a run goes on (the item's name between).
 inline constexpr const char* kWaitingForRunBefore = "Waiting for the backup of ";
 inline constexpr const char* kWaitingForRunAfter = " to end";
+// While the Restore window restores: the Backup button's line (also the select-backup
+// dialog's box) and the status line of a tick that starts nothing.
+inline constexpr const char* kRestoreActiveLine = "Cannot start backup while a restore is running.";
+inline constexpr const char* kWaitingForRestore = "Waiting for the restore to end";
 // The welcome box on a first start (lines joined by "\r").
 QString WelcomeText();
 

@@ -185,6 +185,10 @@ QWidget* Tf_settings::BuildGeneralTab() {
   intervalField_ = MakeField(page, "Edit11");
   intervalField_->setText(kDefaultInterval);
   intervalField_->setFixedWidth(90);
+  // Part of the item being edited, like the fields above: not a live setting of its own.
+  targetArrivalCheck_ = new TLumo_checkbox(page);
+  targetArrivalCheck_->setObjectName("CheckboxTargetArrives");
+  targetArrivalCheck_->setCaption("Start when the target folder becomes available");
 
   auto* fields = new QGridLayout;
   fields->addWidget(MakeLabel(page, "Source Folder"), 0, 0);
@@ -195,6 +199,7 @@ QWidget* Tf_settings::BuildGeneralTab() {
   fields->addWidget(browseTarget, 1, 2);
   fields->addWidget(MakeLabel(page, "Type:"), 2, 0);
   fields->addLayout(Row({typeBox_, intervalField_, MakeLabel(page, "[hhhh:mm:ss]")}), 2, 1);
+  fields->addWidget(targetArrivalCheck_, 3, 1);
   content->addLayout(fields);
 
   content->addWidget(MakeLabel(page, "Backup Item(s):"));
@@ -225,11 +230,14 @@ QWidget* Tf_settings::BuildGeneralTab() {
                &Settings::ignorehourshift);
   content->addWidget(hourShift);
   content->addLayout(BuildVersionsRow(page));
+  // At the window's smallest size the list gives up height, not the check boxes' captions.
+  for (TLumo_checkbox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})
+    check->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   // Tab follows the layout: each Browse button right after its field.
   SetTabOrder({sourceField_, browseSource, targetField_, browseTarget, typeBox_, intervalField_,
-               itemList_->list(), add, modify, remove, up, down, synchronize, dontCreateDir,
-               hourShift, versionDays_});
+               targetArrivalCheck_, itemList_->list(), add, modify, remove, up, down, synchronize,
+               dontCreateDir, hourShift, versionDays_});
 
   connect(browseSource, &TLumo_grbutton::clicked, this,
           [this] { Browse(sourceField_, "Select Source Folder.."); });
@@ -528,21 +536,19 @@ void Tf_settings::BackupItemSelected(int row) {
   targetField_->setText(ToQString(fields.target));
   typeBox_->setEditText(ToQString(fields.type));
   intervalField_->setText(ToQString(fields.interval));
+  targetArrivalCheck_->setChecked(fields.startWhenTargetArrives);
 }
 
-namespace {
-BackupItemFields FieldsOf(QLineEdit* source, QLineEdit* target, QComboBox* type,
-                          QLineEdit* interval) {
-  return {ToStdString(source->text()), ToStdString(target->text()),
-          ToStdString(type->currentText()), ToStdString(interval->text())};
+BackupItemFields Tf_settings::EditedFields() const {
+  return {ToStdString(sourceField_->text()), ToStdString(targetField_->text()),
+          ToStdString(typeBox_->currentText()), ToStdString(intervalField_->text()),
+          targetArrivalCheck_->checked()};
 }
-}  // namespace
 
 void Tf_settings::AddItemClicked() {
   int selected = itemList_->SelectedRow();
   const BackupListEdit edit = AddBackupItem(
-      FieldsOf(sourceField_, targetField_, typeBox_, intervalField_), settings_.backupList,
-      selected,
+      EditedFields(), settings_.backupList, selected,
       [this](const std::string& question) {
         return ShowBox(this, BoxKind::Confirmation, ToQString(question));
       },
@@ -556,8 +562,7 @@ void Tf_settings::AddItemClicked() {
 void Tf_settings::ModifyItemClicked() {
   const int selected = itemList_->SelectedRow();
   const BackupListEdit edit =
-      ModifyBackupItem(FieldsOf(sourceField_, targetField_, typeBox_, intervalField_),
-                       settings_.backupList, selected, FolderRulesOf(settings_));
+      ModifyBackupItem(EditedFields(), settings_.backupList, selected, FolderRulesOf(settings_));
   if (!edit.ok())
     ShowBox(this, BoxKind::Error, ToQString(edit.error()));
   else if (edit.value())
@@ -573,6 +578,7 @@ void Tf_settings::RemoveItemClicked() {
   targetField_->setText(ToQString(reset.target));
   typeBox_->setCurrentIndex(0);
   intervalField_->setText(ToQString(reset.interval));
+  targetArrivalCheck_->setChecked(reset.startWhenTargetArrives);
   sourceField_->setFocus();
 }
 

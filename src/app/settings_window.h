@@ -103,6 +103,7 @@ class Tf_settings : public QDialog {
   void RestoreGeometry();
   void ShowLists(int selectedItem, int selectedMask);
   void ShowEditedList(int selected);
+  BackupItemFields EditedFields() const;  // the item as the fields and its check box hold it
 
   // Handlers.
   void BackupItemSelected(int row);  // the item's columns into the fields
@@ -132,6 +133,7 @@ class Tf_settings : public QDialog {
   QLineEdit* targetField_ = nullptr;
   QComboBox* typeBox_ = nullptr;
   QLineEdit* intervalField_ = nullptr;
+  controls::TLumo_checkbox* targetArrivalCheck_ = nullptr;  // "Start when the target folder..."
   BackupListView* itemList_ = nullptr;
   QLineEdit* maskField_ = nullptr;
   controls::TLumo_listbox* maskList_ = nullptr;

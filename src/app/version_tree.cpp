@@ -55,13 +55,12 @@ void VersionTree::FillFolder(QTreeWidgetItem* folder) {
 
 Status VersionTree::AddEntries(QTreeWidgetItem* parent, const std::string& path) {
   if (root_.base.empty()) return {};  // no version shown (the tree was cleared): nothing to add
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(path, names, error)) return Error(error);
-  std::vector<BrowseEntry> entries;
-  if (!ListVersionFolder(root_, names, entries, error)) return Error(error);
+  const Result<std::vector<std::string>> names = SplitRelativePath(path);
+  if (!names.ok()) return Error(names.error());
+  const Result<std::vector<BrowseEntry>> entries = ListVersionFolder(root_, names.value());
+  if (!entries.ok()) return Error(entries.error());
   QList<QTreeWidgetItem*> items;
-  for (const BrowseEntry& entry : entries) {
+  for (const BrowseEntry& entry : entries.value()) {
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(entry.name));
     item->setData(0, kPathRole,
@@ -95,11 +94,10 @@ std::vector<std::string> VersionTree::SelectedPaths() const {
 }
 
 QTreeWidgetItem* VersionTree::FindPath(const std::string& path) {
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(path, names, error) || names.empty()) return nullptr;
+  const Result<std::vector<std::string>> names = SplitRelativePath(path);
+  if (!names.ok() || names.value().empty()) return nullptr;  // names no entry of the tree
   QTreeWidgetItem* found = nullptr;
-  for (const std::string& name : names) {
+  for (const std::string& name : names.value()) {
     if (found) FillFolder(found);
     const int count = found ? found->childCount() : topLevelItemCount();
     QTreeWidgetItem* next = nullptr;

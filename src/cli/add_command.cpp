@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "settings/backup_items.h"
@@ -6,12 +8,25 @@
 
 namespace vw::cli {
 
-// The settings window's Add rule; the item is saved at once.
+namespace {
+
+constexpr const char* kTargetArrivalOption = "--when-target-arrives";
+
+}  // namespace
+
+// The settings window's Add rule; the item is saved at once. The one option may stand
+// anywhere; every other word is taken as it is, as folder names may begin with "-".
 int AddCommand(CliContext& context) {
-  const auto& args = context.args;
-  if (args.size() < 2 || args.size() > 4)
-    return UsageError("add takes SOURCE TARGET [TYPE [INTERVAL]]");
+  std::vector<std::string> args;
   BackupItemFields fields;
+  for (const std::string& arg : context.args) {
+    if (arg == kTargetArrivalOption)
+      fields.startWhenTargetArrives = true;
+    else
+      args.push_back(arg);
+  }
+  if (args.size() < 2 || args.size() > 4)
+    return UsageError("add takes SOURCE TARGET [TYPE [INTERVAL]] [--when-target-arrives]");
   fields.source = args[0];
   fields.target = args[1];
   if (args.size() > 2) fields.type = args[2];

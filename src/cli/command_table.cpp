@@ -11,11 +11,15 @@ namespace {
 constexpr CommandEntry kCommands[] = {
     {"list", "", "print the backup items, one numbered line each",
      "Each line holds the item's number (for \"run N\"), a tab and its row as stored:\n"
-     "Source||Target||Type||Interval||Last Backup||",
+     "Source||Target||Type||Interval||Last Backup||, followed by When target arrives||\n"
+     "for an item that starts when its target folder becomes available.",
      ListCommand},
-    {"add", "SOURCE TARGET [TYPE [INTERVAL]]", "add a backup item and save the list",
+    {"add", "SOURCE TARGET [TYPE [INTERVAL]] [--when-target-arrives]",
+     "add a backup item and save the list",
      "TYPE is \"Defined Interval\" (the default), \"Time of the Day\" or \"Manual\"; INTERVAL is\n"
-     "hours:minutes:seconds between backups (default 168:00:00) or the time of day.",
+     "hours:minutes:seconds between backups (default 168:00:00) or the time of day.\n"
+     "With --when-target-arrives a due item whose target folder is missing waits for it\n"
+     "quietly and starts when it becomes available (a removable drive plugged in).",
      AddCommand},
     {"run", "[N]", "back up item N, or every item in list order",
      "After each run the mirror is archived and old archives are removed when the settings\n"

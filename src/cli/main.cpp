@@ -131,7 +131,7 @@ int Main(int argc, char** argv) {
   RunState& state = ProcessRunState();
   StartSignalWatcher(signals);
   // Without it, a file the user cannot read is reported by the run like any unreadable one.
-  EnableBackupReadCapability();
+  (void)EnableBackupReadCapability();
   RaiseDescriptorLimit();
 
   CliContext context{dataFolder, settings, store, log, host, state, yes, args};

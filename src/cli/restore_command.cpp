@@ -71,9 +71,8 @@ int RestoreCommand(CliContext& context) {
   const Result<RestoreArguments> arguments = ReadRestoreArguments(context.args);
   if (!arguments.ok()) return UsageError(arguments.error());
   const RestoreArguments& read = arguments.value();
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(read.words[1], names, error)) return UsageError(error);
+  if (const Result<std::vector<std::string>> names = SplitRelativePath(read.words[1]); !names.ok())
+    return UsageError(names.error());
   int status = kExitOk;
   const std::optional<ItemBackup> item = FindItemBackup(context, read.words[0], status);
   if (!item) return status;

@@ -22,9 +22,9 @@ int VersionsCommand(CliContext& context) {
   if (context.args.empty() || context.args.size() > 2)
     return UsageError("versions takes an item number and at most one path");
   const std::string path = context.args.size() == 2 ? context.args[1] : "";
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(path, names, error)) return UsageError(error);
+  const Result<std::vector<std::string>> split = SplitRelativePath(path);
+  if (!split.ok()) return UsageError(split.error());
+  const std::vector<std::string>& names = split.value();
   int status = kExitOk;
   const std::optional<ItemBackup> item = FindItemBackup(context, context.args[0], status);
   if (!item) return status;

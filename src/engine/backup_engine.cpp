@@ -79,6 +79,8 @@ void BackupEngine::PutStampBack(const StampedRow& stamped) {
       host_.ShowError(saved.error());
     }
   } catch (...) {
+    // The run's outcome says it failed already; what went wrong in putting the stamp back
+    // must not escape from the run's end.
   }
 }
 

@@ -26,7 +26,8 @@ class BackupEngine {
   BackupEngine(Settings& settings, SettingsStore& store, LogBook& log, Host& host, RunState& state);
 
   // True only when the run went through to its end (also when passes reported failures).
-  bool Backup(const std::string& backupName, const std::string& source, const std::string& target) {
+  [[nodiscard]] bool Backup(const std::string& backupName, const std::string& source,
+                            const std::string& target) {
     return Run(backupName, source, target).reachedEnd;
   }
   // The same run, telling how it ended.

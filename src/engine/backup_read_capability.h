@@ -7,6 +7,6 @@ namespace vw {
 
 // Raises CAP_DAC_READ_SEARCH into the effective set when the process is permitted it; true
 // when it is effective afterwards.
-bool EnableBackupReadCapability();
+[[nodiscard]] bool EnableBackupReadCapability();
 
 }  // namespace vw

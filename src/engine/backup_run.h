@@ -39,8 +39,8 @@ class BackupRun {
   RunOutcome Steps(int row, const std::string& itemSource, const std::string& itemTarget);
 
  private:
-  bool ListSourceTree(const std::string& itemSource);
-  bool ListBackupTree();
+  [[nodiscard]] bool ListSourceTree(const std::string& itemSource);
+  [[nodiscard]] bool ListBackupTree();
   void ReviewChanges();
   void DeletionPass();
   void CopyPass();

@@ -92,6 +92,7 @@ class Lister {
   void AddFile(int folder, const std::string& relative, FileInventory::FolderId id,
                const std::string& name, const struct stat& st) {
     if (options_.removeCopyTemporaries && IsCopyTemporaryName(name)) {
+      // One that stays harms nothing: no listing takes it for a file of the backup.
       unlinkat(folder, name.c_str(), 0);
       return;
     }

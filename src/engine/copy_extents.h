@@ -35,14 +35,14 @@ class CopyExtents {
   // file without holes, and at the end.
   bool ChunkDone(std::int64_t position) const;
   // The copy of a source that ends in a hole gets the source's length. False on failure.
-  bool Finish();
+  [[nodiscard]] bool Finish();
 
  private:
   // Where the data around `offset` lies: [dataStart_, dataEnd_) is the first data at or
   // after it, a hole runs from holeStart_ up to dataStart_. `in` stays at `offset`.
   void Locate(std::int64_t offset);
   std::int64_t ChunkEnd(std::int64_t offset) const;
-  bool MoveBoth(std::int64_t offset);
+  [[nodiscard]] bool MoveBoth(std::int64_t offset);
 
   int in_;
   int out_;

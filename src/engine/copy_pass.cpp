@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "engine/copy_decision.h"
@@ -173,24 +172,23 @@ class CopyPass {
     const std::string src = LongPathName(sourceList_.Path(i));
     const std::string dst = LongPathName(mapping_.MirrorPath(i));
     if (!SourceStillThere(src)) return Then::NextFile;  // gone since the listing: no line
-    int folderError = 0;
-    const int folder = OpenMirrorFolder(place, ExtractFilePath(dst), folderError);
-    if (folder < 0 && Failed() == Then::EndPass) return Then::EndPass;
+    const Result<int> folder = OpenMirrorFolder(place, ExtractFilePath(dst));
+    if (!folder.ok() && Failed() == Then::EndPass) return Then::EndPass;
     LogDecision(decision, source, copy, src, dst);
     if (decision.verdict == CopyVerdict::Fail) return Failed();
     ++counts_.attempted;
     context_.LogAction("..copying " + src + " (" + FormatSize(source.size) + ")");
-    if (folder < 0) {
+    if (!folder.ok()) {
       // With skip exceptions the copy is tried all the same, and fails on its own.
       context_.Log("..failed to copy " + src + " (" + FormatSize(source.size) +
-                   "): Exception: Cannot create file " + dst + ". " + std::strerror(folderError));
+                   "): Exception: Cannot create file " + dst + ". " + folder.error());
       return Then::NextFile;
     }
-    if (!t && !MakeWayForNewFile(folder, place, dst)) return Failed();
+    if (!t && !MakeWayForNewFile(folder.value(), place, dst)) return Failed();
     // The copy about to be replaced goes to the run's versions first, when it keeps them.
     if (t && KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed)
       return Failed();
-    return CopyFile(folder, place, src, dst, source.size);
+    return CopyFile(folder.value(), place, src, dst, source.size);
   }
 
   void CarryModeBits(std::size_t i, const Place& place) {
@@ -200,20 +198,15 @@ class CopyPass {
       context_.Log("..failed to set " + LongPathName(mapping_.MirrorPath(i)) + " attributes");
   }
 
-  // The file's folder in the backup, made when missing; -1 (with the errno) when it cannot be.
-  int OpenMirrorFolder(const Place& place, const std::string& dir, int& error) {
-    int fd = -1;
-    switch (mirror_.Open(place.folder, fd, error)) {
-      case MirrorWriter::Folder::Opened:
-        return fd;
-      case MirrorWriter::Folder::Created:
-        context_.LogAction("..directory " + dir + " created");
-        return fd;
-      case MirrorWriter::Folder::Failed:
-        break;
+  // The file's folder in the backup (its descriptor), made when missing.
+  Result<int> OpenMirrorFolder(const Place& place, const std::string& dir) {
+    const Result<MirrorWriter::OpenedFolder> opened = mirror_.Open(place.folder);
+    if (!opened.ok()) {
+      context_.Log("..failed to create directory " + dir);
+      return Error(opened.error());
     }
-    context_.Log("..failed to create directory " + dir);
-    return -1;
+    if (opened.value().created) context_.LogAction("..directory " + dir + " created");
+    return opened.value().fd;
   }
 
   void LogDecision(const CopyDecision& decision, const FileFacts& source,

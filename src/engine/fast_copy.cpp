@@ -14,6 +14,7 @@
 #include "engine/copy_extents.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
+#include "util/result.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -37,28 +38,24 @@ std::string RandomSuffix() {
 class TemporaryTarget {
  public:
   TemporaryTarget(int folder, const std::string& leaf) : folder_(folder), leaf_(leaf) {}
-  bool Create(std::string& error) {
+  Status Create() {
     for (int attempt = 0; attempt < 16; ++attempt) {
       name_ = std::string(kTemporaryPrefix) + RandomSuffix();
       fd_.reset(openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        0600));
-      if (fd_) return true;
+      if (fd_) return {};
       if (errno != EEXIST) break;
     }
-    error = std::strerror(errno);
     name_.clear();
-    return false;
+    return Error(std::strerror(errno));
   }
   int fd() const { return fd_.get(); }
   // Renames over the target; a link at the target's name is replaced, never followed.
-  bool Commit(std::string& error) {
-    if (close(fd_.release()) != 0 ||
-        renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0) {
-      error = std::strerror(errno);
-      return false;
-    }
+  Status Commit() {
+    if (close(fd_.release()) != 0 || renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0)
+      return Error(std::strerror(errno));
     name_.clear();
-    return true;
+    return {};
   }
   ~TemporaryTarget() {
     fd_.reset();
@@ -294,9 +291,8 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
   }
   const std::int64_t size = static_cast<std::int64_t>(opened.st_size);
   TemporaryTarget out(targetFolder, targetName);  // removed on every path but the commit
-  std::string error;
-  if (!out.Create(error)) {
-    notify(size, 0, "Exception: Cannot create file " + target + ". " + error);
+  if (const Status created = out.Create(); !created.ok()) {
+    notify(size, 0, "Exception: Cannot create file " + target + ". " + created.error());
     return false;
   }
   if (!DataCopy(in.get(), out.fd(), opened, notify, io).Run()) return false;
@@ -319,8 +315,8 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
     report->read = known;
     report->set = known && TakeSourceOwnerAndMode(out.fd(), now);
   }
-  if (!out.Commit(error)) {
-    notify(size, size, "Exception: Cannot create file " + target + ". " + error);
+  if (const Status committed = out.Commit(); !committed.ok()) {
+    notify(size, size, "Exception: Cannot create file " + target + ". " + committed.error());
     return false;
   }
   return true;

@@ -37,14 +37,17 @@ struct CopyReport {
 // most 8 MiB.
 std::size_t CopyChunkSize(std::int64_t sourceSize);
 
-bool FastCopyFile(const std::string& source, const std::string& target,
-                  const CopyProgressHandler& handler, const CopyIo* io = nullptr,
-                  CopyReport* report = nullptr);
+// True when the copy stands complete under the target's name. A failure's text goes to the
+// handler (which shows it and may stop the run), not back to the caller.
+[[nodiscard]] bool FastCopyFile(const std::string& source, const std::string& target,
+                                const CopyProgressHandler& handler, const CopyIo* io = nullptr,
+                                CopyReport* report = nullptr);
 // The same into the entry `targetName` of the open folder `targetFolder`, so no link on the
 // way to it is followed; `targetPath` names the target in messages.
-bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
-                    const std::string& targetPath, const CopyProgressHandler& handler,
-                    const CopyIo* io = nullptr, CopyReport* report = nullptr);
+[[nodiscard]] bool FastCopyFileAt(const std::string& source, int targetFolder,
+                                  const std::string& targetName, const std::string& targetPath,
+                                  const CopyProgressHandler& handler, const CopyIo* io = nullptr,
+                                  CopyReport* report = nullptr);
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

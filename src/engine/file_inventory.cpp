@@ -192,7 +192,7 @@ bool FileInventory::Add(std::string_view relativePath, std::int64_t timeMs, std:
              size, attributes);
 }
 
-void FileInventory::AddRecordText(std::string_view record) {
+bool FileInventory::AddRecordText(std::string_view record) {
   std::string path = RecordPath(record);
   std::string_view relative(path);
   if (relative.substr(0, root_.size()) == root_) relative.remove_prefix(root_.size());
@@ -200,7 +200,7 @@ void FileInventory::AddRecordText(std::string_view record) {
   std::int64_t ms = kUnreadableTime;
   struct timespec ts;
   if (time > -1 && DayNumberToFileTime(time, ts)) ms = FileTimeMs(ts);
-  Add(relative, ms, RecordSize(record), 0);
+  return Add(relative, ms, RecordSize(record), 0);
 }
 
 std::optional<FileInventory::FolderId> FileInventory::AddFolder(FolderId parent,

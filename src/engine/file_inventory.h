@@ -74,13 +74,13 @@ class FileInventory {
 
   // False (nothing added) for a relative path longer than 65535 bytes or when the inventory
   // is full (4 GiB of names, 4 billion records).
-  bool Add(FolderId folder, std::string_view name, std::int64_t timeMs, std::int64_t size,
-           std::uint32_t attributes);
+  [[nodiscard]] bool Add(FolderId folder, std::string_view name, std::int64_t timeMs,
+                         std::int64_t size, std::uint32_t attributes);
   // The same for a path below the root; its folders are added as needed.
-  bool Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
-           std::uint32_t attributes);
-  // Adds a record given as text; its path must begin with Root().
-  void AddRecordText(std::string_view record);
+  [[nodiscard]] bool Add(std::string_view relativePath, std::int64_t timeMs, std::int64_t size,
+                         std::uint32_t attributes);
+  // Adds a record given as text; its path must begin with Root(). False as Add.
+  [[nodiscard]] bool AddRecordText(std::string_view record);
 
   // Index of the first record with this relative path.
   std::optional<std::size_t> Find(std::string_view relativePath) const;

@@ -20,12 +20,12 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
 UniqueFd OpenParentLong(const std::string& path, std::string& leaf);
 
 // stat of a path of any length; lstat semantics with noFollow.
-bool StatLong(const std::string& path, struct stat& st, bool noFollow);
-bool IsRegularFileLong(const std::string& path);  // follows links
-bool IsDirectoryLong(const std::string& path);    // follows links
+[[nodiscard]] bool StatLong(const std::string& path, struct stat& st, bool noFollow);
+[[nodiscard]] bool IsRegularFileLong(const std::string& path);  // follows links
+[[nodiscard]] bool IsDirectoryLong(const std::string& path);    // follows links
 
 // Creates every missing level of `path`; true when it is a folder afterwards.
-bool ForceDirectoriesAnyLength(const std::string& path);
+[[nodiscard]] bool ForceDirectoriesAnyLength(const std::string& path);
 
 // Lexical full name: made absolute against the current folder, "." and ".." resolved,
 // repeated separators joined. Symbolic links are not resolved.

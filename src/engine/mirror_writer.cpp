@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
@@ -28,7 +29,8 @@ std::vector<std::string> Names(std::string_view relative) {
 
 // The owner (when root) and the bits of `source` on the entry `name` of `parent`, never
 // through a link.
-bool MatchSourceAt(int parent, const std::string& name, const struct stat& source, bool folder) {
+[[nodiscard]] bool MatchSourceAt(int parent, const std::string& name, const struct stat& source,
+                                 bool folder) {
   struct stat copy;
   if (fstatat(parent, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(copy.st_mode))
     return false;
@@ -78,53 +80,44 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
   return true;
 }
 
-UniqueFd MirrorWriter::OpenLevel(int parent, const std::string& name, const std::string& path,
-                                 const std::string& source, bool below, bool& created, int& error) {
+Result<UniqueFd> MirrorWriter::OpenLevel(int parent, const std::string& name,
+                                         const std::string& path, const std::string& source,
+                                         bool below, bool& created) {
   UniqueFd fd = OpenFolderAt(parent, name);
   if (fd) return fd;
   if (errno != ENOENT) {
-    if (!below || (errno != ENOTDIR && errno != ELOOP) || !RemoveObstacle(parent, name, path)) {
-      error = errno ? errno : ENOTDIR;
-      return UniqueFd();
-    }
+    if (!below || (errno != ENOTDIR && errno != ELOOP) || !RemoveObstacle(parent, name, path))
+      return Error(std::strerror(errno ? errno : ENOTDIR));
   }
   // Private until it has the source folder's bits: nobody looks in while it fills.
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = errno;
-    return UniqueFd();
-  }
+  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+    return Error(std::strerror(errno));
   UniqueFd made = OpenFolderAt(parent, name);
-  if (!made) {
-    error = errno;
-    return UniqueFd();
-  }
+  if (!made) return Error(std::strerror(errno));
+  // Bits that cannot be set leave the new folder private: narrower than its source, never
+  // wider; the next run finds it so, tries again and says when it cannot.
   struct stat src;
-  if (stat(source.c_str(), &src) == 0) MatchSourceAt(parent, name, src, true);
+  if (stat(source.c_str(), &src) == 0) (void)MatchSourceAt(parent, name, src, true);
   created = true;
   return made;
 }
 
-MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int& error) {
-  error = 0;
+Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative) {
   bool created = false;
   if (fds_.empty()) {
     std::string leaf;
     UniqueFd parent = rootPath_ == "/" ? OpenDirectoryLong("/") : OpenParentLong(rootPath_, leaf);
-    UniqueFd root = !parent        ? UniqueFd()
-                    : leaf.empty() ? std::move(parent)
-                                   : OpenLevel(parent.get(), leaf, rootPath_, sourceRoot_, false,
-                                               created, error);
-    if (!root) {
-      if (!error) error = errno ? errno : ENOENT;
-      return Folder::Failed;
+    if (!parent) return Error(std::strerror(errno ? errno : ENOENT));
+    if (leaf.empty()) {
+      fds_.push_back(std::move(parent));
+    } else {
+      Result<UniqueFd> root = OpenLevel(parent.get(), leaf, rootPath_, sourceRoot_, false, created);
+      if (!root.ok()) return Error(root.error());
+      fds_.push_back(std::move(root).value());
     }
-    fds_.push_back(std::move(root));
   }
   // The files of one folder stand together: mostly the folder open now is asked again.
-  if (currentValid_ && relative == current_) {
-    fd = fds_.back().get();
-    return Folder::Opened;
-  }
+  if (currentValid_ && relative == current_) return OpenedFolder{fds_.back().get(), false};
   currentValid_ = false;
   const std::vector<std::string> wanted = Names(relative);
   std::size_t common = 0;
@@ -140,15 +133,14 @@ MirrorWriter::Folder MirrorWriter::Open(std::string_view relative, int& fd, int&
   for (std::size_t k = common; k < wanted.size(); ++k) {
     path += '/' + wanted[k];
     source += wanted[k] + '/';
-    UniqueFd next = OpenLevel(fds_.back().get(), wanted[k], path, source, true, created, error);
-    if (!next) return Folder::Failed;
+    Result<UniqueFd> next = OpenLevel(fds_.back().get(), wanted[k], path, source, true, created);
+    if (!next.ok()) return Error(next.error());
     names_.push_back(wanted[k]);
-    fds_.push_back(std::move(next));
+    fds_.push_back(std::move(next).value());
   }
   current_.assign(relative);
   currentValid_ = true;
-  fd = fds_.back().get();
-  return created ? Folder::Created : Folder::Opened;
+  return OpenedFolder{fds_.back().get(), created};
 }
 
 bool MirrorWriter::MatchSource(std::string_view relative, const std::string& leaf,
@@ -158,9 +150,8 @@ bool MirrorWriter::MatchSource(std::string_view relative, const std::string& lea
     UniqueFd parent = OpenParentLong(rootPath_, name);
     return parent && MatchSourceAt(parent.get(), name, source, folder);
   }
-  int fd = -1, error = 0;
-  if (Open(relative, fd, error) == Folder::Failed) return false;
-  return MatchSourceAt(fd, leaf, source, folder);
+  const Result<OpenedFolder> opened = Open(relative);
+  return opened.ok() && MatchSourceAt(opened.value().fd, leaf, source, folder);
 }
 
 bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, const std::string& path) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_context.h"
+#include "util/result.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -24,28 +25,34 @@ class MirrorWriter {
   MirrorWriter(EngineContext& context, const std::string& mirrorRoot,
                const std::string& sourceRoot);
 
-  enum class Folder { Opened, Created, Failed };
+  // A folder Open reached: its descriptor stays valid until the next call.
+  struct OpenedFolder {
+    int fd = -1;
+    bool created = false;  // it, or a folder on the way to it, was made
+  };
   // The working folder, without a trailing separator.
   const std::string& Path() const { return rootPath_; }
 
   // Opens the folder `relative` ("" or "a/b/") below the working folder, making what is
-  // missing. `fd` stays valid until the next call; after Failed, `error` holds the errno.
-  Folder Open(std::string_view relative, int& fd, int& error);
-  // Makes way for the file `leaf` in the open folder `fd`; `path` names it in lines.
-  bool ClearForFile(int fd, const std::string& leaf, const std::string& path);
+  // missing. A failure is the errno's text.
+  Result<OpenedFolder> Open(std::string_view relative);
+  // Makes way for the file `leaf` in the open folder `fd`; `path` names it in lines. False
+  // (with its line logged) when something stays in the way.
+  [[nodiscard]] bool ClearForFile(int fd, const std::string& leaf, const std::string& path);
 
   // Gives the existing entry `leaf` of the folder `relative` ("" with an empty leaf: the
   // working folder itself) the owner (when root) and permission bits of `source`, when they
   // differ; a folder keeps what its owner needs to go on. False when they could not be set.
-  bool MatchSource(std::string_view relative, const std::string& leaf, const struct stat& source,
-                   bool folder);
+  [[nodiscard]] bool MatchSource(std::string_view relative, const std::string& leaf,
+                                 const struct stat& source, bool folder);
 
  private:
-  // Opens (or makes) `name` in `parent`; `path` is its full name, `source` the source folder
-  // it mirrors. Obstacles are removed only below the working folder (`below`).
-  UniqueFd OpenLevel(int parent, const std::string& name, const std::string& path,
-                     const std::string& source, bool below, bool& created, int& error);
-  bool RemoveObstacle(int parent, const std::string& name, const std::string& path);
+  // Opens (or makes, setting `created`) `name` in `parent`; `path` is its full name, `source`
+  // the source folder it mirrors. Obstacles are removed only below the working folder
+  // (`below`).
+  Result<UniqueFd> OpenLevel(int parent, const std::string& name, const std::string& path,
+                             const std::string& source, bool below, bool& created);
+  [[nodiscard]] bool RemoveObstacle(int parent, const std::string& name, const std::string& path);
 
   EngineContext& context_;
   std::string rootPath_;    // without a trailing separator

@@ -1,6 +1,8 @@
 #pragma once
 // What each pass hands back to the run: whether it went through without a failure, and the
 // counts that the run's summary lines report and its next steps decide on.
+// These are outcomes, not an error channel: a pass has logged each failure already, and the
+// counts are reported after a failure too, so `ok` sits beside them rather than in a Result.
 
 namespace vw {
 

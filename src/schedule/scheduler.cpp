@@ -16,6 +16,10 @@ TickOutcome Scheduler::Tick() {
   TickInput input(settings_.backupList, clock_());
   holds_.DropEnded(input.now);
   input.retryHolds = &holds_;
+  targets_.DropStale(input.now);
+  input.targetPresent = [this, now = input.now](const BackupItem& item) {
+    return targets_.Present(item.Target(), now);
+  };
   input.settingsWindowShowing = view_.SettingsWindowShowing();
   input.running = state_.running;
   input.paused = state_.paused;

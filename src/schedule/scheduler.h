@@ -1,7 +1,7 @@
 #pragma once
-// The once-a-second scheduler tick: decides from the backup list, the run state and the
-// failed items' retry holds, then applies the decision to the window and starts the due item
-// through Backup.
+// The once-a-second scheduler tick: decides from the backup list, the run state, the failed
+// items' retry holds and the waited-for target folders, then applies the decision to the
+// window and starts the due item through Backup.
 
 #include <functional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "schedule/retry_holds.h"
+#include "schedule/target_watch.h"
 #include "schedule/tick_decision.h"
 #include "settings/settings.h"
 
@@ -53,6 +54,8 @@ class Scheduler {
   void RunEnded(const std::string& source, const std::string& target, RunStatus status);
 
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
+  // How a waited-for target folder is looked at (IsDirectory unless set).
+  void SetTargetTest(TargetWatch::FolderTest test) { targets_ = TargetWatch(std::move(test)); }
 
  private:
   const Settings& settings_;
@@ -62,6 +65,7 @@ class Scheduler {
   BackupFunction backup_;
   std::function<DayNumber()> clock_;
   RetryHolds holds_;
+  TargetWatch targets_;
 };
 
 }  // namespace vw

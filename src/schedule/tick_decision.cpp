@@ -72,6 +72,7 @@ TickDecision DecideTick(const TickInput& input) {
   std::optional<double> nearest;
   std::string nearestName;
   bool nearestIsRetry = false;
+  const BackupItem* waiting = nullptr;  // the first due item whose target has not arrived
   const std::string stamp = DateTimeToText(input.now);
   for (std::size_t row = 0; row < input.items.size(); ++row) {
     const BackupItem& item = input.items[row];
@@ -95,6 +96,11 @@ TickDecision DecideTick(const TickInput& input) {
       }
     }
     if (*remaining < 0) {
+      // It waits quietly for its target instead of failing on it; the items after it go on.
+      if (item.StartsWhenTargetArrives() && input.targetPresent && !input.targetPresent(item)) {
+        if (!waiting) waiting = &item;
+        continue;
+      }
       // One start per tick, the first due row; the next ones follow on later ticks.
       decision.startRow = row;
       return decision;
@@ -106,7 +112,10 @@ TickDecision DecideTick(const TickInput& input) {
     }
   }
 
-  if (!anyScheduled) {
+  if (waiting) {
+    decision.status = "Waiting for target folder " + waiting->Target() + ".";
+    decision.statusColour = kStatusGreen;
+  } else if (!anyScheduled) {
     decision.status = "Last backup done: " + DateTimeToText(earliest) + ".";
     decision.statusColour = kStatusBlack;
   } else {

@@ -1,9 +1,10 @@
 #pragma once
-// What one scheduler tick does, decided from the backup list, the clock, the run state and
-// the failed items' retry holds alone: which due item to start, or the status text with its
-// colour, and the state of the buttons. Nothing here touches the window; the tick handler applies
-// the decision.
+// What one scheduler tick does, decided from the backup list, the clock, the run state, the
+// failed items' retry holds and what is known of the waited-for target folders alone: which
+// due item to start, or the status text with its colour, and the state of the buttons. Nothing
+// here touches the window or the disk; the tick handler applies the decision.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct TickInput {
   std::string activeBackupName;
   int overallPosition = 0;                 // the overall progress bar
   const RetryHolds* retryHolds = nullptr;  // failed items waiting for their retry
+  // Whether a due item that starts when its target arrives finds its target folder; asked
+  // only for such items. Without it every target counts as there.
+  std::function<bool(const BackupItem&)> targetPresent;
 };
 
 struct TickDecision {

@@ -20,6 +20,10 @@ std::string MakeBackupRow(const BackupItemFields& f, const std::string& lastBack
     row += *column;
     row += kColumnSeparator;
   }
+  if (f.startWhenTargetArrives) {
+    row += kTargetArrivalMark;
+    row += kColumnSeparator;
+  }
   return row;
 }
 
@@ -46,6 +50,8 @@ void BackupItem::ReadColumns() {
   typeText_ = RowColumnValue(row_, kColumnSeparator, kColType);
   intervalText_ = RowColumnValue(row_, kColumnSeparator, kColInterval);
   lastBackupText_ = RowColumnValue(row_, kColumnSeparator, kColLastBackup);
+  startWhenTargetArrives_ =
+      RowColumnValue(row_, kColumnSeparator, kColTargetArrival) == kTargetArrivalMark;
   type_ = BackupTypeOf(typeText_);
   double days = 0;
   interval_ = ParseInterval(intervalText_, days) ? std::optional<double>(days) : std::nullopt;

@@ -225,6 +225,27 @@ TEST_F(CliToolTest, TickTriesAFailedItemAgainAtTheNextTick) {
   EXPECT_THAT(ReadFile(data + "/Vaultwick.ini"), HasSubstr("168:00:00||||"));
 }
 
+// An item added with --when-target-arrives is listed with its mark; a tick while its target
+// is missing waits without a run or a log line, and the tick after the drive arrives runs it.
+TEST_F(CliToolTest, TickWaitsForTheTargetOfAnItemMarkedSo) {
+  temp.WriteFile("src/a.txt", "alpha");
+  std::filesystem::remove_all(target);
+  Outcome added = Tool({"--yes", "add", "--when-target-arrives", source, target});
+  ASSERT_EQ(added.status, 0) << added.err;
+  MakeFirstItemDue();
+  EXPECT_THAT(Tool({"list"}).out,
+              ::testing::EndsWith("||Defined Interval||168:00:00||||When target arrives||\n"));
+
+  Outcome waiting = Tool({"tick"});
+  EXPECT_EQ(waiting.status, 0) << waiting.err;
+  EXPECT_EQ(waiting.out, "Waiting for target folder " + target + ".\n");  // no log line
+
+  std::filesystem::create_directory(target);
+  Outcome arrived = Tool({"tick"});
+  ASSERT_EQ(arrived.status, 0) << arrived.err;
+  EXPECT_EQ(Tree(Mirror()), Tree(source));
+}
+
 // The update commands are wired to the update check: with no server listening, the check fails.
 TEST_F(CliToolTest, UpdateCommandsReportAFailedCheck) {
   std::ofstream(data + "/InternetUpdate.ini") << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
@@ -386,7 +407,8 @@ TEST_F(CliToolTest, ManualPageAgreesWithHelp) {
   };
   EXPECT_EQ(pageTags("COMMANDS"), helpColumn("commands"));
   EXPECT_EQ(pageTags("OPTIONS"), helpColumn("options"));
-  EXPECT_THAT(helpColumn("commands"), Contains("add SOURCE TARGET [TYPE [INTERVAL]]"));
+  EXPECT_THAT(helpColumn("commands"),
+              Contains("add SOURCE TARGET [TYPE [INTERVAL]] [--when-target-arrives]"));
 }
 
 class CliInterruptTest : public CliToolTest {

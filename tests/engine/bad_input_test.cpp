@@ -335,7 +335,7 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   temp.WriteFile("tgt/a.txt", "old");
   temp.WriteFile("tgt/b/gone.txt", "g");
   targetList.SetRoot(target + "/");
-  targetList.AddRecordText(target + "/a.txt|x|3|0|");
+  ASSERT_TRUE(targetList.AddRecordText(target + "/a.txt|x|3|0|"));
   // A copy that cannot be judged is a failure and is never overwritten; with skip exceptions
   // the pass goes on with the next file.
   for (const bool skip : {false, true}) {

@@ -179,12 +179,18 @@ TEST_F(RestoreTest, SaysWhatItCannotRestore) {
        "..[" + Versions() + "/2024-01-01 000000/docs/a.txt] not found.. Nothing restored."},
       {"docs/link", "", false, RestoreOutcome::NotFound,
        "..[" + Mirror() + "/docs/link] not found.. Nothing restored."},
+      // A path that leaves the backup is no path of it, never the whole backup.
+      {"../docs/a.txt", "", true, RestoreOutcome::Refused,
+       "Restore refused: the path ../docs/a.txt climbs out of the backup with \"..\"."},
+      {"/docs", "", false, RestoreOutcome::Refused,
+       "Restore refused: the path /docs is absolute; name it relative to the backup."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     log.Clear();
     EXPECT_EQ(Restore(c.path, c.stamp, c.into).outcome, c.outcome);
     EXPECT_EQ(Lines().back(), c.line);
+    EXPECT_EQ(TreeOf(c.into ? out : source), Tree{});
   }
   // Into the backup itself: refused before anything is read.
   out = Mirror() + "/docs/sub";

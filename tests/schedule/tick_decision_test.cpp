@@ -2,6 +2,7 @@
 // the buttons show; then the tick handler applying it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -280,6 +281,76 @@ TEST(ScheduleTickDecision, AFailedItemWaitsForItsRetry) {
     EXPECT_EQ(d.startRow, c.start) << c.what;
     EXPECT_EQ(d.status.value_or(""), c.status) << c.what;
   }
+}
+
+// An item marked to start when its target arrives waits, while it is due and its target is
+// missing, without holding up the items after it; the target is asked about only for such an
+// item, and only once it is due.
+TEST(ScheduleTickDecision, ADueItemWaitsForItsMissingTarget) {
+  const auto waiting = [](const std::string& source, DayNumber lastBackup) {
+    return BackupItem({source, source + "-target", kTypeDefinedInterval, "24:00:00", true},
+                      DateTimeToText(lastBackup));
+  };
+  struct Case {
+    const char* what;
+    std::vector<BackupItem> rows;
+    std::vector<std::string> missing;  // target folders that are not there
+    std::optional<std::size_t> start;
+    std::string status;
+    std::vector<std::string> asked;  // the targets looked at, in order
+  };
+  const Case cases[] = {
+      {"its target is missing",
+       {waiting("/usb", kNoon - 2)},
+       {"/usb-target"},
+       {},
+       "Waiting for target folder /usb-target.",
+       {"/usb-target"}},
+      {"its target is there", {waiting("/usb", kNoon - 2)}, {}, 0, "", {"/usb-target"}},
+      {"not due yet: nothing is looked at",
+       {waiting("/usb", kNoon - kHour)},
+       {"/usb-target"},
+       {},
+       "22:59:59 to backup of /usb.",
+       {}},
+      {"without the mark the run starts and finds out",
+       {Row("/plain", kTypeDefinedInterval, "24:00:00", kNoon - 2)},
+       {"/plain-target"},
+       0,
+       "",
+       {}},
+      {"a due item after it starts",
+       {waiting("/usb", kNoon - 2), Row("/b", kTypeDefinedInterval, "24:00:00", kNoon - 2)},
+       {"/usb-target"},
+       1,
+       "",
+       {"/usb-target"}},
+      {"waiting is told before the next backup",
+       {Row("/b", kTypeDefinedInterval, "24:00:00", kNoon - kHour), waiting("/usb", kNoon - 2),
+        waiting("/card", kNoon - 3)},
+       {"/usb-target", "/card-target"},
+       {},
+       "Waiting for target folder /usb-target.",
+       {"/usb-target", "/card-target"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    TickInput input(c.rows, kNoon + 0.5 * kSecond);
+    input.targetPresent = [&](const BackupItem& item) {
+      asked.push_back(item.Target());
+      return std::find(c.missing.begin(), c.missing.end(), item.Target()) == c.missing.end();
+    };
+    const TickDecision d = DecideTick(input);
+    EXPECT_EQ(d.startRow, c.start) << c.what;
+    EXPECT_EQ(d.status.value_or(""), c.status) << c.what;
+    if (d.status) {
+      EXPECT_EQ(d.statusColour, kStatusGreen) << c.what;
+    }
+    EXPECT_EQ(asked, c.asked) << c.what;
+  }
+  // A decision without the knowledge starts the item as before.
+  const std::vector<BackupItem> rows = {waiting("/usb", kNoon - 2)};
+  EXPECT_EQ(Decide(rows, kNoon).startRow, 0u);
 }
 
 TEST(ScheduleTrayHint, IsCutAt127Characters) {

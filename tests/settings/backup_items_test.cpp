@@ -108,10 +108,17 @@ TEST(BackupItemTest, ReadsTheColumnsOfAnyRowAndKeepsItsText) {
     BackupType type;
     std::optional<double> interval;
     std::optional<DayNumber> lastBackup;
+    bool startsWhenTargetArrives = false;
   };
   const Case cases[] = {
       {"/s||/t||Defined Interval||168:00:00||" + date + "||", "/s", "/t",
        BackupType::DefinedInterval, 7.0, when},
+      {"/s||/t||Defined Interval||168:00:00||" + date + "||When target arrives||", "/s", "/t",
+       BackupType::DefinedInterval, 7.0, when, true},
+      {"/s||/t||Manual||0:0:0||||When target arrives", "/s", "/t", BackupType::Manual, 0.0,
+       std::nullopt, true},  // the last separator missing
+      {"/s||/t||Manual||0:0:0||||when target arrives||", "/s", "/t", BackupType::Manual, 0.0,
+       std::nullopt},  // letter case counts
       {"/s||/t||Time of the Day||18:00:00||" + date, "/s", "/t", BackupType::TimeOfDay, 0.75,
        when},  // the last separator missing
       {"/s||/t||Manual||0:0:0||||extra||", "/s", "/t", BackupType::Manual, 0.0, std::nullopt},
@@ -130,6 +137,7 @@ TEST(BackupItemTest, ReadsTheColumnsOfAnyRowAndKeepsItsText) {
     EXPECT_EQ(item.Type(), c.type);
     EXPECT_EQ(item.Interval(), c.interval);
     EXPECT_EQ(item.LastBackup(), c.lastBackup);
+    EXPECT_EQ(item.StartsWhenTargetArrives(), c.startsWhenTargetArrives);
     EXPECT_EQ(item.Fields(), FieldsOfRow(ItemsOfRows({c.row}), 0));
     EXPECT_EQ(FormatBackupRow(item), c.row);
   }
@@ -139,8 +147,10 @@ TEST(BackupItemTest, ReadsTheColumnsOfAnyRowAndKeepsItsText) {
 // The stamp changes the Last Backup column as SetColValue does, and the typed time with it.
 TEST(BackupItemTest, TheStampFollowsTheColumnRules) {
   const DayNumber now = EncodeDateTime({2026, 3, 14, 15, 9, 26, 0});
-  for (const std::string row : {"/s||/t||Manual||0:0:0||old||", "/s||/t||Manual||0:0:0||old",
-                                "/s||/t||Manual||0:0:0||old||more||", "/s||/t", "/s"}) {
+  for (const std::string row :
+       {"/s||/t||Manual||0:0:0||old||", "/s||/t||Manual||0:0:0||old",
+        "/s||/t||Manual||0:0:0||old||more||", "/s||/t||Manual||0:0:0||old||When target arrives||",
+        "/s||/t", "/s"}) {
     SCOPED_TRACE(row);
     Rows rows = {row};
     SetColValue(rows, 0, kColLastBackup, DateTimeToText(now));
@@ -150,7 +160,29 @@ TEST(BackupItemTest, TheStampFollowsTheColumnRules) {
     const bool stamped = rows[0] != row;
     EXPECT_EQ(item.LastBackupText(), stamped ? DateTimeToText(now) : "");
     EXPECT_EQ(item.LastBackup(), stamped ? std::optional<DayNumber>(now) : std::nullopt);
+    EXPECT_EQ(item.StartsWhenTargetArrives(), ParseBackupRow(row).StartsWhenTargetArrives());
   }
+}
+
+// "Start when the target folder becomes available" is a sixth column written only when on:
+// an item without it is stored as it always was, and switching it off takes the column away.
+TEST(BackupItemTest, TheTargetArrivalColumnIsWrittenOnlyWhenOn) {
+  BackupItemFields fields{"/s", "/t", "Manual", "0:0:0"};
+  const BackupItem off(fields, "stamp");
+  EXPECT_EQ(FormatBackupRow(off), "/s||/t||Manual||0:0:0||stamp||");
+  EXPECT_FALSE(off.StartsWhenTargetArrives());
+
+  fields.startWhenTargetArrives = true;
+  const BackupItem on(fields, "stamp");
+  EXPECT_EQ(FormatBackupRow(on), "/s||/t||Manual||0:0:0||stamp||When target arrives||");
+  EXPECT_TRUE(on.StartsWhenTargetArrives());
+  EXPECT_EQ(on.Fields(), fields);
+  EXPECT_EQ(ParseBackupRow(FormatBackupRow(on)), on);
+
+  Items items = {on};
+  fields.startWhenTargetArrives = false;
+  EXPECT_TRUE(testing::OkAndTrue(ModifyBackupItem(fields, items, 0)));
+  EXPECT_EQ(items[0], off);
 }
 
 class BackupListEditTest : public ::testing::Test {

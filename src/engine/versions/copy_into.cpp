@@ -26,27 +26,23 @@ std::string StagingName() {
 
 // The file itself, never a link: a link planted in the backup must not carry another file
 // out of it.
-UniqueFd OpenRegularFile(int folder, const std::string& name, std::string& error) {
+Result<UniqueFd> OpenRegularFile(int folder, const std::string& name) {
   UniqueFd fd(
       openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return Error(std::strerror(errno));
   struct stat st;
-  if (!fd) {
-    error = std::strerror(errno);
-  } else if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    fd.reset();
-  }
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error("not a regular file");
   return fd;
 }
 
 }  // namespace
 
-bool CopyFileInto(const CopyIntoRequest& request, std::string& error) {
-  UniqueFd source = OpenRegularFile(request.fromFolder, request.fromName, error);
-  if (!source) return false;
+Status CopyFileInto(const CopyIntoRequest& request) {
+  const Result<UniqueFd> source = OpenRegularFile(request.fromFolder, request.fromName);
+  if (!source.ok()) return Error(source.error());
   // The engine's copy opens its source by name; the descriptor's own name opens this very file
   // again, whatever happens to the path meanwhile.
-  const std::string sourceByDescriptor = "/proc/self/fd/" + std::to_string(source.get());
+  const std::string sourceByDescriptor = "/proc/self/fd/" + std::to_string(source.value().get());
 
   std::string staging = StagingName();
   struct stat st;
@@ -64,10 +60,9 @@ bool CopyFileInto(const CopyIntoRequest& request, std::string& error) {
   CopyReport report;
   if (!FastCopyFileAt(sourceByDescriptor, request.toFolder, staging, request.toPath, handler,
                       request.io, &report)) {
-    error = report.sourceChanged ? "the file changed while it was copied"
-            : copyError.empty()  ? "copy stopped"
-                                 : copyError;
-    return false;
+    return Error(report.sourceChanged ? "the file changed while it was copied"
+                 : copyError.empty()  ? "copy stopped"
+                                      : copyError);
   }
   const int renamed = request.replace ? (renameat(request.toFolder, staging.c_str(),
                                                   request.toFolder, request.toName.c_str()) == 0
@@ -76,11 +71,12 @@ bool CopyFileInto(const CopyIntoRequest& request, std::string& error) {
                                       : RenameNoReplace(request.toFolder, staging, request.toFolder,
                                                         request.toName);
   if (renamed != 0) {
+    // The copy under its temporary name is of no use: it goes if it can; what is told is
+    // why it did not take its name.
     unlinkat(request.toFolder, staging.c_str(), 0);
-    error = renamed == EEXIST ? "it exists" : std::strerror(renamed);
-    return false;
+    return Error(renamed == EEXIST ? "it exists" : std::strerror(renamed));
   }
-  return true;
+  return {};
 }
 
 }  // namespace vw

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/fast_copy.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -22,8 +23,7 @@ struct CopyIntoRequest {
   const CopyIo* io = nullptr;    // test seam for the data writes
 };
 
-// True when the copy stands under its name; otherwise nothing is left at the destination
-// and `error` says why.
-bool CopyFileInto(const CopyIntoRequest& request, std::string& error);
+// Success when the copy stands under its name; otherwise nothing is left at the destination.
+Status CopyFileInto(const CopyIntoRequest& request);
 
 }  // namespace vw

@@ -33,22 +33,16 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
   return fd;
 }
 
-UniqueFd MakeFolderAt(int parent, const std::string& name, const struct stat& like, int& error) {
+Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct stat& like) {
   UniqueFd fd = OpenFolderAt(parent, name);
   if (fd) return fd;
-  if (errno != ENOENT) {
-    error = errno;
-    return fd;
-  }
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = errno;
-    return fd;
-  }
+  if (errno != ENOENT) return Error(std::strerror(errno));
+  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+    return Error(std::strerror(errno));
   fd = OpenFolderAt(parent, name);
-  if (!fd) {
-    error = errno;
-    return fd;
-  }
+  if (!fd) return Error(std::strerror(errno));
+  // The folder stands: an owner or bits that cannot be set leave it private, which loses
+  // nothing kept in it.
   struct stat made;
   if (fstat(fd.get(), &made) != 0) return fd;
   if (geteuid() == 0 && (made.st_uid != like.st_uid || made.st_gid != like.st_gid) &&
@@ -61,27 +55,21 @@ UniqueFd MakeFolderAt(int parent, const std::string& name, const struct stat& li
   return fd;
 }
 
-bool ReadFolderNames(int folder, std::vector<std::string>& names, int& error) {
-  names.clear();
+Result<std::vector<std::string>> ReadFolderNames(int folder) {
   UniqueFd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   UniqueDir dir(fd ? fdopendir(fd.get()) : nullptr);
-  if (!dir) {
-    error = errno;
-    return false;
-  }
+  if (!dir) return Error(std::strerror(errno));
   fd.release();  // owned by the directory stream now
+  std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = readdir(dir.get())) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
       names.emplace_back(entry->d_name);
     errno = 0;
   }
-  if (errno != 0) {
-    error = errno;
-    return false;
-  }
+  if (errno != 0) return Error(std::strerror(errno));
   std::sort(names.begin(), names.end());
-  return true;
+  return names;
 }
 
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {

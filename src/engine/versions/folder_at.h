@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -21,13 +22,16 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
 
 // The folder `name` of `parent`, made when missing: private first, then with the owner (when root)
 // and the permission bits of `like`. An existing folder is left as it is; a link or a file in its
-// place is never removed (the result is invalid, `error` ENOTDIR).
-UniqueFd MakeFolderAt(int parent, const std::string& name, const struct stat& like, int& error);
+// place is never removed (the failure is ENOTDIR's text). A failure is the errno's text.
+Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct stat& like);
 
-// The names in the open folder `folder` (any descriptor of it), sorted, without "." and "..".
-bool ReadFolderNames(int folder, std::vector<std::string>& names, int& error);
+// The names in the open folder `folder` (any descriptor of it), sorted, without "." and "..";
+// a failure is the errno's text.
+Result<std::vector<std::string>> ReadFolderNames(int folder);
 
-// renameat that never replaces what is at the new name; 0 or the errno.
-int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+// renameat that never replaces what is at the new name; 0 or the errno, which the callers
+// read to choose their way on (EXDEV, EEXIST) and their text.
+[[nodiscard]] int RenameNoReplace(int fromFolder, const std::string& from, int toFolder,
+                                  const std::string& to);
 
 }  // namespace vw

@@ -27,16 +27,16 @@ std::string Reason(const std::string& path, int error) {
 
 // The original goes once its copy stands. One place for each entry: when it cannot go, the
 // copy goes again so that a later attempt finds things as they were.
-bool DeleteOriginal(const MoveRequest& request, std::string& error) {
-  if (unlinkat(request.fromFolder, request.name.c_str(), 0) == 0) return true;
+Status DeleteOriginal(const MoveRequest& request) {
+  if (unlinkat(request.fromFolder, request.name.c_str(), 0) == 0) return {};
   const int failed = errno;
+  // Should the copy stay too, the original is still whole: nothing is lost either way.
   unlinkat(request.toFolder, request.name.c_str(), 0);
-  error = Reason(request.fromPath, failed);
-  return false;
+  return Error(Reason(request.fromPath, failed));
 }
 
 // Across file systems: a complete copy first, then the original goes.
-bool CopyThenDelete(const MoveRequest& request, std::string& error) {
+Status CopyThenDelete(const MoveRequest& request) {
   CopyIntoRequest copy;
   copy.fromFolder = request.fromFolder;
   copy.fromName = request.name;
@@ -46,89 +46,65 @@ bool CopyThenDelete(const MoveRequest& request, std::string& error) {
   copy.toPath = request.toPath;
   copy.progress = request.progress;
   copy.io = request.io ? request.io->copy : nullptr;
-  std::string why;
-  if (!CopyFileInto(copy, why)) {
-    error = request.fromPath + ": " + why;
-    return false;
-  }
-  return DeleteOriginal(request, error);
+  if (const Status copied = CopyFileInto(copy); !copied.ok())
+    return Error(request.fromPath + ": " + copied.error());
+  return DeleteOriginal(request);
 }
 
 // Across file systems a link is made again with the same text.
-bool RemakeLinkThenDelete(const MoveRequest& request, std::string& error) {
+Status RemakeLinkThenDelete(const MoveRequest& request) {
   std::vector<char> text(PATH_MAX + 1);
   const ssize_t length =
       readlinkat(request.fromFolder, request.name.c_str(), text.data(), text.size() - 1);
-  if (length < 0 || static_cast<std::size_t>(length) >= text.size() - 1) {
-    error = Reason(request.fromPath, length < 0 ? errno : ENAMETOOLONG);
-    return false;
-  }
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size() - 1)
+    return Error(Reason(request.fromPath, length < 0 ? errno : ENAMETOOLONG));
   text[static_cast<std::size_t>(length)] = '\0';
-  if (symlinkat(text.data(), request.toFolder, request.name.c_str()) != 0) {
-    error = Reason(request.toPath, errno);
-    return false;
-  }
-  return DeleteOriginal(request, error);
+  if (symlinkat(text.data(), request.toFolder, request.name.c_str()) != 0)
+    return Error(Reason(request.toPath, errno));
+  return DeleteOriginal(request);
 }
 
 // Into a folder of that name already kept, or across file systems: entry by entry, and the
 // emptied folder removed at the end.
-bool MoveFolderContent(const MoveRequest& request, const struct stat& folder, std::string& error) {
+Status MoveFolderContent(const MoveRequest& request, const struct stat& folder) {
   UniqueFd from = OpenFolderAt(request.fromFolder, request.name);
-  if (!from) {
-    error = Reason(request.fromPath, errno);
-    return false;
-  }
-  int failed = 0;
-  UniqueFd to = MakeFolderAt(request.toFolder, request.name, folder, failed);
-  if (!to) {
-    error = Reason(request.toPath, failed);
-    return false;
-  }
-  std::vector<std::string> names;
-  if (!ReadFolderNames(from.get(), names, failed)) {
-    error = Reason(request.fromPath, failed);
-    return false;
-  }
-  bool moved = true;
-  for (const std::string& name : names) {
+  if (!from) return Error(Reason(request.fromPath, errno));
+  const Result<UniqueFd> to = MakeFolderAt(request.toFolder, request.name, folder);
+  if (!to.ok()) return Error(request.toPath + ": " + to.error());
+  const Result<std::vector<std::string>> names = ReadFolderNames(from.get());
+  if (!names.ok()) return Error(request.fromPath + ": " + names.error());
+  // Every entry is tried; the first failure is the one told.
+  Status moved;
+  for (const std::string& name : names.value()) {
     MoveRequest inner = request;
     inner.fromFolder = from.get();
-    inner.toFolder = to.get();
+    inner.toFolder = to.value().get();
     inner.name = name;
     inner.fromPath = request.fromPath + "/" + name;
     inner.toPath = request.toPath + "/" + name;
-    std::string innerError;
-    if (!MoveEntry(inner, innerError)) {
-      if (moved) error = innerError;
-      moved = false;
-    }
+    if (Status innerMoved = MoveEntry(inner); !innerMoved.ok() && moved.ok())
+      moved = std::move(innerMoved);
   }
-  if (!moved) return false;
-  if (unlinkat(request.fromFolder, request.name.c_str(), AT_REMOVEDIR) != 0) {
-    error = Reason(request.fromPath, errno);
-    return false;
-  }
-  return true;
+  if (!moved.ok()) return moved;
+  if (unlinkat(request.fromFolder, request.name.c_str(), AT_REMOVEDIR) != 0)
+    return Error(Reason(request.fromPath, errno));
+  return {};
 }
 
 }  // namespace
 
-bool MoveEntry(const MoveRequest& request, std::string& error) {
+Status MoveEntry(const MoveRequest& request) {
   struct stat st;
-  if (fstatat(request.fromFolder, request.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    error = Reason(request.fromPath, errno);
-    return false;
-  }
+  if (fstatat(request.fromFolder, request.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Error(Reason(request.fromPath, errno));
   // A link is moved as the link it is, never followed.
   const int renamed = Rename(request);
-  if (renamed == 0) return true;
+  if (renamed == 0) return {};
   if (S_ISDIR(st.st_mode) && (renamed == EXDEV || renamed == EEXIST || renamed == ENOTEMPTY))
-    return MoveFolderContent(request, st, error);
-  if (renamed == EXDEV && S_ISREG(st.st_mode)) return CopyThenDelete(request, error);
-  if (renamed == EXDEV && S_ISLNK(st.st_mode)) return RemakeLinkThenDelete(request, error);
-  error = Reason(request.fromPath, renamed);
-  return false;
+    return MoveFolderContent(request, st);
+  if (renamed == EXDEV && S_ISREG(st.st_mode)) return CopyThenDelete(request);
+  if (renamed == EXDEV && S_ISLNK(st.st_mode)) return RemakeLinkThenDelete(request);
+  return Error(Reason(request.fromPath, renamed));
 }
 
 }  // namespace vw

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "engine/fast_copy.h"
+#include "util/result.h"
 
 namespace vw {
 
-// Test seam: replaces the rename (return 0 or an errno) and the copy's writes.
+// Test seam: replaces the rename (return 0 or an errno, which chooses the way on) and the
+// copy's writes.
 struct MoveIo {
   std::function<int(int fromFolder, const std::string& from, int toFolder, const std::string& to)>
       rename;
@@ -29,8 +31,8 @@ struct MoveRequest {
   const MoveIo* io = nullptr;
 };
 
-// True when the entry stands at its new place and is gone from the old one; otherwise
-// `error` names the first thing that failed.
-bool MoveEntry(const MoveRequest& request, std::string& error);
+// Success when the entry stands at its new place and is gone from the old one; otherwise
+// the failure names the first thing that failed.
+Status MoveEntry(const MoveRequest& request);
 
 }  // namespace vw

@@ -2,27 +2,20 @@
 
 namespace vw {
 
-bool SplitRelativePath(const std::string& text, std::vector<std::string>& names,
-                       std::string& error) {
-  names.clear();
-  if (!text.empty() && text[0] == '/') {
-    error = "the path " + text + " is absolute; name it relative to the backup";
-    return false;
-  }
+Result<std::vector<std::string>> SplitRelativePath(const std::string& text) {
+  if (!text.empty() && text[0] == '/')
+    return Error("the path " + text + " is absolute; name it relative to the backup");
+  std::vector<std::string> names;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('/', start);
     if (end == std::string::npos) end = text.size();
     std::string name = text.substr(start, end - start);
-    if (name == "..") {
-      error = "the path " + text + " climbs out of the backup with \"..\"";
-      names.clear();
-      return false;
-    }
+    if (name == "..") return Error("the path " + text + " climbs out of the backup with \"..\"");
     if (!name.empty() && name != ".") names.push_back(std::move(name));
     start = end + 1;
   }
-  return true;
+  return names;
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace vw {
 
-// Splits `text` into its names; "." and empty names are dropped, so "." names the whole
-// backup (no names). False, with `error` saying why, for an absolute path or a ".." name.
-bool SplitRelativePath(const std::string& text, std::vector<std::string>& names,
-                       std::string& error);
+// The names of `text`; "." and empty names are dropped, so "." names the whole backup (no
+// names). An absolute path or a ".." name is refused, saying why.
+Result<std::vector<std::string>> SplitRelativePath(const std::string& text);
 
 // The names joined with "/" ("" for none).
 std::string JoinNames(const std::vector<std::string>& names);

@@ -68,11 +68,12 @@ class Restorer {
     if (entry.to.empty()) return;  // the destination itself
     const std::string path = destination_.PathOf(entry.to);
     UniqueFd parent = destination_.Open(ParentNames(entry.to));
-    int error = parent ? 0 : errno;
-    if (parent) MakeFolderAt(parent.get(), entry.to.back(), entry.version, error).reset();
-    if (error != 0) {
+    const Result<UniqueFd> made = parent
+                                      ? MakeFolderAt(parent.get(), entry.to.back(), entry.version)
+                                      : Error(std::strerror(errno));
+    if (!made.ok()) {
       failed_ = true;
-      context_.Log("..failed to create directory " + path + " (" + std::strerror(error) + ")");
+      context_.Log("..failed to create directory " + path + " (" + made.error() + ")");
     } else if (entry.found == Destination::Missing) {
       context_.LogAction("..directory " + path + " created");
     }
@@ -96,16 +97,12 @@ class Restorer {
       ShowBytes(total, copied);
       stop = context_.state.abort;
     };
-    std::string error;
-    bool copied = false;
-    if (!from || !to)
-      error = std::strerror(errno);
-    else
-      copied = CopyFileInto(copy, error);
+    const Status copied = from && to ? CopyFileInto(copy) : Error(std::strerror(errno));
     bytesDone_ += entry.version.st_size;
-    if (!copied) {
+    if (!copied.ok()) {
+      // A copy that the abort stopped is told once, by the abort's own line.
       if (!context_.state.abort)
-        context_.Log("..failed to restore file " + copy.toPath + " (" + error + ")");
+        context_.Log("..failed to restore file " + copy.toPath + " (" + copied.error() + ")");
       return false;
     }
     context_.LogAction("..file " + copy.toPath + " restored");
@@ -139,9 +136,16 @@ bool InsideBackup(const VersionsPlace& place, const std::string& path) {
 }  // namespace
 
 RestoreResult RestoreVersion(EngineContext& context, const RestoreRequest& request) {
-  std::vector<std::string> from, to;
-  std::string error;
-  SplitRelativePath(request.path, from, error);
+  RestoreResult result;
+  const Result<std::vector<std::string>> split = SplitRelativePath(request.path);
+  if (!split.ok()) {
+    // Taken for no names, it would restore the whole backup.
+    result.outcome = RestoreOutcome::Refused;
+    context.Log("Restore refused: " + split.error() + ".");
+    return result;
+  }
+  const std::vector<std::string>& from = split.value();
+  std::vector<std::string> to;
   if (request.intoDestination) {
     if (!from.empty()) to.push_back(from.back());
   } else {
@@ -151,7 +155,6 @@ RestoreResult RestoreVersion(EngineContext& context, const RestoreRequest& reque
   const TreeRoot destination{request.destination, {}};
   const std::string fromPath = version.PathOf(from), toPath = destination.PathOf(to);
   context.Log("Restoring [" + fromPath + "] to [" + toPath + "]..");
-  RestoreResult result;
   if (InsideBackup(request.place, toPath)) {
     result.outcome = RestoreOutcome::Refused;
     context.Log("Restore refused: [" + toPath + "] lies inside the backup.");

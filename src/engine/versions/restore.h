@@ -38,8 +38,8 @@ struct RestoreResult {
   int existing = 0;  // existing files that kept a restore from going ahead (replace would not)
 };
 
-// `request.path` must have passed SplitRelativePath. Every step is a log line; the overall
-// bar shows the bytes written, the file bar the file being written.
+// A `request.path` that SplitRelativePath refuses is refused here too. Every step is a log
+// line; the overall bar shows the bytes written, the file bar the file being written.
 RestoreResult RestoreVersion(EngineContext& context, const RestoreRequest& request);
 
 }  // namespace vw

@@ -39,13 +39,12 @@ class Planner {
   // whose names begin with "." (the versions folder among them); no links, no copy leftovers.
   void AddContent(int folder, const std::vector<std::string>& from,
                   const std::vector<std::string>& to) {
-    std::vector<std::string> names;
-    int error = 0;
-    if (!ReadFolderNames(folder, names, error)) {
-      plan_.unreadable.push_back(version_.PathOf(from) + " (" + std::strerror(error) + ")");
+    const Result<std::vector<std::string>> names = ReadFolderNames(folder);
+    if (!names.ok()) {
+      plan_.unreadable.push_back(version_.PathOf(from) + " (" + names.error() + ")");
       return;
     }
-    for (const std::string& name : names) {
+    for (const std::string& name : names.value()) {
       struct stat st;
       if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       std::vector<std::string> innerFrom = from, innerTo = to;

@@ -9,29 +9,26 @@
 
 #include "engine/fast_copy.h"
 #include "engine/versions/folder_at.h"
-#include "engine/versions/relative_path.h"
 #include "engine/versions/version_stamp.h"
 
 namespace vw {
 
 TreeRoot VersionTreeRoot(const VersionsPlace& place, const std::string& stamp) {
   if (stamp.empty()) return {place.Mirror(), {}};
-  TreeRoot root{place.target, {}};
-  std::string error;
-  SplitRelativePath(place.VersionsBelowTarget(), root.below, error);
+  TreeRoot root{place.target, place.VersionsBelowTarget()};
   root.below.push_back(stamp);
   return root;
 }
 
 std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path,
                                                std::vector<std::string>& unreadable) {
-  std::vector<std::string> names, stamps;
-  int error = 0;
-  if (!ReadFolderNames(root, names, error)) {
-    unreadable.push_back(path + ": " + std::strerror(error));
-    return stamps;
+  const Result<std::vector<std::string>> names = ReadFolderNames(root);
+  if (!names.ok()) {
+    unreadable.push_back(path + ": " + names.error());
+    return {};
   }
-  for (const std::string& name : names) {
+  std::vector<std::string> stamps;
+  for (const std::string& name : names.value()) {
     DayNumber when = 0;
     struct stat st;
     if (ReadVersionStamp(name, when) &&
@@ -43,27 +40,22 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
 }
 
 std::vector<std::string> KeptRunStamps(const VersionsPlace& place) {
-  std::vector<std::string> below, unreadable;
-  std::string error;
-  SplitRelativePath(place.VersionsBelowTarget(), below, error);
-  UniqueFd root = OpenFolderBelow(place.target, below);
+  // What cannot be read offers no runs to choose from; the mirror's copy is offered all the
+  // same, and reading a run's folder says what is wrong with it.
+  UniqueFd root = OpenFolderBelow(place.target, place.VersionsBelowTarget());
   if (!root) return {};
+  std::vector<std::string> unreadable;
   return RunFoldersNewestFirst(root.get(), place.Versions(), unreadable);
 }
 
-bool ListVersionFolder(const TreeRoot& root, const std::vector<std::string>& names,
-                       std::vector<BrowseEntry>& entries, std::string& error) {
-  entries.clear();
+Result<std::vector<BrowseEntry>> ListVersionFolder(const TreeRoot& root,
+                                                   const std::vector<std::string>& names) {
   UniqueFd folder = root.Open(names);
-  std::vector<std::string> children;
-  int code = folder ? 0 : errno;
-  if (code == 0 && !ReadFolderNames(folder.get(), children, code)) folder.reset();
-  if (code != 0) {
-    error = root.PathOf(names) + ": " + std::strerror(code);
-    return false;
-  }
-  std::vector<BrowseEntry> files;
-  for (const std::string& name : children) {
+  const Result<std::vector<std::string>> children =
+      folder ? ReadFolderNames(folder.get()) : Error(std::strerror(errno));
+  if (!children.ok()) return Error(root.PathOf(names) + ": " + children.error());
+  std::vector<BrowseEntry> entries, files;
+  for (const std::string& name : children.value()) {
     struct stat st;
     if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     BrowseEntry entry{name, S_ISDIR(st.st_mode), st.st_size, FileTimeToDayNumber(st.st_mtim)};
@@ -75,7 +67,7 @@ bool ListVersionFolder(const TreeRoot& root, const std::vector<std::string>& nam
     }
   }
   entries.insert(entries.end(), files.begin(), files.end());
-  return true;
+  return entries;
 }
 
 }  // namespace vw

@@ -9,6 +9,7 @@
 #include "engine/versions/tree_root.h"
 #include "engine/versions/versions_place.h"
 #include "util/datetime.h"
+#include "util/result.h"
 
 namespace vw {
 
@@ -33,8 +34,8 @@ struct BrowseEntry {
 
 // The folders and files of the folder `names` below the version's top, folders first and
 // each sorted by name, as the backup holds them: names beginning with "." for folders,
-// links and a copy's leftovers are no part of it. False with `error` when it cannot be read.
-bool ListVersionFolder(const TreeRoot& root, const std::vector<std::string>& names,
-                       std::vector<BrowseEntry>& entries, std::string& error);
+// links and a copy's leftovers are no part of it. "<folder>: <reason>" when it cannot be read.
+Result<std::vector<BrowseEntry>> ListVersionFolder(const TreeRoot& root,
+                                                   const std::vector<std::string>& names);
 
 }  // namespace vw

@@ -19,15 +19,27 @@ KeepResult Failed(const std::string& what, const std::string& path, const std::s
   return result;
 }
 
+// The folder `names` below the open folder `top`, each level made like the mirror folder
+// `like[k]` when missing.
+Result<UniqueFd> MakeFoldersBelow(UniqueFd top, const std::vector<std::string>& names,
+                                  const std::vector<const struct stat*>& like) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    Result<UniqueFd> made = MakeFolderAt(top.get(), names[k], *like[k]);
+    if (!made.ok()) return made;
+    top = std::move(made).value();
+  }
+  return top;
+}
+
 }  // namespace
 
 KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHandler& progress,
                               const MoveIo* io) const {
   const std::string mirror = place_.Mirror();
-  std::vector<std::string> names;
-  std::string error;
-  if (!SplitRelativePath(relative, names, error) || names.empty() ||
-      names.front() == kVersionsFolderName)
+  const Result<std::vector<std::string>> split = SplitRelativePath(relative);
+  if (!split.ok()) return Failed("", PathBelow(mirror, {}), "not an entry of the backup");
+  std::vector<std::string> names = split.value();
+  if (names.empty() || names.front() == kVersionsFolderName)
     return Failed("", PathBelow(mirror, names), "not an entry of the backup");
   const std::string fromPath = PathBelow(mirror, names);
   const std::string leaf = names.back();
@@ -49,28 +61,32 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
                            : S_ISLNK(entry.st_mode) ? "link "
                                                     : "file ";
 
-  std::vector<std::string> toNames;
-  SplitRelativePath(place_.VersionsBelowTarget() + "/" + runStamp_, toNames, error);
-  UniqueFd to = OpenDirectoryLong(place_.target);
-  int failed = to ? 0 : errno;
-  for (std::size_t k = 0; to && k < toNames.size() + names.size(); ++k) {
-    const bool top = k < toNames.size();
-    to = MakeFolderAt(to.get(), top ? toNames[k] : names[k - toNames.size()],
-                      folders[top ? 0 : k - toNames.size() + 1], failed);
+  // The run's folder takes the mirror's owner and bits, each folder below it its mirror
+  // counterpart's.
+  std::vector<std::string> toNames = place_.VersionsBelowTarget();
+  toNames.push_back(runStamp_);
+  std::vector<const struct stat*> like(toNames.size(), &folders[0]);
+  for (std::size_t level = 0; level < names.size(); ++level) {
+    toNames.push_back(names[level]);
+    like.push_back(&folders[level + 1]);
   }
+  UniqueFd target = OpenDirectoryLong(place_.target);
+  const Result<UniqueFd> to =
+      target ? MakeFoldersBelow(std::move(target), toNames, like) : Error(std::strerror(errno));
   const std::string toFolder = PathBelow(RunFolder(), names);
-  if (!to) return Failed(what, fromPath, toFolder + ": " + std::strerror(failed));
+  if (!to.ok()) return Failed(what, fromPath, toFolder + ": " + to.error());
   const std::string toPath = toFolder + "/" + leaf;
 
   MoveRequest move;
   move.fromFolder = from.get();
-  move.toFolder = to.get();
+  move.toFolder = to.value().get();
   move.name = leaf;
   move.fromPath = fromPath;
   move.toPath = toPath;
   move.progress = progress;
   move.io = io;
-  if (!MoveEntry(move, error)) return Failed(what, fromPath, error);
+  if (const Status moved = MoveEntry(move); !moved.ok())
+    return Failed(what, fromPath, moved.error());
   return {KeepResult::Status::Kept, toPath, {".." + what + fromPath + " kept as version", true}};
 }
 

@@ -23,13 +23,12 @@ using FileVisitor = std::function<void(const std::string& relative, const struct
 // of it.
 void VisitFiles(int folder, const std::string& path, const std::string& relative,
                 const FileVisitor& visit, std::vector<std::string>& unreadable) {
-  std::vector<std::string> names;
-  int error = 0;
-  if (!ReadFolderNames(folder, names, error)) {
-    unreadable.push_back(path + ": " + std::strerror(error));
+  const Result<std::vector<std::string>> names = ReadFolderNames(folder);
+  if (!names.ok()) {
+    unreadable.push_back(path + ": " + names.error());
     return;
   }
-  for (const std::string& name : names) {
+  for (const std::string& name : names.value()) {
     struct stat st;
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const std::string inner = relative.empty() ? name : relative + "/" + name;
@@ -87,12 +86,12 @@ void AddEntry(int base, const std::string& basePath, const std::vector<std::stri
 
 VersionListing VersionStore::List(const std::string& relative) const {
   VersionListing listing;
-  std::vector<std::string> names, below;
-  std::string error;
-  if (!SplitRelativePath(relative, names, error)) {
-    listing.unreadable.push_back(error);
+  const Result<std::vector<std::string>> split = SplitRelativePath(relative);
+  if (!split.ok()) {
+    listing.unreadable.push_back(split.error());
     return listing;
   }
+  const std::vector<std::string>& names = split.value();
   if (!names.empty() && names.front() == kVersionsFolderName) return listing;
   const std::string mirror = place_.Mirror();
   UniqueFd mirrorFd = OpenDirectoryLong(mirror);
@@ -101,8 +100,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
   else if (errno != ENOENT)
     listing.unreadable.push_back(mirror + ": " + std::strerror(errno));
 
-  SplitRelativePath(place_.VersionsBelowTarget(), below, error);
-  UniqueFd root = OpenFolderBelow(place_.target, below);
+  UniqueFd root = OpenFolderBelow(place_.target, place_.VersionsBelowTarget());
   const std::string versions = place_.Versions();
   if (!root) {
     if (errno != ENOENT) listing.unreadable.push_back(versions + ": " + std::strerror(errno));
@@ -111,7 +109,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
   for (const std::string& stamp : RunFoldersNewestFirst(root.get(), versions, listing.unreadable)) {
     VersionEntry kept;
     kept.stamp = stamp;
-    ReadVersionStamp(stamp, kept.when);
+    (void)ReadVersionStamp(stamp, kept.when);  // RunFoldersNewestFirst gives only stamps
     UniqueFd run = OpenFolderAt(root.get(), stamp);
     if (!run) continue;
     const std::string runPath = versions + "/" + stamp;

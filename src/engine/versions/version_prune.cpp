@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/versions/folder_at.h"
-#include "engine/versions/relative_path.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 #include "util/remove_tree.h"
@@ -40,22 +39,19 @@ std::string Summary(int removed, int failed) {
 
 std::vector<VersionLogLine> VersionStore::Prune(int keepDays, DayNumber now) const {
   if (keepDays < 1) return {};
-  std::vector<std::string> below;
-  std::string error;
-  SplitRelativePath(place_.VersionsBelowTarget(), below, error);
-  UniqueFd root = OpenFolderBelow(place_.target, below);
+  UniqueFd root = OpenFolderBelow(place_.target, place_.VersionsBelowTarget());
   if (!root && errno == ENOENT) return {};  // nothing kept yet
 
   const std::string versions = place_.Versions();
   std::vector<VersionLogLine> lines = {{"Checking for old versions in " + versions + "..", false}};
-  std::vector<std::string> names;
-  int failure = root ? 0 : errno;
-  if (!root || !ReadFolderNames(root.get(), names, failure)) {
-    lines.push_back({"..failed to read " + versions + " (" + std::strerror(failure) + ")", false});
+  const Result<std::vector<std::string>> names =
+      root ? ReadFolderNames(root.get()) : Error(std::strerror(errno));
+  if (!names.ok()) {
+    lines.push_back({"..failed to read " + versions + " (" + names.error() + ")", false});
     return lines;
   }
   int removed = 0, failed = 0;
-  for (const std::string& name : OldRunFolders(root.get(), names, keepDays, now)) {
+  for (const std::string& name : OldRunFolders(root.get(), names.value(), keepDays, now)) {
     const std::string path = versions + "/" + name;
     if (RemoveTreeAt(root.get(), name)) {
       ++removed;

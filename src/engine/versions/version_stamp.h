@@ -13,6 +13,6 @@ namespace vw {
 std::string VersionStampText(DayNumber when);
 
 // True when `text` is exactly a stamp of a real date and time; `when` receives it.
-bool ReadVersionStamp(std::string_view text, DayNumber& when);
+[[nodiscard]] bool ReadVersionStamp(std::string_view text, DayNumber& when);
 
 }  // namespace vw

@@ -17,12 +17,13 @@ std::string VersionsPlace::Mirror() const {
   return Join(target, mirrorName);
 }
 
-std::string VersionsPlace::VersionsBelowTarget() const {
-  return Join(kVersionsFolderName, mirrorName);
+std::vector<std::string> VersionsPlace::VersionsBelowTarget() const {
+  if (mirrorName.empty()) return {kVersionsFolderName};
+  return {kVersionsFolderName, mirrorName};
 }
 
 std::string VersionsPlace::Versions() const {
-  return Join(target, VersionsBelowTarget());
+  return Join(target, Join(kVersionsFolderName, mirrorName));
 }
 
 VersionsPlace VersionsPlaceOf(const std::string& source, const std::string& target,

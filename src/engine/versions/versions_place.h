@@ -6,6 +6,7 @@
 // in <target>/.vaultwick-versions (a dot folder: no run lists it as backup).
 
 #include <string>
+#include <vector>
 
 namespace vw {
 
@@ -13,12 +14,12 @@ inline constexpr const char* kVersionsFolderName = ".vaultwick-versions";
 
 struct VersionsPlace {
   std::string target;      // the item's target folder as the file system resolves it
-  std::string mirrorName;  // "" when the mirror is the target itself
+  std::string mirrorName;  // one name; "" when the mirror is the target itself
 
   std::string Mirror() const;
-  // The versions folder below the target (".vaultwick-versions[/<mirror name>]"), which is
-  // opened from the target one name at a time without following links.
-  std::string VersionsBelowTarget() const;
+  // The names of the versions folder below the target (".vaultwick-versions" [, <mirror
+  // name>]), which is opened from the target one name at a time without following links.
+  std::vector<std::string> VersionsBelowTarget() const;
   std::string Versions() const;  // the same as a full path
 };
 

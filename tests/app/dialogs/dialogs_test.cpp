@@ -252,7 +252,7 @@ TEST_F(SelectBackupTest, StartThroughTheEngineStampsTheItemAndRefreshesTheDialog
   Tf_select_backup dialog(
       settings_, state_,
       [&engine](const std::string& name, const std::string& from, const std::string& to) {
-        engine.Backup(name, from, to);
+        (void)engine.Backup(name, from, to);
       },
       store_.get(), owner_.get());
   dialog.ShowDialog();

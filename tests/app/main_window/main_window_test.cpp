@@ -365,6 +365,30 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
+// A restore writes into a source folder: while it goes on, neither the schedule nor the
+// Backup button starts a run, which could copy a half-restored file into the mirror.
+TEST_F(MainWindowTest, NoRunStartsWhileARestoreIsGoingOn) {
+  NotFirstStart();
+  Open();
+  bool restoring = true;
+  context_->hooks.restoreBusy = [&] { return restoring; };
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  window_->Tick();
+  EXPECT_FALSE(context_->RunActive());
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Waiting for the restore to end");
+  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rWaiting for the restore to end");
+  Click("BackupButton");
+  EXPECT_FALSE(context_->RunActive());
+  EXPECT_EQ(Count("Cannot start backup while a restore is running."), 1);
+  EXPECT_EQ(Count(Header(source)), 0);
+
+  restoring = false;
+  window_->Tick();
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
+}
+
 TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
   NotFirstStart();
   TfVaultwick& window = Open();

@@ -252,6 +252,48 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
             "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
 }
 
+// "Start when the target folder becomes available" is part of the item being edited: shown
+// when a row is selected, taken by Add and Modify, reset by Remove, stored with the row.
+TEST_F(SettingsWindowTest, TheTargetArrivalBoxBelongsToTheItem) {
+  const std::string waiting = "/a||/ta||Manual||1:00:00||x||When target arrives||";
+  settings_.backupList = ItemsOfRows({waiting, "/b||/tb||Manual||2:00:00||y||"});
+  ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
+  Open();
+  auto* check = Find<TLumo_checkbox>("CheckboxTargetArrives");
+  EXPECT_EQ(check->caption(), "Start when the target folder becomes available");
+  EXPECT_FALSE(check->checked());
+  Items()->setCurrentRow(0);
+  EXPECT_TRUE(check->checked());
+  Items()->setCurrentRow(1);
+  EXPECT_FALSE(check->checked());
+
+  Click("CheckboxTargetArrives");
+  EXPECT_TRUE(check->checked());
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[1]), "/b||/tb||Manual||2:00:00||y||");
+  Click("Lumo_grbutton21");  // Modify
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
+            "/b||/tb||Manual||2:00:00||y||When target arrives||");
+  Items()->setCurrentRow(0);
+  Click("CheckboxTargetArrives");
+  Click("Lumo_grbutton21");
+  EXPECT_EQ(FormatBackupRow(settings_.backupList[0]), "/a||/ta||Manual||1:00:00||x||");
+
+  SetFields("/c", target_, "Manual", "1:00:00");
+  Click("CheckboxTargetArrives");
+  Click("Lumo_grbutton20");  // Add
+  ASSERT_EQ(settings_.backupList.size(), 3u);
+  EXPECT_TRUE(settings_.backupList[2].StartsWhenTargetArrives());
+  EXPECT_TRUE(Boxes().empty());
+
+  Click("Lumo_grbutton22");  // Remove
+  EXPECT_FALSE(check->checked());
+  Click("Lumo_grbutton4");  // Apply
+  const Settings stored = Reloaded();
+  EXPECT_EQ(stored.backupList, settings_.backupList);
+  ASSERT_EQ(stored.backupList.size(), 2u);
+  EXPECT_TRUE(stored.backupList[1].StartsWhenTargetArrives());
+}
+
 TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   settings_.backupList = ItemsOfRows({"A||", "B||", "C||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
@@ -510,14 +552,14 @@ TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
   };
   Field("Edit_SourceFolder")->setFocus(Qt::TabFocusReason);
   QStringList order;
-  for (int n = 0; n < 13; ++n) {
+  for (int n = 0; n < 14; ++n) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     order.push_back(focused());
   }
   EXPECT_EQ(order, (QStringList{"Lumo_grbutton19", "Edit_TargetFolder", "Lumo_grbutton5",
-                                "ComboBox2", "Edit11", "Lumo_listbox1", "Lumo_grbutton20",
-                                "Lumo_grbutton21", "Lumo_grbutton22", "Lumo_grbutton1",
-                                "Lumo_grbutton2", "checkbox3", "Checkbox10"}));
+                                "ComboBox2", "Edit11", "CheckboxTargetArrives", "Lumo_listbox1",
+                                "Lumo_grbutton20", "Lumo_grbutton21", "Lumo_grbutton22",
+                                "Lumo_grbutton1", "Lumo_grbutton2", "checkbox3", "Checkbox10"}));
 
   SetFields("/src", target_, "Manual", "1:00:00");
   auto* type = Find<QComboBox>("ComboBox2");
