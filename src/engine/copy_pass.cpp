@@ -185,10 +185,7 @@ class CopyPass {
       return Then::NextFile;
     }
     if (!t && !MakeWayForNewFile(folder.value(), place, dst)) return Failed();
-    // The copy about to be replaced goes to the run's versions first, when it keeps them.
-    if (t && KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed)
-      return Failed();
-    return CopyFile(folder.value(), place, src, dst, source.size);
+    return CopyFile(folder.value(), place, src, dst, source.size, t.has_value());
   }
 
   void CarryModeBits(std::size_t i, const Place& place) {
@@ -230,12 +227,23 @@ class CopyPass {
            mirror_.ClearForFile(folder, place.leaf, dst);
   }
 
+  // `replacing`: the backup has a copy under this name, which a run that keeps versions
+  // moves there once the new copy is complete, so a copy that fails leaves it in place.
   Then CopyFile(int folder, const Place& place, const std::string& src, const std::string& dst,
-                std::int64_t size) {
+                std::int64_t size, bool replacing) {
     context_.state.stopCopy = false;
     context_.state.SetLastCopyErrorMsg("");
     CopyReport report;
-    if (FastCopyFileAt(src, folder, place.leaf, dst, handler_, io_, &report)) {
+    bool keepFailed = false;  // its line is logged already
+    BeforeReplace keepOldCopy;
+    if (replacing && context_.versions) {
+      keepOldCopy = [this, &place, &keepFailed] {
+        keepFailed =
+            KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed;
+        return !keepFailed;
+      };
+    }
+    if (FastCopyFileAt(src, folder, place.leaf, dst, handler_, io_, &report, keepOldCopy)) {
       if (!report.read) {
         context_.Log("..failed to get " + src + " attributes");
       } else if (!report.set) {
@@ -244,6 +252,7 @@ class CopyPass {
       ++counts_.copied;
       return Then::NextFile;
     }
+    if (keepFailed) return Failed();
     if (report.sourceChanged) {
       context_.Log("..file " + src + " changed while copying");
     } else {

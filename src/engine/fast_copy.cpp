@@ -50,9 +50,14 @@ class TemporaryTarget {
     return Error(std::strerror(errno));
   }
   int fd() const { return fd_.get(); }
+  // Some file systems tell a failed write only here.
+  Status Close() {
+    if (close(fd_.release()) != 0) return Error(std::strerror(errno));
+    return {};
+  }
   // Renames over the target; a link at the target's name is replaced, never followed.
   Status Commit() {
-    if (close(fd_.release()) != 0 || renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0)
+    if (renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0)
       return Error(std::strerror(errno));
     name_.clear();
     return {};
@@ -281,7 +286,7 @@ bool FastCopyFile(const std::string& source, const std::string& target,
 
 bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
                     const std::string& target, const CopyProgressHandler& handler, const CopyIo* io,
-                    CopyReport* report) {
+                    CopyReport* report, const BeforeReplace& beforeReplace) {
   CopyNotifier notify(handler, source, target);
   struct stat opened;
   UniqueFd in = OpenSource(source, opened);
@@ -315,7 +320,10 @@ bool FastCopyFileAt(const std::string& source, int targetFolder, const std::stri
     report->read = known;
     report->set = known && TakeSourceOwnerAndMode(out.fd(), now);
   }
-  if (const Status committed = out.Commit(); !committed.ok()) {
+  Status committed = out.Close();
+  if (committed.ok() && beforeReplace && !beforeReplace()) return false;
+  if (committed.ok()) committed = out.Commit();
+  if (!committed.ok()) {
     notify(size, size, "Exception: Cannot create file " + target + ". " + committed.error());
     return false;
   }

@@ -33,6 +33,12 @@ struct CopyReport {
   bool sourceChanged = false;
 };
 
+// Called once the copy is complete and closed, just before it takes the target's name: the
+// copy pass keeps the old copy as a version there, so a copy that fails never costs it. False
+// discards the copy and leaves the target as it is; the hook tells its own failure, the
+// handler hears nothing of it.
+using BeforeReplace = std::function<bool()>;
+
 // 4096-byte blocks, a third of the file, at least 20480 bytes once the file has 61440, at
 // most 8 MiB.
 std::size_t CopyChunkSize(std::int64_t sourceSize);
@@ -47,7 +53,8 @@ std::size_t CopyChunkSize(std::int64_t sourceSize);
 [[nodiscard]] bool FastCopyFileAt(const std::string& source, int targetFolder,
                                   const std::string& targetName, const std::string& targetPath,
                                   const CopyProgressHandler& handler, const CopyIo* io = nullptr,
-                                  CopyReport* report = nullptr);
+                                  CopyReport* report = nullptr,
+                                  const BeforeReplace& beforeReplace = {});
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/versions/version_stamp.h"
 #include "engine_fixture.h"
 #include "util/datetime.h"
+#include "versions_fixture.h"
 
 namespace vw {
 namespace {
@@ -19,6 +21,7 @@ using ::testing::Contains;
 using ::testing::Not;
 using vw::testing::ReadFile;
 namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
 
 class RunVersionsTest : public ::testing::Test, public testing::EngineFixture {
  protected:
@@ -86,6 +89,52 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
     EXPECT_EQ(RunFolders(), runs);
     EXPECT_THAT(Lines(),
                 Not(Contains(::testing::HasSubstr(".vaultwick-versions/" + runs[0] + "/"))));
+  }
+}
+
+// A copy that cannot be completed, or whose old copy cannot be kept, leaves the backup's copy
+// in its place and no temporary file beside it; nothing is kept, and the run says it failed.
+TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
+  const CopyIo fullDisk{[](int, const void*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  }};
+  struct Case {
+    const char* name;
+    const CopyIo* io;
+    bool versionsBlocked;  // a file where the versions folder belongs
+    std::string line;
+  } cases[] = {
+      {"the copy fails", &fullDisk, false,
+       "..failed to copy " + source + "/data.bin (68,36 KB): Write failed at pos 0"},
+      {"keeping fails", nullptr, true,
+       "..failed to keep file " + Mirror() + "/data.bin as version ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(source);
+    fs::remove_all(target);
+    fs::create_directories(source);
+    fs::create_directories(target);
+    settings.keepversionsdays = 0;
+    temp.WriteFile("src/data.bin", "old good copy");
+    ASSERT_TRUE(RunBackup());
+    temp.WriteFile("src/data.bin", std::string(70000, 'n'));
+    settings.keepversionsdays = 7;
+    if (c.versionsBlocked) temp.WriteFile("tgt/.vaultwick-versions", "in the way");
+    engine.SetCopyIo(c.io);
+    ClearLog();
+    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::CompletedWithErrors);
+    engine.SetCopyIo(nullptr);
+    EXPECT_THAT(Lines(), Contains(::testing::StartsWith(c.line)));
+    EXPECT_THAT(Lines(), Contains("..error(s) while copying, 0/1 files copied"));
+    EXPECT_EQ(testing::TreeOf(Mirror()), (Tree{{"data.bin", "old good copy"}}));
+    if (c.versionsBlocked) {
+      // The keeping's line tells the failure; the copy itself did not fail.
+      EXPECT_THAT(Lines(), Not(Contains(::testing::StartsWith("..failed to copy "))));
+    } else {
+      EXPECT_TRUE(testing::TreeOf(Versions()).empty());
+    }
   }
 }
 
