@@ -224,7 +224,7 @@ class CopyPass {
   // be taken by a folder, and the listing knows every folder of the backup.
   bool MakeWayForNewFile(int folder, const Place& place, const std::string& dst) {
     return !ListedFolder(targetList_, std::string(place.relative) + "/") ||
-           mirror_.ClearForFile(folder, place.leaf, dst);
+           mirror_.ClearForFile(folder, place.leaf, place.relative, dst);
   }
 
   // `replacing`: the backup has a copy under this name, which a run that keeps versions

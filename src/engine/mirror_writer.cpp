@@ -10,6 +10,7 @@
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
 #include "engine/versions/folder_at.h"
+#include "engine/versions/keep_in_pass.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -55,7 +56,21 @@ MirrorWriter::MirrorWriter(EngineContext& context, const std::string& mirrorRoot
   if (sourceRoot_.empty() || sourceRoot_.back() != '/') sourceRoot_ += '/';
 }
 
-bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& path) {
+MirrorWriter::OtherKind MirrorWriter::KeepOtherKind(std::string_view relative) {
+  switch (KeepBeforeRemoval(context_, std::string(relative))) {
+    case KeptBeforeRemoval::Kept:
+    case KeptBeforeRemoval::Missing:
+      return OtherKind::Kept;
+    case KeptBeforeRemoval::Failed:
+      return OtherKind::NotKept;
+    case KeptBeforeRemoval::VersionsOff:
+      break;
+  }
+  return OtherKind::Remove;
+}
+
+bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& relative,
+                                  const std::string& path) {
   struct stat st;
   if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode)) return true;
@@ -72,6 +87,8 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
     context_.Log("..cannot replace file " + path + " by a folder while synchronize is off");
     return false;
   }
+  if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
+    return kept == OtherKind::Kept;
   if (unlinkat(parent, name.c_str(), 0) != 0) {
     context_.Log("..failed to delete file " + path + " (1)");
     return false;
@@ -81,12 +98,13 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
 }
 
 Result<UniqueFd> MirrorWriter::OpenLevel(int parent, const std::string& name,
-                                         const std::string& path, const std::string& source,
-                                         bool below, bool& created) {
+                                         const std::string& relative, const std::string& path,
+                                         const std::string& source, bool below, bool& created) {
   UniqueFd fd = OpenFolderAt(parent, name);
   if (fd) return fd;
   if (errno != ENOENT) {
-    if (!below || (errno != ENOTDIR && errno != ELOOP) || !RemoveObstacle(parent, name, path))
+    if (!below || (errno != ENOTDIR && errno != ELOOP) ||
+        !RemoveObstacle(parent, name, relative, path))
       return Error(std::strerror(errno ? errno : ENOTDIR));
   }
   // Private until it has the source folder's bits: nobody looks in while it fills.
@@ -111,7 +129,8 @@ Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative)
     if (leaf.empty()) {
       fds_.push_back(std::move(parent));
     } else {
-      Result<UniqueFd> root = OpenLevel(parent.get(), leaf, rootPath_, sourceRoot_, false, created);
+      Result<UniqueFd> root =
+          OpenLevel(parent.get(), leaf, "", rootPath_, sourceRoot_, false, created);
       if (!root.ok()) return Error(root.error());
       fds_.push_back(std::move(root).value());
     }
@@ -125,15 +144,19 @@ Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative)
     ++common;
   names_.resize(common);
   fds_.resize(common + 1);
-  std::string path = rootPath_, source = sourceRoot_;
+  std::string path = rootPath_, source = sourceRoot_, below;
   for (std::size_t k = 0; k < common; ++k) {
     path += '/' + names_[k];
     source += names_[k] + '/';
+    below += names_[k] + '/';
   }
   for (std::size_t k = common; k < wanted.size(); ++k) {
     path += '/' + wanted[k];
     source += wanted[k] + '/';
-    Result<UniqueFd> next = OpenLevel(fds_.back().get(), wanted[k], path, source, true, created);
+    below += wanted[k];
+    Result<UniqueFd> next =
+        OpenLevel(fds_.back().get(), wanted[k], below, path, source, true, created);
+    below += '/';
     if (!next.ok()) return Error(next.error());
     names_.push_back(wanted[k]);
     fds_.push_back(std::move(next).value());
@@ -154,7 +177,8 @@ bool MirrorWriter::MatchSource(std::string_view relative, const std::string& lea
   return opened.ok() && MatchSourceAt(opened.value().fd, leaf, source, folder);
 }
 
-bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, const std::string& path) {
+bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, std::string_view relative,
+                                const std::string& path) {
   struct stat st;
   if (fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
     return true;  // nothing there, or a file or link that the copy replaces
@@ -162,6 +186,9 @@ bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, const std::stri
     context_.Log("..cannot replace folder " + path + " by a file while synchronize is off");
     return false;
   }
+  // The folder may hold what no listing saw (dot folders, masked files): kept whole.
+  if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
+    return kept == OtherKind::Kept;
   if (!RemoveTreeAt(fd, leaf)) {
     context_.Log("..failed to remove directory " + path + " (1)");
     return false;

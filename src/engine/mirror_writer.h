@@ -4,7 +4,8 @@
 // made (private first, then with the source folder's permission bits). A link met where a
 // folder belongs is removed, never followed; an entry of the other kind than the source has
 // (a file where the source has a folder, a folder where it has a file) is removed under
-// synchronize and refused without it. The working folder itself is never removed.
+// synchronize (moved to the run's versions when it keeps them) and refused without it. The
+// working folder itself is never removed.
 
 #include <sys/stat.h>
 
@@ -36,9 +37,11 @@ class MirrorWriter {
   // Opens the folder `relative` ("" or "a/b/") below the working folder, making what is
   // missing. A failure is the errno's text.
   Result<OpenedFolder> Open(std::string_view relative);
-  // Makes way for the file `leaf` in the open folder `fd`; `path` names it in lines. False
-  // (with its line logged) when something stays in the way.
-  [[nodiscard]] bool ClearForFile(int fd, const std::string& leaf, const std::string& path);
+  // Makes way for the file `leaf` in the open folder `fd`; `relative` is the file below the
+  // working folder, `path` names it in lines. False (with its line logged) when something
+  // stays in the way.
+  [[nodiscard]] bool ClearForFile(int fd, const std::string& leaf, std::string_view relative,
+                                  const std::string& path);
 
   // Gives the existing entry `leaf` of the folder `relative` ("" with an empty leaf: the
   // working folder itself) the owner (when root) and permission bits of `source`, when they
@@ -47,12 +50,18 @@ class MirrorWriter {
                                  const struct stat& source, bool folder);
 
  private:
-  // Opens (or makes, setting `created`) `name` in `parent`; `path` is its full name, `source`
-  // the source folder it mirrors. Obstacles are removed only below the working folder
-  // (`below`).
-  Result<UniqueFd> OpenLevel(int parent, const std::string& name, const std::string& path,
-                             const std::string& source, bool below, bool& created);
-  [[nodiscard]] bool RemoveObstacle(int parent, const std::string& name, const std::string& path);
+  // Opens (or makes, setting `created`) `name` in `parent`; `relative` is it below the working
+  // folder ("a/b"), `path` its full name, `source` the source folder it mirrors. Obstacles
+  // are removed only below the working folder (`below`).
+  Result<UniqueFd> OpenLevel(int parent, const std::string& name, const std::string& relative,
+                             const std::string& path, const std::string& source, bool below,
+                             bool& created);
+  [[nodiscard]] bool RemoveObstacle(int parent, const std::string& name,
+                                    const std::string& relative, const std::string& path);
+  // An entry of the other kind than the source's, about to go under synchronize: a run that
+  // keeps versions moves it there instead (a failure's line is logged).
+  enum class OtherKind { Kept, NotKept, Remove };
+  OtherKind KeepOtherKind(std::string_view relative);
 
   EngineContext& context_;
   std::string rootPath_;    // without a trailing separator

@@ -138,6 +138,66 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
   }
 }
 
+// Under synchronize an entry of the other kind than the source's goes: a folder where the
+// source now has a file, a file where it now has a folder. With versions on it is kept whole,
+// also what the listing never saw in it (a dot folder, a masked file); without, as ever.
+TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
+  struct Case {
+    bool folderBecomesFile;
+    bool versions;
+    Tree kept;  // below the run's folder
+    std::string line;
+  } cases[] = {
+      {true,
+       true,
+       {{"x", "<dir>"}, {"x/a.txt", "a"}, {"x/.cache", "<dir>"}, {"x/.cache/c", "c"}},
+       "..directory " + Mirror() + "/x kept as version"},
+      {true, false, {}, "..directory " + Mirror() + "/x removed"},
+      {false, true, {{"x", "a file"}}, "..file " + Mirror() + "/x kept as version"},
+      {false, false, {}, "..file " + Mirror() + "/x deleted"},
+  };
+  settings.synchronize = true;
+  settings.showactions = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folderBecomesFile ? "folder to file" : "file to folder") +
+                 (c.versions ? ", versions" : ""));
+    fs::remove_all(source);
+    fs::remove_all(target);
+    fs::create_directories(source);
+    fs::create_directories(target);
+    settings.keepversionsdays = 0;
+    settings.maskList.clear();
+    if (c.folderBecomesFile) {
+      temp.WriteFile("src/x/a.txt", "a");
+      ASSERT_TRUE(RunBackup());
+      testing::VersionsFixture::WriteAt(Mirror() + "/x/.cache/c", "c");
+      fs::remove_all(source + "/x");
+      temp.WriteFile("src/x", "now a file");
+    } else {
+      temp.WriteFile("src/y", "y");
+      ASSERT_TRUE(RunBackup());
+      testing::VersionsFixture::WriteAt(Mirror() + "/x", "a file");
+      temp.WriteFile("src/x/inner.txt", "now in a folder");
+      // The masked file is not listed: the deletion pass leaves it to the copy pass.
+      settings.maskList = {"x"};
+    }
+    settings.keepversionsdays = c.versions ? 7 : 0;
+    ClearLog();
+    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    EXPECT_THAT(Lines(), Contains(c.line));
+    if (c.folderBecomesFile) {
+      EXPECT_EQ(ReadFile(Mirror() + "/x"), "now a file");
+    } else {
+      EXPECT_EQ(ReadFile(Mirror() + "/x/inner.txt"), "now in a folder");
+    }
+    const std::vector<std::string> runs = RunFolders();
+    ASSERT_EQ(runs.size(), c.versions ? 1u : 0u);
+    if (c.versions) {
+      EXPECT_EQ(testing::TreeOf(Versions() + "/" + runs[0]), c.kept);
+    }
+  }
+}
+
 TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
   settings.keepversionsdays = 7;
   temp.WriteFile("src/a.txt", "a");
