@@ -209,8 +209,8 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   EXPECT_FALSE(RunBackup());
   std::int64_t available = 0, total = 0;
   ASSERT_TRUE(DiskFreeSpace(target, available, total));
-  // Other work on the machine may change the free space between the run's look and this
-  // one: the figure may differ by a few MB, the rest of the question not at all.
+  // Other work on the machine (the package test writes over a hundred MB) may change the
+  // free space between the run's look and this one; a wrong unit would be off 1024-fold.
   const std::string question = host.calls.back();
   const std::string before = "confirm: Only ",
                     after = " MBytes free on target drive /. Abort backup?";
@@ -220,7 +220,7 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   const std::string figure =
       question.substr(before.size(), question.size() - before.size() - after.size());
   ASSERT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
-  EXPECT_NEAR(std::stoll(figure), available / 1024 / 1024, 64);
+  EXPECT_NEAR(std::stoll(figure), available / 1024 / 1024, 1024);
   EXPECT_EQ(Lines().back(), "..Aborted by user.");
 
   ClearLog();
