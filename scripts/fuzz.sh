@@ -15,7 +15,8 @@ build=${VAULTWICK_FUZZ_BUILD_DIR:-build-fuzz}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVAULTWICK_FUZZ=ON -DVAULTWICK_GUI=OFF -DVAULTWICK_TESTS=OFF "${launcher[@]}" >/dev/null
+  -DVAULTWICK_FUZZ=ON -DVAULTWICK_GUI=OFF -DVAULTWICK_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  "${launcher[@]}" >/dev/null
 cmake --build "$build" --target fuzzers -j "$(nproc)"
 
 targets=("$@")

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  lld  # links the test builds in a third of the time
   libgtest-dev libgmock-dev
   clang libclang-rt-dev  # the fuzz targets (libFuzzer) and the ThreadSanitizer build
   clang-format  # the test command checks the layout of every C++ source

@@ -15,7 +15,7 @@ bash scripts/format-check.sh || format=$?
 
 build=${VAULTWICK_TEST_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_SANITIZE=ON \
-  -DVAULTWICK_WERROR=ON >/dev/null
+  -DVAULTWICK_WERROR=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -22,6 +22,7 @@ build=${VAULTWICK_TSAN_BUILD_DIR:-build-tsan}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_TSAN=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   "${launcher[@]}" >/dev/null
 
 targets=(

@@ -104,7 +104,8 @@ void LogBook::RotateIfTooLarge() const {
   struct stat st {};
   if (::stat(LogFilePath().c_str(), &st) != 0 || st.st_size <= limit) return;
   // One rename both keeps the old lines and starts a new file; unlike copy-then-delete it
-  // cannot lose the lines when the copy fails. Its outcome is not examined.
+  // cannot lose the lines when the copy fails. When it fails, the lines go on into the
+  // larger file and none is lost, so its outcome is not examined.
   std::rename(LogFilePath().c_str(), OldLogFilePath().c_str());
 }
 

@@ -30,7 +30,7 @@ static_assert(kMaxListRows == 100000, "kBackupListFull names the cap");
 // Add and Modify refuse a row that would not read back whole once stamped.
 Status CheckRowStorable(const BackupItemFields& fields) {
   const std::string row = MakeBackupRow(fields, std::string(kLastBackupRoom, '0'));
-  if (!ReadsBackWhole(row)) return Error(kBackupItemTooLong);
+  if (!ReadsBackWhole(row)) return Error(BackupItemTooLong(fields.startWhenTargetArrives));
   return {};
 }
 
@@ -40,6 +40,16 @@ Status CheckFolders(const BackupItemFields& fields, const std::vector<BackupItem
 }
 
 }  // namespace
+
+std::string BackupItemTooLong(bool startWhenTargetArrives) {
+  // The row of four empty fields, stamped, shows what the columns themselves take.
+  BackupItemFields empty{"", "", "", ""};
+  empty.startWhenTargetArrives = startWhenTargetArrives;
+  const std::size_t taken = MakeBackupRow(empty, std::string(kLastBackupRoom, '0')).size();
+  return "This backup item is too long to be stored: Source, Target, Type and Interval may hold "
+         "at most " +
+         std::to_string(kIniValueMaxChars - taken) + " characters together.";
+}
 
 std::string GetColValue(const std::vector<std::string>& rows, int row, int column) {
   if (!HasRow(rows, row)) return "";

@@ -33,9 +33,9 @@ inline constexpr const char* kFolderNameUnstorable =
 // A row must read back whole from the settings file (values read back cut at 2047
 // characters). Add and Modify keep room for any Last Backup stamp.
 inline constexpr std::size_t kLastBackupRoom = 64;
-inline constexpr const char* kBackupItemTooLong =
-    "This backup item is too long to be stored: Source, Target, Type and Interval may hold at "
-    "most 1973 characters together.";
+// The refusal names the room the four fields have: 1973 characters, less the column that
+// marks an item started when its target arrives.
+std::string BackupItemTooLong(bool startWhenTargetArrives);
 
 inline constexpr const char* kBackupListFull =
     "The backup list is full: it cannot hold more than 100000 items.";

@@ -209,11 +209,18 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   EXPECT_FALSE(RunBackup());
   std::int64_t available = 0, total = 0;
   ASSERT_TRUE(DiskFreeSpace(target, available, total));
-  const std::string question = "confirm: Only " + std::to_string(available / 1024 / 1024) +
-                               " MBytes free on target drive /. Abort backup?";
-  EXPECT_EQ(host.calls.back().substr(0, 20), question.substr(0, 20));
-  EXPECT_EQ(host.calls.back().substr(host.calls.back().size() - 40),
-            question.substr(question.size() - 40));
+  // Other work on the machine (the package test writes over a hundred MB) may change the
+  // free space between the run's look and this one; a wrong unit would be off 1024-fold.
+  const std::string question = host.calls.back();
+  const std::string before = "confirm: Only ",
+                    after = " MBytes free on target drive /. Abort backup?";
+  ASSERT_EQ(question.substr(0, before.size()), before);
+  ASSERT_GT(question.size(), before.size() + after.size());
+  EXPECT_EQ(question.substr(question.size() - after.size()), after);
+  const std::string figure =
+      question.substr(before.size(), question.size() - before.size() - after.size());
+  ASSERT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
+  EXPECT_NEAR(std::stoll(figure), available / 1024 / 1024, 1024);
   EXPECT_EQ(Lines().back(), "..Aborted by user.");
 
   ClearLog();

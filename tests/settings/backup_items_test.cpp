@@ -294,23 +294,35 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
 }
 
 // A row must read back whole from the settings file, stamp included: Source, Target, Type and
-// Interval may hold 1973 characters together, counted as characters, not bytes.
+// Interval may hold 1973 characters together, counted as characters, not bytes; an item
+// started when its target arrives gives 21 of them to its column, and the refusal says so.
 TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
-  const std::size_t room = 1973 - target.size() - std::string("Manual1:00:00").size();
-  std::string fits = "/";
-  while (fits.size() < 1 + 2 * (room - 1)) fits += "\u00E9";  // two bytes, one character
-  const BackupItemFields longest{fits, target, "Manual", "1:00:00"};
-  const BackupItemFields tooLong{fits + "x", target, "Manual", "1:00:00"};
+  for (const bool whenTargetArrives : {false, true}) {
+    SCOPED_TRACE(whenTargetArrives ? "started when the target arrives" : "plain item");
+    const std::size_t total = whenTargetArrives ? 1952 : 1973;
+    items = ItemsOfRows({"first||t||Manual||1:00:00||stamp||"});
+    const std::size_t room = total - target.size() - std::string("Manual1:00:00").size();
+    std::string fits = "/";
+    while (fits.size() < 1 + 2 * (room - 1)) fits += "\u00E9";  // two bytes, one character
+    BackupItemFields longest{fits, target, "Manual", "1:00:00"};
+    longest.startWhenTargetArrives = whenTargetArrives;
+    BackupItemFields tooLong = longest;
+    tooLong.source += "x";
 
-  EXPECT_EQ(FailureText(Add(tooLong)), kBackupItemTooLong);
-  EXPECT_EQ(FailureText(ModifyBackupItem(tooLong, items, 0)), kBackupItemTooLong);
-  EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
+    const std::string refusal =
+        "This backup item is too long to be stored: Source, Target, Type and Interval may hold "
+        "at most " +
+        std::to_string(total) + " characters together.";
+    EXPECT_EQ(FailureText(Add(tooLong)), refusal);
+    EXPECT_EQ(FailureText(ModifyBackupItem(tooLong, items, 0)), refusal);
+    EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
 
-  ASSERT_TRUE(OkAndTrue(Add(longest)));
-  ASSERT_TRUE(OkAndTrue(ModifyBackupItem(longest, items, 0)));
-  for (int row : {0, 1}) {
-    EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')));
-    EXPECT_TRUE(ReadsBackWhole(FormatBackupRow(items[static_cast<std::size_t>(row)])));
+    ASSERT_TRUE(OkAndTrue(Add(longest)));
+    ASSERT_TRUE(OkAndTrue(ModifyBackupItem(longest, items, 0)));
+    for (int row : {0, 1}) {
+      EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')));
+      EXPECT_TRUE(ReadsBackWhole(FormatBackupRow(items[static_cast<std::size_t>(row)])));
+    }
   }
 }
 
