@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ struct RestoreCase {
   const char* expectFile;  // below the source folder, or below the chosen folder
   const char* expectText;
 };
+
+// Named in test listings by its row, not by its bytes.
+void PrintTo(const RestoreCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class RestoreWindowCases : public RestoreWindowTest,
                            public ::testing::WithParamInterface<RestoreCase> {};
