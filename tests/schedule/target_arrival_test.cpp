@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "common/log_lines.h"
-#include "common/mirror_name.h"
-#include "common/scripted_host.h"
-#include "common/temp_dir.h"
-#include "engine/backup_engine.h"
+#include "engine/engine_fixture.h"
 #include "schedule/scheduler.h"
 #include "settings/backup_items.h"
 #include "util/paths.h"
@@ -30,19 +27,16 @@ class StatusRecorder : public SchedulerView {
   void SetTrayHint(const std::string& hint) override { hints.push_back(hint); }
 };
 
-class TargetArrival : public ::testing::Test {
+// The engine's item over two temporary trees, its target folder not there yet (a drive not
+// plugged in), started by the scheduler on a clock the test moves.
+class TargetArrival : public ::testing::Test, protected EngineFixture {
  protected:
   TargetArrival()
-      : source(temp.MakeDir("src")),
-        target(temp / "usb"),
-        data(temp.MakeDir("data") + "/"),
-        store(data),
-        log(settings, data),
-        engine(settings, store, log, host, state),
-        scheduler(settings, host, state, view,
+      : scheduler(settings, host, state, view,
                   [this](const std::string& name, const std::string& from, const std::string& to) {
                     return engine.Run(name, from, to);
                   }) {
+    rmdir(target.c_str());
     temp.WriteFile("src/notes.txt", "notes");
     scheduler.SetClock([this] { return now; });
     scheduler.SetTargetTest([this](const std::string& folder) {
@@ -60,16 +54,7 @@ class TargetArrival : public ::testing::Test {
     now += kSecond;
     return scheduler.Tick();
   }
-  std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
 
-  TempDir temp;
-  std::string source, target, data;
-  Settings settings;
-  SettingsStore store;
-  LogBook log;
-  ScriptedHost host;
-  RunState state;
-  BackupEngine engine;
   StatusRecorder view;
   Scheduler scheduler;
   DayNumber now = kNoon + 0.5 * kSecond;
@@ -102,7 +87,7 @@ TEST_F(TargetArrival, AWaitingItemStartsWithinTenSecondsOfItsFolderAppearing) {
   ASSERT_TRUE(outcome.started);
   EXPECT_TRUE(outcome.run.Succeeded());
   EXPECT_LE(now - arrived, 10 * kSecond);
-  EXPECT_EQ(ReadFile(target + "/" + MirrorNameOf(source) + "/notes.txt"), "notes");
+  EXPECT_EQ(ReadFile(Mirror() + "/notes.txt"), "notes");
   const std::vector<std::string> lines = Lines();
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("not available") != std::string::npos;
