@@ -9,7 +9,7 @@
 # Builds a release vaultwick-cli without sanitizers in build-faults (their runtime and an
 # LD_PRELOAD injector do not mix) and the injector tools/faults/fault_shim.c. The cases are
 # planned from a seed (VAULTWICK_FAULTS_SEED, default 25) and run on VAULTWICK_FAULTS_JOBS
-# workers (default 2) until SECONDS are spent. Exits 1 when an invariant was violated.
+# workers (default 2) until SECONDS are spent (the figures count the whole run). Exits 1 when an invariant was violated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +22,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAULTWICK_GUI=OFF \
 cmake --build "$build" -j "$(nproc)" -t vaultwick-cli >/dev/null
 cc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$build/fault_shim.so" tools/faults/fault_shim.c -ldl
 
-exec python3 tools/faults/campaign.py --cli "$build/src/cli/vaultwick-cli" \
-  --shim "$PWD/$build/fault_shim.so" --work "$build/campaign" --seconds "$seconds" \
+# The sandboxes are restored before every case: in memory when /dev/shm is there.
+work=$build/campaign
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d /dev/shm/vaultwick-faults.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+python3 tools/faults/campaign.py --cli "$build/src/cli/vaultwick-cli" \
+  --shim "$PWD/$build/fault_shim.so" --work "$work" --seconds "$seconds" \
   --jobs "${VAULTWICK_FAULTS_JOBS:-2}" --seed "${VAULTWICK_FAULTS_SEED:-25}"

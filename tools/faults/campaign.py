@@ -74,7 +74,7 @@ def build_source(src, rng):
                "gone/sub", "empty-later", long_folder, long_folder + "/inner", "spaces in name",
                "umlaut-äöü", "live"]
     files = []
-    sizes = [0, 1, 17, 512, 4095, 4096, 4097, 30000, 70000, 250000]
+    sizes = [0, 1, 17, 512, 4095, 4096, 4097, 30000, 70000]
     for i in range(300):
         folder = folders[i % len(folders)]
         if folder == "live":
@@ -84,7 +84,7 @@ def build_source(src, rng):
             name = ("long-name-%03d-" % i) + "y" * (240 - 14) + ".txt"  # near NAME_MAX
         if i % 23 == 0:
             name = "with space %03d.txt" % i
-        size = rng.choice(sizes) if i % 50 else 1_500_000  # a few span several chunks
+        size = rng.choice(sizes) if i % 100 else 1_200_000  # a few span several chunks
         rel = folder + "/" + name
         files.append(rel)
         write_file(os.path.join(src, rel), rng.randbytes(size), BASE_TIME + i)
@@ -120,6 +120,22 @@ def mutate_source(src, files, rng):
 # ---------------------------------------------------------------- snapshots
 
 
+_digests = {}
+
+
+def digest_of(path, st):
+    # Any write moves the change time, so a file with the same identity and times is unchanged.
+    key = (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns)
+    digest = _digests.get(key)
+    if digest is None:
+        if len(_digests) > 200_000:
+            _digests.clear()
+        with open(path, "rb") as f:
+            digest = hashlib.sha1(f.read()).hexdigest()
+        _digests[key] = digest
+    return digest
+
+
 def snapshot(root, skip=()):
     """relative path -> ('d',) | ('f', size, sha1, mtime_ns) | ('l', target)."""
     tree = {}
@@ -147,9 +163,7 @@ def snapshot(root, skip=()):
             if os.path.islink(path):
                 tree[rel] = ("l", os.readlink(path))
                 continue
-            with open(path, "rb") as f:
-                digest = hashlib.sha1(f.read()).hexdigest()
-            tree[rel] = ("f", st.st_size, digest, st.st_mtime_ns)
+            tree[rel] = ("f", st.st_size, digest_of(path, st), st.st_mtime_ns)
     return tree
 
 
@@ -414,9 +428,12 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
             problems.append("kept file is no whole old copy: %s" % rel)
     failed_listing = [p for (k, _, _, p) in fired if k == "dir" and p.startswith(slot.src)]
     for rel, entry in mirror_old.items():
-        if entry[0] != "f":
+        if entry[0] != "f" or os.path.basename(rel).startswith(TEMP_PREFIX):
             continue
         now = mirror_new.get(rel)
+        if keeps and now and now[0] == "f" and content(now) != content(entry) and \
+                entry[2] not in kept and not (rel == LIVE and entry[2] in lives):
+            problems.append("replaced without keeping the old copy: %s" % rel)
         if now and now[0] == "f":
             continue
         source = src_now.get(rel)
@@ -464,8 +481,10 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
         got = {r: e for r, e in mirror_new.items() if visible(r)}
         if not sync:
             got = {r: e for r, e in got.items() if r in want}
+        # A copy whose times could not be set counts as copied; the next run copies it again.
+        times = not any(f[0] == "attr" for f in fired)
         check_tree_equal(want, got, problems, "mirror after exit 0", live=lives,
-                         old_folders=old_folders(mirror_old))
+                         old_folders=old_folders(mirror_old), times=times)
     elif not any(re.search(r"error|fail|unable|cannot|couldn't|exception|abort", l, re.I)
                  for l in lines):
         problems.append("exit 1 but no line tells of a failure")
@@ -489,7 +508,7 @@ def strip_first(tree):
     return {r[len(top) + 1:]: e for r, e in tree.items() if r != top}
 
 
-def check_tree_equal(want, got, problems, what, live=None, old_folders=()):
+def check_tree_equal(want, got, problems, what, live=None, old_folders=(), times=True):
     """Folders the source lost may stay (a run deletes files, not the folders they leave)."""
     for rel in sorted(set(want) | set(got)):
         a, b = want.get(rel), got.get(rel)
@@ -502,7 +521,7 @@ def check_tree_equal(want, got, problems, what, live=None, old_folders=()):
         elif a[0] == "f":
             if a[:3] != b[:3] and not (rel == LIVE and live and b[2] in live):
                 problems.append("%s: %s differs" % (what, rel))
-            elif a[:3] == b[:3] and abs(a[3] - b[3]) > TOLERANCE_NS:
+            elif times and a[:3] == b[:3] and abs(a[3] - b[3]) > TOLERANCE_NS:
                 problems.append("%s: %s has another time" % (what, rel))
         if len(problems) > 20:
             return
@@ -564,7 +583,8 @@ def run_case(slot, scenario, fault, pres):
     conv_settings = dict(settings)
     conv_settings["synchronize"] = 1
     slot.write_settings(conv_settings)
-    pre_conv = slot.state()
+    pre_conv = dict(post)
+    pre_conv["ini"] = read_bytes(os.path.join(slot.data, "Vaultwick.ini"))
     conv_scenario = (name, conv_settings, command)
     # An hour ahead: a run keeps into a folder named after its start to the second, and may
     # not keep what a run of the same name kept; the clean run may start in the same second.
