@@ -470,7 +470,7 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
             if not m or m[-1].group(1) != m[-1].group(2):
                 problems.append("restore exit 0 without all files restored")
             want = {r: e for r, e in mirror_new.items() if visible(r)}
-            check_tree_equal(want, strip_first(post["restored"]), problems, "restored")
+            check_tree_equal(want, post["restored"], problems, "restored")
         return
     ready = any("Backup ready (" in l for l in lines)
     if code == 0:
@@ -497,15 +497,6 @@ def old_folders(tree):
 def describe_live(path):
     data = read_bytes(path) or b""
     return " (%d bytes, begins %r)" % (len(data), data[:22])
-
-
-def strip_first(tree):
-    """The restore of "." lands in one folder below the destination: drop that level."""
-    tops = {r.split(os.sep)[0] for r in tree}
-    if len(tops) != 1:
-        return tree
-    top = tops.pop()
-    return {r[len(top) + 1:]: e for r, e in tree.items() if r != top}
 
 
 def check_tree_equal(want, got, problems, what, live=None, old_folders=(), times=True):

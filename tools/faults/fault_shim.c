@@ -4,6 +4,7 @@
 // N-th call of one kind fail with an errno, or kills the process after its N-th call:
 //   VWF_FAIL=KIND:N:ERRNO[:persist]  the N-th call of KIND fails with ERRNO (EIO, ENOSPC,
 //                                    EACCES, EROFS, EINTR); with ":persist" every later one too
+//   VWF_PATH=TEXT                    counts for VWF_FAIL only the calls whose path holds TEXT
 //   VWF_KILL=N                       SIGKILL right after the N-th counted call of any kind
 //   VWF_LOG=FILE                     appends "fail ..." / "kill ..." when it strikes (with the
 //                                    path the call concerned) and the counts at a normal exit
@@ -42,15 +43,15 @@ enum Kind {
   kKinds
 };
 
-static const char* const kKindNames[kKinds] = {
-    "open", "read", "write", "copy_file_range", "fsync", "rename",
-    "unlink", "mkdir", "attr", "dir", "statvfs"};
+static const char* const kKindNames[kKinds] = {"open",  "read",   "write",  "copy_file_range",
+                                               "fsync", "rename", "unlink", "mkdir",
+                                               "attr",  "dir",    "statvfs"};
 
 static const struct {
   const char* name;
   int value;
-} kErrnos[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS},
-               {"EINTR", EINTR}};
+} kErrnos[] = {
+    {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"EINTR", EINTR}};
 
 static long counts[kKinds];
 static long total;
@@ -60,12 +61,13 @@ static int failErrno;
 static int failPersist;
 static long killAt;
 static char logPath[4096];
+static char pathFilter[4096];
 
 static void LogLine(const char* text) {
   if (!logPath[0]) return;
   // Raw system calls: the injector's own writes are neither counted nor failed.
-  int fd = (int)syscall(SYS_openat, AT_FDCWD, logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                        0644);
+  int fd =
+      (int)syscall(SYS_openat, AT_FDCWD, logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   syscall(SYS_write, fd, text, strlen(text));
   syscall(SYS_close, fd);
@@ -85,14 +87,18 @@ static void CallPath(int dirFd, const char* name, char* out, size_t size) {
     return;
   }
   char folder[4096] = "";
-  if (dirFd >= 0) DescriptorPath(dirFd, folder, sizeof folder);
-  else if (dirFd == AT_FDCWD && !getcwd(folder, sizeof folder)) folder[0] = '\0';
+  if (dirFd >= 0)
+    DescriptorPath(dirFd, folder, sizeof folder);
+  else if (dirFd == AT_FDCWD && !getcwd(folder, sizeof folder))
+    folder[0] = '\0';
   snprintf(out, size, "%s%s%s", folder, name && name[0] ? "/" : "", name ? name : "");
 }
 
 __attribute__((constructor)) static void ReadEnvironment(void) {
   const char* log = getenv("VWF_LOG");
   if (log) snprintf(logPath, sizeof logPath, "%s", log);
+  const char* filter = getenv("VWF_PATH");
+  if (filter) snprintf(pathFilter, sizeof pathFilter, "%s", filter);
   const char* killText = getenv("VWF_KILL");
   if (killText) killAt = atol(killText);
   const char* fail = getenv("VWF_FAIL");
@@ -127,10 +133,15 @@ __attribute__((destructor)) static void WriteCounts(void) {
 
 // Counts one call; returns the errno it is to fail with, or 0 to make it.
 static int Strike(enum Kind kind, int dirFd, const char* name) {
+  char path[4096], line[4200];
+  path[0] = '\0';
+  if (pathFilter[0] && (int)kind == failKind) {
+    CallPath(dirFd, name, path, sizeof path);
+    if (!strstr(path, pathFilter)) return 0;
+  }
   long n = __atomic_add_fetch(&counts[kind], 1, __ATOMIC_SEQ_CST);
   if ((int)kind != failKind || n < failAt || (n > failAt && !failPersist)) return 0;
-  char path[4096], line[4200];
-  CallPath(dirFd, name, path, sizeof path);
+  if (!path[0]) CallPath(dirFd, name, path, sizeof path);
   snprintf(line, sizeof line, "fail %s %ld %d %s\n", kKindNames[kind], n, failErrno, path);
   LogLine(line);
   return failErrno;
@@ -147,32 +158,32 @@ static void Made(enum Kind kind, int dirFd, const char* name) {
   syscall(SYS_kill, getpid(), SIGKILL);
 }
 
-#define REAL(name, type)                                   \
-  static type real_##name;                                 \
+#define REAL(name, type)   \
+  static type real_##name; \
   if (!real_##name) real_##name = (type)dlsym(RTLD_NEXT, #name)
 
 // Wraps a call that answers -1 and errno: KIND, folder descriptor and name for the log.
-#define INTERCEPT(kind, dirFd, name, call)         \
-  do {                                             \
-    int error_ = Strike(kind, dirFd, name);        \
-    if (error_) {                                  \
-      errno = error_;                              \
-      return -1;                                   \
-    }                                              \
-    __typeof__(call) result_ = call;               \
-    int saved_ = errno;                            \
-    Made(kind, dirFd, name);                       \
-    errno = saved_;                                \
-    return result_;                                \
+#define INTERCEPT(kind, dirFd, name, call)  \
+  do {                                      \
+    int error_ = Strike(kind, dirFd, name); \
+    if (error_) {                           \
+      errno = error_;                       \
+      return -1;                            \
+    }                                       \
+    __typeof__(call) result_ = call;        \
+    int saved_ = errno;                     \
+    Made(kind, dirFd, name);                \
+    errno = saved_;                         \
+    return result_;                         \
   } while (0)
 
-#define OPEN_MODE(flags)                                          \
-  mode_t mode = 0;                                                \
-  if ((flags) & (O_CREAT | __O_TMPFILE)) {                        \
-    va_list args;                                                 \
-    va_start(args, flags);                                        \
-    mode = va_arg(args, mode_t);                                  \
-    va_end(args);                                                 \
+#define OPEN_MODE(flags)                   \
+  mode_t mode = 0;                         \
+  if ((flags) & (O_CREAT | __O_TMPFILE)) { \
+    va_list args;                          \
+    va_start(args, flags);                 \
+    mode = va_arg(args, mode_t);           \
+    va_end(args);                          \
   }
 
 typedef int (*OpenFn)(const char*, int, ...);
@@ -204,10 +215,10 @@ typedef ssize_t (*PreadFn)(int, void*, size_t, off_t);
 typedef ssize_t (*WriteFn)(int, const void*, size_t);
 typedef ssize_t (*PwriteFn)(int, const void*, size_t, off_t);
 
-#define ON_FILE(fd, kind, call)                 \
-  do {                                          \
-    if ((fd) <= 2) return call;                 \
-    INTERCEPT(kind, fd, "", call);              \
+#define ON_FILE(fd, kind, call)    \
+  do {                             \
+    if ((fd) <= 2) return call;    \
+    INTERCEPT(kind, fd, "", call); \
   } while (0)
 
 ssize_t read(int fd, void* buffer, size_t size) {
@@ -316,18 +327,18 @@ int futimens(int fd, const struct timespec times[2]) {
 }
 
 // The listing calls answer NULL and errno; readdir's end of folder is NULL with errno unset.
-#define INTERCEPT_POINTER(dirFd, name, call)       \
-  do {                                             \
-    int error_ = Strike(kDir, dirFd, name);        \
-    if (error_) {                                  \
-      errno = error_;                              \
-      return NULL;                                 \
-    }                                              \
-    __typeof__(call) result_ = call;               \
-    int saved_ = errno;                            \
-    Made(kDir, dirFd, name);                       \
-    errno = saved_;                                \
-    return result_;                                \
+#define INTERCEPT_POINTER(dirFd, name, call) \
+  do {                                       \
+    int error_ = Strike(kDir, dirFd, name);  \
+    if (error_) {                            \
+      errno = error_;                        \
+      return NULL;                           \
+    }                                        \
+    __typeof__(call) result_ = call;         \
+    int saved_ = errno;                      \
+    Made(kDir, dirFd, name);                 \
+    errno = saved_;                          \
+    return result_;                          \
   } while (0)
 
 typedef DIR* (*OpendirFn)(const char*);
