@@ -124,6 +124,12 @@ int Main(int argc, char** argv) {
   SettingsStore store(dataFolder);
   if (const int status = ReportSettingsFile(store); status != kExitOk) return status;
   store.LoadSettings(settings);
+  // The file is read again for the settings: a read that fails now would run on the defaults.
+  if (const Status& load = store.LastLoad(); !load.ok()) {
+    std::fprintf(stderr, "vaultwick-cli: Cannot use the settings file %s: %s\n",
+                 store.SettingsFilePath().c_str(), load.error().c_str());
+    return kExitFailed;
+  }
   ApplySystemSettings(settings);
   LogBook log(settings, dataFolder);
   CliHost host(yes, isatty(STDERR_FILENO) == 1);

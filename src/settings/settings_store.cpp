@@ -206,10 +206,11 @@ Error SettingsStore::WriteError() const {
   return Error("Unable to write to " + settingsFile_);
 }
 
-// A file that cannot be read, or holds text but none of our sections, is not ours to replace:
-// every write is refused while it is so. The box names the file, not the file system's reason.
+// A file that cannot be read (now, or when the settings were loaded), or holds text but none
+// of our sections, is not ours to replace: every write is refused while it is so. The box
+// names the file, not the file system's reason.
 Status SettingsStore::Save(IniFile& ini) const {
-  if (!CheckUsable(ini).ok() || !ini.Save().ok()) return WriteError();
+  if (!lastLoad_.ok() || !CheckUsable(ini).ok() || !ini.Save().ok()) return WriteError();
   return {};
 }
 
@@ -222,6 +223,7 @@ Status CheckUsable(const IniFile& ini) {
 
 void SettingsStore::LoadSettings(Settings& s) const {
   const IniFile ini(settingsFile_);
+  lastLoad_ = ini.ReadFailed() ? Status(Error(ini.ReadError())) : Status();
   for (const SettingKey& entry : SettingKeys()) LoadSetting(ini, entry, s);
   s.backupList = ReadBackupList(ini);
   s.maskList = ReadList(ini, "mask_count", "mask", Values::Cut);

@@ -58,7 +58,12 @@ class SettingsStore {
 
   // Reads every setting and both lists into `settings`; the current values serve as defaults.
   // startWithSystem and prioritydrop's priority are the system's (ApplySystemSettings).
+  // A file that is there but fails to read leaves the defaults, and every write is then
+  // refused until a load succeeds: a read error of a moment must not let the defaults
+  // replace the user's file.
   void LoadSettings(Settings& settings) const;
+  // Why the last LoadSettings could not read the file; success when it could.
+  const Status& LastLoad() const { return lastLoad_; }
   // Each fails with the box text of the first value that cannot be stored, or with "Unable to
   // write to <settings file>".
   Status SaveSettings(const Settings& settings) const;
@@ -97,6 +102,7 @@ class SettingsStore {
   std::string settingsFile_;
   bool firstStart_ = false;
   std::function<void()> backupTimesSaved_;
+  mutable Status lastLoad_;  // a cache of the last load's outcome, set by the const load
 };
 
 // Applies the settings' text fields as the program reads them.

@@ -427,6 +427,31 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
   EXPECT_EQ(FailureText(store.CheckSettingsFile()), "");
 }
 
+// A read that fails at load and works a moment later (the fault campaign's EIO on the load's
+// read): the defaults the load fell back on must not replace the file, until a load succeeds.
+TEST_F(SettingsStoreTest, AFailedLoadRefusesWritesUntilALoadSucceeds) {
+  const std::string file = "[settings]\nsource_count=1\nsource0=/a||/b||Manual||0:0:0||||\n";
+  WriteIni(file);
+  const std::string path = store.SettingsFilePath();
+  ASSERT_EQ(::rename(path.c_str(), (path + ".away").c_str()), 0);
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);  // reads as an error, as EIO would
+  Settings s;
+  store.LoadSettings(s);
+  EXPECT_FALSE(store.LastLoad().ok());
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  ASSERT_EQ(::rename((path + ".away").c_str(), path.c_str()), 0);
+
+  EXPECT_TRUE(s.backupList.empty());
+  EXPECT_EQ(FailureText(store.SaveBackupTimes(s)), "Unable to write to " + path);
+  EXPECT_EQ(FailureText(store.SaveSettings(s)), "Unable to write to " + path);
+  EXPECT_EQ(Ini(), file);
+
+  store.LoadSettings(s);
+  EXPECT_TRUE(store.LastLoad().ok());
+  EXPECT_EQ(RowsOf(s.backupList), std::vector<std::string>{"/a||/b||Manual||0:0:0||||"});
+  EXPECT_TRUE(store.SaveBackupTimes(s).ok());
+}
+
 TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
   tmp.WriteFile("blocked", "a file where the data folder should be");
   SettingsStore blocked(tmp / "blocked");
