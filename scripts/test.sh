@@ -2,7 +2,9 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, compiler warnings as
 # errors, and runs every test. Any sanitizer report aborts its test, so the run fails. Then
 # every fuzz target runs for a few seconds from its seed corpus (VAULTWICK_FUZZ_SECONDS,
-# default 5; 0 leaves the fuzzing out), and the tests of threaded code outside the desktop
+# default 5; 0 leaves the fuzzing out), then the fault campaign fails file-system calls and kills
+# real runs of vaultwick-cli for a bounded time (VAULTWICK_FAULTS_SECONDS, default 150; 0 leaves
+# it out; docs/testing-failures.md), and the tests of threaded code outside the desktop
 # program run under ThreadSanitizer (VAULTWICK_TSAN_TESTS, default core; all adds the rest,
 # the window tests among them, which cost minutes more to build; none leaves it out). Sources
 # that do not follow .clang-format fail the run too, after the tests, so one run shows both.
@@ -26,6 +28,11 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 fuzz_seconds=${VAULTWICK_FUZZ_SECONDS:-5}
 if [ "$fuzz_seconds" != 0 ]; then
   bash scripts/fuzz.sh "$fuzz_seconds"
+fi
+
+faults_seconds=${VAULTWICK_FAULTS_SECONDS:-150}
+if [ "$faults_seconds" != 0 ]; then
+  bash scripts/faults.sh "$faults_seconds"
 fi
 
 tsan_tests=${VAULTWICK_TSAN_TESTS:-core}

@@ -185,11 +185,15 @@ TEST_F(FaultInjectionTest, DISABLED_ARestoreRemovesTheTemporaryFileAKilledRestor
   ASSERT_EQ(Tool({"restore", "0", ".", "--to", into}, {}).status, 0);
   const std::string docs = into + "/docs";
   ASSERT_TRUE(Exists(docs + "/report.txt"));
-  temp.WriteFile(docs.substr(temp.path().size() + 1) + "/.~vaultwick-part-k1lled00", "half");
+  // The names of a file's copy and of its staging (the campaign found both left).
+  const std::string folder = docs.substr(temp.path().size() + 1);
+  temp.WriteFile(folder + "/.~vaultwick-part-k1lled00", "half");
+  temp.WriteFile(folder + "/.~vaultwick-restore-k1lled00", "half");
 
   const Outcome o = Tool({"restore", "0", ".", "--to", into, "--force"}, {});
   EXPECT_EQ(o.status, 0) << o.out << o.err;
   EXPECT_FALSE(Exists(docs + "/.~vaultwick-part-k1lled00"));
+  EXPECT_FALSE(Exists(docs + "/.~vaultwick-restore-k1lled00"));
 }
 
 }  // namespace
