@@ -643,8 +643,8 @@ def known_fault(result, mirror_root):
 
 def plan(counts_by_scenario, rng, kill_share=0.25):
     """The cases, round-robin over (scenario, kind) and (scenario, kill), so a budget that ends
-    early has touched every kind in every scenario. Within a group the N are shuffled and each
-    N gets the next errno of a shuffled cycle."""
+    early has touched every kind in every scenario. Within a group the N are shuffled; the
+    first pass over them gives each N the next error of a cycle, the later passes the others."""
     groups = []
     for name, counts in counts_by_scenario.items():
         for kind in KINDS:
@@ -653,13 +653,11 @@ def plan(counts_by_scenario, rng, kill_share=0.25):
                 continue
             ns = list(range(1, c + 1))
             rng.shuffle(ns)
-            errs = []
-            cases = []
-            for n in ns:
-                if not errs:
-                    errs = ERRNOS[:]
-                    rng.shuffle(errs)
-                cases.append(("fail", kind, n, errs.pop()))
+            errs = ERRNOS[:]
+            rng.shuffle(errs)
+            # Every N with every error; the first pass gives each N one, in turn.
+            cases = [("fail", kind, n, errs[(i + r) % len(errs)])
+                     for r in range(len(errs)) for i, n in enumerate(ns)]
             groups.append((name, cases))
         total = counts.get("total", 0)
         ns = list(range(1, total + 1))
@@ -785,8 +783,8 @@ def main():
     planned = {}
     for name, fault in cases:
         planned[name] = planned.get(name, 0) + 1
-    print("fault campaign: %d cases in %.0f s (%d planned: every call of every kind and every"
-          " kill point; seed %d, %d jobs)" % (len(done), time.time() - start, len(cases),
+    print("fault campaign: %d cases in %.0f s (%d planned: every call of every kind with every"
+          " error, and every kill point; seed %d, %d jobs)" % (len(done), time.time() - start, len(cases),
                                               args.seed, args.jobs))
     print("calls counted per run (without faults):")
     for name, c in counts.items():
