@@ -32,7 +32,10 @@ struct RunSetup {
 class BackupRun {
  public:
   BackupRun(EngineContext& context, const RunSetup& setup) : context_(context), setup_(setup) {}
-  ~BackupRun() { context_.versions = nullptr; }
+  ~BackupRun() {
+    context_.versions = nullptr;
+    context_.folders = nullptr;
+  }
   BackupRun(const BackupRun&) = delete;
   BackupRun& operator=(const BackupRun&) = delete;
 

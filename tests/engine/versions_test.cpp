@@ -2,6 +2,7 @@
 // through a link; the pruning by age; the listing of a path's copy and kept versions.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,14 +142,15 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   InMirror("d/b.txt", "B");
   symlink((outside + "/f.txt").c_str(), (Mirror() + "/link").c_str());
   symlink(outside.c_str(), (Mirror() + "/via").c_str());
-  Kept(kRun, "a.txt", "kept before");
+  const VersionStore store = Store();
 
-  const KeepResult link = Store().Keep("link");
+  const KeepResult link = store.Keep("link");
   EXPECT_EQ(link.status, KeepResult::Status::Kept);
   EXPECT_EQ(link.line.text, "..link " + Mirror() + "/link kept as version");
   EXPECT_EQ(TreeOf(RunFolder())["link"], "-> " + outside + "/f.txt");
 
-  const KeepResult again = Store().Keep("a.txt");
+  Kept(kRun, "a.txt", "kept before");
+  const KeepResult again = store.Keep("a.txt");
   EXPECT_EQ(again.line,
             (VersionLogLine{"..failed to keep file " + Mirror() + "/a.txt as version (" + Mirror() +
                                 "/a.txt: kept there already)",
@@ -161,6 +163,11 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
     EXPECT_EQ(Store().Keep(relative).status, KeepResult::Status::Failed) << relative;
   EXPECT_EQ(Store().Keep("none.txt").status, KeepResult::Status::Missing);
   EXPECT_EQ(Store().Keep("none.txt").line.text, "");
+  // Only a missing entry is nothing to keep: a folder gone on the way means the backup
+  // changed under the run.
+  EXPECT_EQ(
+      Store().Keep("gone/none.txt").line.text,
+      "..failed to keep " + Mirror() + "/gone/none.txt as version (No such file or directory)");
 
   fs::remove_all(target + "/.vaultwick-versions");
   symlink(outside.c_str(), (target + "/.vaultwick-versions").c_str());
@@ -168,13 +175,23 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
   EXPECT_EQ(TreeOf(Mirror())["d/b.txt"], "B");
 
+  // A mirror that is a link is never entered.
+  fs::remove_all(target + "/.vaultwick-versions");
+  fs::remove_all(Mirror());
+  symlink(outside.c_str(), Mirror().c_str());
+  const KeepResult throughLink = Store().Keep("f.txt");
+  EXPECT_EQ(throughLink.line.text, "..failed to keep " + Mirror() + "/f.txt as version (" +
+                                       Mirror() + ": Not a directory)");
+  EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
+  EXPECT_FALSE(fs::exists(target + "/.vaultwick-versions"));
+
   VersionsFixture inTarget;  // the mirror is the target: its versions folder is never kept
   inTarget.mirrorName = "";
   inTarget.InMirror("a.txt", "A");
-  const VersionStore store(inTarget.Place(), At(2024, 5, 1));
-  ASSERT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
-  EXPECT_EQ(store.Keep(".vaultwick-versions").status, KeepResult::Status::Failed);
-  EXPECT_EQ(TreeOf(store.RunFolder()), (Tree{{"a.txt", "A"}}));
+  const VersionStore inTargetStore(inTarget.Place(), At(2024, 5, 1));
+  ASSERT_EQ(inTargetStore.Keep("a.txt").status, KeepResult::Status::Kept);
+  EXPECT_EQ(inTargetStore.Keep(".vaultwick-versions").status, KeepResult::Status::Failed);
+  EXPECT_EQ(TreeOf(inTargetStore.RunFolder()), (Tree{{"a.txt", "A"}}));
 }
 
 // Across file systems each file is copied (times and bits kept) and then deleted; when the
@@ -226,22 +243,22 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
   }
 }
 
-// The same with a mirror on another file system for real, where the machine has one.
+// The same with a mirror on another file system for real: a file system mounted there.
 TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
-  struct stat shm {
-  }, here{};
-  if (stat("/dev/shm", &shm) != 0 || stat(target.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  std::string other = "/dev/shm/vwtest-XXXXXX";
-  ASSERT_NE(mkdtemp(other.data()), nullptr);
-  symlink(other.c_str(), Mirror().c_str());
+  fs::create_directories(Mirror());
+  if (mount("tmpfs", Mirror().c_str(), "tmpfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "no file system can be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{Mirror()};
   InMirror("d/x", "X");
   InMirror("a.txt", "A");
-  EXPECT_EQ(Store().Keep("d").status, KeepResult::Status::Kept);
-  EXPECT_EQ(Store().Keep("a.txt").status, KeepResult::Status::Kept);
+  const VersionStore store = Store();
+  EXPECT_EQ(store.Keep("d").status, KeepResult::Status::Kept);
+  EXPECT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
   EXPECT_EQ(TreeOf(RunFolder()), (Tree{{"a.txt", "A"}, {"d", "<dir>"}, {"d/x", "X"}}));
-  EXPECT_EQ(TreeOf(other), Tree{});
-  fs::remove_all(other);
+  EXPECT_EQ(TreeOf(Mirror()), Tree{});
 }
 
 TEST_F(VersionStoreTest, PruneRemovesRunFoldersOlderThanTheLimit) {

@@ -35,7 +35,8 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
         fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
       stamps.push_back(name);
   }
-  std::sort(stamps.rbegin(), stamps.rend());
+  std::sort(stamps.begin(), stamps.end(),
+            [](const std::string& a, const std::string& b) { return VersionStampBefore(b, a); });
   return stamps;
 }
 
