@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 using vw::testing::At;
 using vw::testing::ModeOf;
+using vw::testing::ReadFile;
 using vw::testing::TreeOf;
 using vw::testing::VersionsFixture;
 
@@ -36,8 +37,14 @@ TEST(VersionStampTest, NamesTheRunToTheSecondAndReadsOnlyRealStamps) {
   EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
   for (const char* text :
        {"2023-02-29 120000", "2024-13-01 120000", "2024-05-01 240000", "2024-05-01 126000",
-        "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", ""})
+        "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", "",
+        "2024-05-01 120000-1", "2024-05-01 120000-02", "2024-05-01 120000-100",
+        "2024-05-01 120000-", "2024-05-01 120000_2", "2023-02-29 120000-2"})
     EXPECT_FALSE(ReadVersionStamp(text, when)) << text;
+  // A later run of the same second: its sequence follows the stamp.
+  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959-2", when));
+  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
+  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99", when));
 }
 
 class VersionStoreTest : public ::testing::Test, public VersionsFixture {
@@ -259,6 +266,27 @@ TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
   EXPECT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
   EXPECT_EQ(TreeOf(RunFolder()), (Tree{{"a.txt", "A"}, {"d", "<dir>"}, {"d/x", "X"}}));
   EXPECT_EQ(TreeOf(Mirror()), Tree{});
+}
+
+// Two runs that begin in the same second: the second keeps in a folder of its own, which the
+// listing, pruning and restore read like any other.
+TEST_F(VersionStoreTest, RunsOfOneSecondKeepInFoldersOfTheirOwn) {
+  InMirror("a.txt", "first");
+  ASSERT_EQ(Store().Keep("a.txt").status, KeepResult::Status::Kept);
+  InMirror("a.txt", "second");
+  const VersionStore second = Store();
+  const KeepResult kept = second.Keep("a.txt");
+  ASSERT_EQ(kept.status, KeepResult::Status::Kept) << kept.line.text;
+  EXPECT_EQ(second.RunFolder(), Versions() + "/2024-05-01 120000-2");
+  EXPECT_EQ(ReadFile(RunFolder() + "/a.txt"), "first");
+  EXPECT_EQ(ReadFile(second.RunFolder() + "/a.txt"), "second");
+
+  Kept("2024-05-01 120000-10", "a.txt", "tenth");
+  std::vector<std::string> stamps;
+  for (const VersionEntry& entry : Store().List("a.txt").entries) stamps.push_back(entry.stamp);
+  EXPECT_THAT(stamps, ::testing::ElementsAre("2024-05-01 120000-10", "2024-05-01 120000-2",
+                                             "2024-05-01 120000"));
+  EXPECT_EQ(Store().Prune(7, At(2024, 5, 20)).back().text, "..3 version folders removed");
 }
 
 TEST_F(VersionStoreTest, PruneRemovesRunFoldersOlderThanTheLimit) {

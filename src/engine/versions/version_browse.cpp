@@ -14,7 +14,9 @@
 namespace vw {
 
 TreeRoot VersionTreeRoot(const VersionsPlace& place, const std::string& stamp) {
-  if (stamp.empty()) return {place.Mirror(), {}};
+  // The mirror is opened from the target as a run opens it: a link there is never followed.
+  if (stamp.empty() && place.mirrorName.empty()) return {place.target, {}};
+  if (stamp.empty()) return {place.target, {place.mirrorName}};
   TreeRoot root{place.target, place.VersionsBelowTarget()};
   root.below.push_back(stamp);
   return root;
