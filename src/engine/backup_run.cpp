@@ -152,8 +152,7 @@ void BackupRun::AfterBackup() {
   if (settings.autoarchive && !context_.state.abort && !settings.autoarchivefolder.empty()) {
     if (IsDirectory(settings.autoarchivefolder)) {
       context_.host.SetProgressCaption(ProgressBar::Overall, "archiving files");
-      if (actions.createArchive && !actions.createArchive({folders_->archivedFolder}))
-        errors_ = true;
+      if (!ArchiveMirror(actions)) errors_ = true;
       if (settings.removeold && actions.removeOldArchives && !actions.removeOldArchives())
         errors_ = true;
     } else {
@@ -162,6 +161,13 @@ void BackupRun::AfterBackup() {
     }
   }
   context_.host.SetProgressPosition(ProgressBar::Overall, 100);
+}
+
+bool BackupRun::ArchiveMirror(const AfterBackupActions& actions) {
+  const int held = folders_->held->Mirror();
+  if (actions.createArchiveOfHeld && held >= 0)
+    return actions.createArchiveOfHeld(folders_->archivedFolder, held);
+  return !actions.createArchive || actions.createArchive({folders_->archivedFolder});
 }
 
 RunOutcome BackupRun::AbortedEarly() {
