@@ -76,7 +76,7 @@ void BackupFolders::AdoptMirror(UniqueFd made) {
 
 bool BackupFolders::InPlace() const {
   struct stat st;
-  if (StatLong(targetPath_, st, false) != true || FolderIdentity{st.st_dev, st.st_ino} != targetId_)
+  if (!StatLong(targetPath_, st, false) || FolderIdentity{st.st_dev, st.st_ino} != targetId_)
     return false;
   if (mirrorName_.empty() || !mirror_) return true;
   return fstatat(target_.get(), mirrorName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -58,7 +58,8 @@ class VersionStore {
   std::string RunFolder() const;
 
   // Moves the file or folder `relative` (below the mirror) to the same place below the run's
-  // folder. The mirror itself and the versions folder within it are never moved.
+  // folder. The mirror itself and the versions folder within it are never moved. Only an
+  // entry that is missing itself is nothing to keep; a folder missing on its way fails.
   KeepResult Keep(const std::string& relative, const CopyProgressHandler& progress = {},
                   const MoveIo* io = nullptr) const;
 
