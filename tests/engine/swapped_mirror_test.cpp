@@ -130,9 +130,10 @@ TEST(SwappedMirrorTest, AMirrorSwappedForALinkLeadsNoPassOutside) {
 TEST(SwappedMirrorTest, ATargetThatDisappearsMidRunFailsTheRun) {
   SwapFixture f(true);
   const std::string moved = f.temp / "moved-target";
-  f.state.copyProgressPump.DueOnNextCall();
+  // Some files are copied (their old copies kept) before the target goes.
+  int pumps = 0;
   f.onPump = [&] {
-    if (f.LastLineIs("Checking for new and changed files..") && !fs::exists(moved)) {
+    if (f.LastLineIs("Checking for new and changed files..") && ++pumps == 2) {
       ASSERT_EQ(rename(f.target.c_str(), moved.c_str()), 0);
     }
   };
