@@ -12,6 +12,9 @@ namespace vw {
 struct AfterBackupActions {
   std::function<bool(const std::vector<std::string>& folders)> createArchive;
   std::function<bool()> removeOldArchives;
+  // The archive of the run's mirror, read through `heldFolder`, the descriptor the run holds
+  // it by; `folder` names the archive and the lines. Unset: createArchive with the folder.
+  std::function<bool(const std::string& folder, int heldFolder)> createArchiveOfHeld = nullptr;
 };
 
 }  // namespace vw

@@ -1,5 +1,6 @@
 #include "engine/backup_run.h"
 
+#include "engine/backup_folders.h"
 #include "engine/build_file_list.h"
 #include "engine/change_review.h"
 #include "engine/copy_pass.h"
@@ -16,6 +17,8 @@ namespace vw {
 RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::string& itemTarget) {
   folders_ = CheckRunFolders(context_, row, itemSource, itemTarget);
   if (!folders_) return {RunStatus::Failed, false};
+  context_.folders = &*folders_->held;
+  context_.backupLost = false;
   KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();
@@ -25,7 +28,11 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
   if (!ListBackupTree()) return AbortedEarly();
   ReviewChanges();
   DeletionPass();
+  // A backup folder moved or replaced under the run ends it: what it wrote is no longer
+  // where the backup is looked for.
+  if (context_.backupLost) return {RunStatus::Failed, false};
   CopyPass();
+  if (context_.backupLost || !BackupStillInPlace(context_)) return {RunStatus::Failed, false};
   ReportTimeTaken();
   AfterBackup();
   PruneVersions();
@@ -34,8 +41,8 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
 
 void BackupRun::KeepVersions(const std::string& itemSource, const std::string& itemTarget) {
   if (context_.settings.keepversionsdays <= 0) return;
-  versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir),
-                    Now());
+  versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir), Now(),
+                    &*folders_->held);
   context_.versions = &*versions_;
 }
 
@@ -145,8 +152,7 @@ void BackupRun::AfterBackup() {
   if (settings.autoarchive && !context_.state.abort && !settings.autoarchivefolder.empty()) {
     if (IsDirectory(settings.autoarchivefolder)) {
       context_.host.SetProgressCaption(ProgressBar::Overall, "archiving files");
-      if (actions.createArchive && !actions.createArchive({folders_->archivedFolder}))
-        errors_ = true;
+      if (!ArchiveMirror(actions)) errors_ = true;
       if (settings.removeold && actions.removeOldArchives && !actions.removeOldArchives())
         errors_ = true;
     } else {
@@ -155,6 +161,13 @@ void BackupRun::AfterBackup() {
     }
   }
   context_.host.SetProgressPosition(ProgressBar::Overall, 100);
+}
+
+bool BackupRun::ArchiveMirror(const AfterBackupActions& actions) {
+  const int held = folders_->held->Mirror();
+  if (actions.createArchiveOfHeld && held >= 0)
+    return actions.createArchiveOfHeld(folders_->archivedFolder, held);
+  return !actions.createArchive || actions.createArchive({folders_->archivedFolder});
 }
 
 RunOutcome BackupRun::AbortedEarly() {

@@ -32,7 +32,10 @@ struct RunSetup {
 class BackupRun {
  public:
   BackupRun(EngineContext& context, const RunSetup& setup) : context_(context), setup_(setup) {}
-  ~BackupRun() { context_.versions = nullptr; }
+  ~BackupRun() {
+    context_.versions = nullptr;
+    context_.folders = nullptr;
+  }
   BackupRun(const BackupRun&) = delete;
   BackupRun& operator=(const BackupRun&) = delete;
 
@@ -46,6 +49,8 @@ class BackupRun {
   void CopyPass();
   void ReportTimeTaken();
   void AfterBackup();
+  // The archive of the mirror, through the descriptor the run holds it by; false on failure.
+  bool ArchiveMirror(const AfterBackupActions& actions);
   // With versions on, what the passes delete or replace is kept (and old runs' folders go).
   void KeepVersions(const std::string& itemSource, const std::string& itemTarget);
   void PruneVersions();

@@ -143,10 +143,14 @@ void BuildFileList(FileInventory& list, const std::string& root, const Inventory
   if (full.back() != '/') full += '/';
   list.SetRoot(full);
   struct stat st;
-  if (!StatLong(full, st, !options.followLinks) || !S_ISDIR(st.st_mode)) return;
+  const bool held = options.rootFolder >= 0;
+  if (!(held ? fstat(options.rootFolder, &st) == 0 : StatLong(full, st, !options.followLinks)) ||
+      !S_ISDIR(st.st_mode))
+    return;
   Lister lister(list, options);
   lister.EnterRoot(st);
-  UniqueFd folder = OpenDirectoryLong(full);
+  UniqueFd folder =
+      held ? UniqueFd(fcntl(options.rootFolder, F_DUPFD_CLOEXEC, 0)) : OpenDirectoryLong(full);
   // The root itself must still be that folder, not a link put in its place.
   struct stat opened;
   if (folder && (fstat(folder.get(), &opened) != 0 || opened.st_ino != st.st_ino ||

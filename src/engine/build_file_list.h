@@ -29,6 +29,9 @@ struct InventoryOptions {
   // A folder (device, inode) never entered: the backup's working folder, should the source
   // reach it.
   std::optional<std::pair<dev_t, ino_t>> skipFolder = std::nullopt;
+  // A descriptor of the root held by the caller: the root is listed through it, wherever its
+  // path leads now (the path still names the records).
+  int rootFolder = -1;
 };
 
 // Appends to `list` (never clears it); sets the inventory's root to the root's full name.

@@ -119,7 +119,8 @@ class CopyPass {
         targetList_(targetList),
         skip_(context.settings.skipexceptions),
         mapping_(sourceList, sourceRoot, targetList, targetRoot),
-        mirror_(context, targetRoot, EffectivePrefix(sourceList, sourceRoot)),
+        mirror_(context, RunOrOwnFolders(context, targetRoot, own_),
+                EffectivePrefix(sourceList, sourceRoot)),
         io_(io) {
     handler_ = [&context](const std::string& s, const std::string& t, std::int64_t total,
                           std::int64_t done, const std::string& error,
@@ -140,7 +141,8 @@ class CopyPass {
     }
     // A stopped last file (or a stop that ended the pass) says so, as the next record would.
     if (interrupted_) context_.Log("..copy interrupted by user.");
-    if (!context_.state.abort) MatchFolderModes(context_, mirror_, sourceList_, targetList_);
+    if (!context_.state.abort && !context_.backupLost)
+      MatchFolderModes(context_, mirror_, sourceList_, targetList_);
     context_.host.SetProgressCaption(ProgressBar::File, "");
     return counts_;
   }
@@ -231,6 +233,8 @@ class CopyPass {
   // moves there once the new copy is complete, so a copy that fails leaves it in place.
   Then CopyFile(int folder, const Place& place, const std::string& src, const std::string& dst,
                 std::int64_t size, bool replacing) {
+    // Written into a folder that is no longer the backup, the copy would count for nothing.
+    if (!BackupStillInPlace(context_)) return Failed();
     context_.state.stopCopy = false;
     context_.state.SetLastCopyErrorMsg("");
     CopyReport report;
@@ -266,7 +270,7 @@ class CopyPass {
   // Every failure makes the pass's result false; without skip exceptions it ends the pass.
   Then Failed() {
     counts_.ok = false;
-    return skip_ ? Then::NextFile : Then::EndPass;
+    return skip_ && !context_.backupLost ? Then::NextFile : Then::EndPass;
   }
 
   EngineContext& context_;
@@ -274,6 +278,7 @@ class CopyPass {
   const FileInventory& targetList_;
   const bool skip_;
   RootMapping mapping_;
+  BackupFoldersOpening own_;  // the working folder, when the pass is called outside a run
   MirrorWriter mirror_;
   CopyProgressHandler handler_;
   const CopyIo* io_;

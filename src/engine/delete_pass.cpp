@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/backup_folders.h"
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
+#include "engine/versions/folder_at.h"
 #include "engine/versions/keep_in_pass.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
@@ -16,14 +18,20 @@ namespace {
 
 enum class Removal { Gone, FileDeleted, FileFailed, FolderRemoved, FolderFailed };
 
-// Removes the target entry without following any link below the target root: a link is
-// removed as a link, and nothing is reached through a linked folder.
-Removal RemoveEntry(const FileInventory& targetList, std::string_view relative) {
+// Removes the target entry through the open working folder `mirror`, never following a
+// link: a link is removed as a link, and nothing is reached through a linked folder.
+Removal RemoveEntry(int mirror, std::string_view relative) {
   std::string rel(relative);
   std::size_t slash = rel.rfind('/');
   std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
   std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
-  UniqueFd parent = OpenDirectoryBelow(targetList.Root(), folder, true);
+  UniqueFd parent = DuplicateFolder(mirror);
+  for (std::size_t start = 0; parent && start < folder.size();) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    parent = OpenFolderAt(parent.get(), folder.substr(start, end - start));
+    start = end + 1;
+  }
   struct stat st;
   if (!parent || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return Removal::Gone;
@@ -34,8 +42,8 @@ Removal RemoveEntry(const FileInventory& targetList, std::string_view relative) 
 }
 
 // Removes one target entry whose source is gone and reports it; false when it failed.
-bool DeleteGoneEntry(EngineContext& context, const FileInventory& targetList, std::size_t c,
-                     int& deleted) {
+bool DeleteGoneEntry(EngineContext& context, int mirror, const FileInventory& targetList,
+                     std::size_t c, int& deleted) {
   // A run that keeps versions moves the entry away instead; it counts as deleted.
   switch (KeepBeforeRemoval(context, std::string(targetList.RelativePath(c)))) {
     case KeptBeforeRemoval::VersionsOff:
@@ -48,8 +56,9 @@ bool DeleteGoneEntry(EngineContext& context, const FileInventory& targetList, st
     case KeptBeforeRemoval::Failed:
       return false;
   }
+  if (!BackupStillInPlace(context)) return false;
   const std::string path = LongPathName(targetList.Path(c));
-  switch (RemoveEntry(targetList, targetList.RelativePath(c))) {
+  switch (RemoveEntry(mirror, targetList.RelativePath(c))) {
     case Removal::Gone:
       return true;
     case Removal::FileDeleted:
@@ -90,6 +99,10 @@ DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& s
   for (const std::string& folder : sourceList.FailedFolders())
     context.Log("..folder " + sourcePrefix + folder + " could not be read, its backup is kept.");
 
+  // Called outside a run, the pass holds the working folder for itself.
+  BackupFoldersOpening own;
+  const BackupFolders* folders = RunOrOwnFolders(context, targetRoot, own);
+  const int mirror = folders ? folders->Mirror() : -1;
   RootMapping mapping(targetList, targetRoot, sourceList, sourceRoot);
   ProgressThrottle display(100);
   std::string scratch;
@@ -105,8 +118,8 @@ DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& s
     }
     if (mapping.FindMirror(c)) continue;
     if (sourceList.BelowFailedFolder(mapping.Relative(c, scratch))) continue;
-    if (!DeleteGoneEntry(context, targetList, c, counts.deleted)) counts.ok = false;
-    if (!counts.ok && !skip) break;
+    if (!DeleteGoneEntry(context, mirror, targetList, c, counts.deleted)) counts.ok = false;
+    if (context.backupLost || (!counts.ok && !skip)) break;
   }
   context.host.SetProgressCaption(ProgressBar::File, "");
   context.SetFileBar(0);

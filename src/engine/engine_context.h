@@ -12,6 +12,7 @@
 
 namespace vw {
 
+class BackupFolders;
 class VersionStore;
 
 struct EngineContext {
@@ -22,6 +23,10 @@ struct EngineContext {
   int fileBarPosition = 0;  // the file bar's position as last set, which the passes compare
   // Where the run keeps what it deletes or replaces; none when versions are off.
   const VersionStore* versions = nullptr;
+  // The run's target and mirror, held from its start to its end; none outside a run.
+  BackupFolders* folders = nullptr;
+  // The backup folder was found moved or replaced (its line is logged): the passes stop.
+  bool backupLost = false;
 
   void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.

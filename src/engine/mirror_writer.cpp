@@ -47,13 +47,41 @@ std::vector<std::string> Names(std::string_view relative) {
          fchmodat(parent, name.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The same for the open folder `folder` itself.
+[[nodiscard]] bool MatchSourceOn(int folder, const struct stat& source) {
+  UniqueFd fd = ReopenFolderReadable(folder);
+  struct stat copy;
+  if (!fd || fstat(fd.get(), &copy) != 0) return false;
+  if (geteuid() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+      fchown(fd.get(), source.st_uid, source.st_gid) == 0) {
+    copy.st_uid = source.st_uid;
+    copy.st_gid = source.st_gid;
+    copy.st_mode &= ~(S_ISUID | S_ISGID);
+  }
+  const mode_t wanted = MirrorFolderMode(source, copy.st_uid, copy.st_gid);
+  return wanted == (copy.st_mode & 07777) || fchmod(fd.get(), wanted) == 0;
+}
+
 }  // namespace
 
-MirrorWriter::MirrorWriter(EngineContext& context, const std::string& mirrorRoot,
+MirrorWriter::MirrorWriter(EngineContext& context, BackupFolders* folders,
                            const std::string& sourceRoot)
-    : context_(context), rootPath_(mirrorRoot), sourceRoot_(sourceRoot) {
-  while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
+    : context_(context),
+      folders_(folders),
+      rootPath_(folders ? folders->MirrorPath() : ""),
+      sourceRoot_(sourceRoot) {
   if (sourceRoot_.empty() || sourceRoot_.back() != '/') sourceRoot_ += '/';
+}
+
+Result<UniqueFd> MirrorWriter::OpenRoot(bool& created) {
+  if (!folders_) return Error(std::strerror(ENOENT));
+  if (folders_->Mirror() >= 0) return DuplicateFolder(folders_->Mirror());
+  if (folders_->MirrorName().empty()) return Error(std::strerror(ENOENT));
+  // Made here, it is held from now on: the rest of the run finds it by its descriptor.
+  Result<UniqueFd> made = OpenLevel(folders_->Target(), folders_->MirrorName(), "", rootPath_,
+                                    sourceRoot_, false, created);
+  if (made.ok()) folders_->AdoptMirror(DuplicateFolder(made.value().get()));
+  return made;
 }
 
 MirrorWriter::OtherKind MirrorWriter::KeepOtherKind(std::string_view relative) {
@@ -123,17 +151,9 @@ Result<UniqueFd> MirrorWriter::OpenLevel(int parent, const std::string& name,
 Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative) {
   bool created = false;
   if (fds_.empty()) {
-    std::string leaf;
-    UniqueFd parent = rootPath_ == "/" ? OpenDirectoryLong("/") : OpenParentLong(rootPath_, leaf);
-    if (!parent) return Error(std::strerror(errno ? errno : ENOENT));
-    if (leaf.empty()) {
-      fds_.push_back(std::move(parent));
-    } else {
-      Result<UniqueFd> root =
-          OpenLevel(parent.get(), leaf, "", rootPath_, sourceRoot_, false, created);
-      if (!root.ok()) return Error(root.error());
-      fds_.push_back(std::move(root).value());
-    }
+    Result<UniqueFd> root = OpenRoot(created);
+    if (!root.ok()) return Error(root.error());
+    fds_.push_back(std::move(root).value());
   }
   // The files of one folder stand together: mostly the folder open now is asked again.
   if (currentValid_ && relative == current_) return OpenedFolder{fds_.back().get(), false};
@@ -168,11 +188,8 @@ Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative)
 
 bool MirrorWriter::MatchSource(std::string_view relative, const std::string& leaf,
                                const struct stat& source, bool folder) {
-  if (relative.empty() && leaf.empty()) {
-    std::string name;
-    UniqueFd parent = OpenParentLong(rootPath_, name);
-    return parent && MatchSourceAt(parent.get(), name, source, folder);
-  }
+  if (relative.empty() && leaf.empty())
+    return folders_ && folders_->Mirror() >= 0 && MatchSourceOn(folders_->Mirror(), source);
   const Result<OpenedFolder> opened = Open(relative);
   return opened.ok() && MatchSourceAt(opened.value().fd, leaf, source, folder);
 }

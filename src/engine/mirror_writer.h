@@ -1,11 +1,11 @@
 #pragma once
 // Changes below the working folder of a run. Every folder is opened from the working
-// folder's descriptor one name at a time without following links, and what is missing is
-// made (private first, then with the source folder's permission bits). A link met where a
-// folder belongs is removed, never followed; an entry of the other kind than the source has
-// (a file where the source has a folder, a folder where it has a file) is removed under
-// synchronize (moved to the run's versions when it keeps them) and refused without it. The
-// working folder itself is never removed.
+// folder's descriptor (held by the run) one name at a time without following links, and what is
+// missing is made (private first, then with the source folder's permission bits). A link met where
+// a folder belongs is removed, never followed; an entry of the other kind than the source has (a
+// file where the source has a folder, a folder where it has a file) is removed under synchronize
+// (moved to the run's versions when it keeps them) and refused without it. The working folder
+// itself is never removed, and a link at its name is refused, never followed.
 
 #include <sys/stat.h>
 
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/backup_folders.h"
 #include "engine/engine_context.h"
 #include "util/result.h"
 #include "util/unique_fd.h"
@@ -21,10 +22,10 @@ namespace vw {
 
 class MirrorWriter {
  public:
-  // `mirrorRoot`: the working folder as the file system resolves it; `sourceRoot`: the source
-  // folder whose folders lend their permission bits to the folders made here.
-  MirrorWriter(EngineContext& context, const std::string& mirrorRoot,
-               const std::string& sourceRoot);
+  // `folders`: the target and the working folder (made here when missing), none when they
+  // could not be opened; `sourceRoot`: the source folder whose folders lend their permission
+  // bits to the folders made here.
+  MirrorWriter(EngineContext& context, BackupFolders* folders, const std::string& sourceRoot);
 
   // A folder Open reached: its descriptor stays valid until the next call.
   struct OpenedFolder {
@@ -63,7 +64,11 @@ class MirrorWriter {
   enum class OtherKind { Kept, NotKept, Remove };
   OtherKind KeepOtherKind(std::string_view relative);
 
+  // The working folder's descriptor, made when missing; never through a link.
+  Result<UniqueFd> OpenRoot(bool& created);
+
   EngineContext& context_;
+  BackupFolders* folders_;
   std::string rootPath_;    // without a trailing separator
   std::string sourceRoot_;  // with one
   std::string current_;     // the folder open now, as Open was given it

@@ -1,11 +1,10 @@
 #include "engine/run_folders.h"
 
-#include <sys/stat.h>
-
 #include "engine/copy_pass.h"
 #include "engine/long_path.h"
 #include "settings/item_folders.h"
 #include "util/paths.h"
+#include "util/physical_path.h"
 
 namespace vw {
 
@@ -33,15 +32,25 @@ std::optional<RunFolders> CheckRunFolders(EngineContext& context, int row,
   }
   folders.workingTarget =
       check.name.empty() ? AddBackslash(check.workingFolder) : check.workingFolder;
-  struct stat working;
-  if (StatLong(folders.workingTarget, working, true)) {
-    if (!S_ISDIR(working.st_mode)) {
+  BackupFoldersOpening opening = BackupFolders::Open(PhysicalPath(itemTarget), check.name);
+  switch (opening.failure) {
+    case BackupFoldersOpening::Failure::None:
+      break;
+    case BackupFoldersOpening::Failure::Target:
+      context.Log("Target folder [" + folders.target + "] not available.. Skipping.");
+      return std::nullopt;
+    case BackupFoldersOpening::Failure::MirrorNoFolder:
       context.Log("Backup folder [" + folders.workingTarget +
                   "] is a link or a file, not a folder.. Skipping.");
       return std::nullopt;
-    }
-    folders.workingIdentity = std::make_pair(working.st_dev, working.st_ino);
+    case BackupFoldersOpening::Failure::Mirror:
+      context.Log("..failed to open backup folder " + folders.workingTarget + " (" +
+                  opening.reason + ")");
+      return std::nullopt;
   }
+  folders.held = std::move(opening.folders);
+  if (const std::optional<FolderIdentity> working = IdentityOf(folders.held->Mirror()))
+    folders.workingIdentity = std::make_pair(working->device, working->inode);
   folders.archivedFolder =
       LongPathName(AddBackslash(folders.target) + MirrorSubfolderName(settings, itemSource));
   return folders;

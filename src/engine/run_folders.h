@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/backup_folders.h"
 #include "engine/engine_context.h"
 
 namespace vw {
@@ -17,8 +18,10 @@ struct RunFolders {
   std::string source;  // the item's folders in long-path form, as the log lines name them
   std::string target;
   // Resolved once (a link the user typed is followed): every pass works in this one
-  // physical folder.
+  // physical folder, through `held`; the path names it in lines.
   std::string workingTarget;
+  // The target and the mirror, opened once for the whole run.
+  std::optional<BackupFolders> held;
   // (device, inode) of the working folder when it exists already; the source listing never
   // enters it.
   std::optional<std::pair<dev_t, ino_t>> workingIdentity;

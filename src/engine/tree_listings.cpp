@@ -16,6 +16,7 @@ TreeListings::TreeListings(const Settings& settings, RunState& state, const RunF
   targetOptions_.removeCopyTemporaries = true;
   targetOptions_.abort = &state.abort;
   targetOptions_.followLinks = false;
+  if (folders.held) targetOptions_.rootFolder = folders.held->Mirror();
   if (!parallel) return;
   try {
     targetListing_ = std::async(std::launch::async,

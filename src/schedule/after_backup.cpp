@@ -10,6 +10,9 @@ AfterBackupActions MakeAfterBackupActions(ArchiveCreator& creator, const Setting
   actions.createArchive = [&creator](const std::vector<std::string>& folders) {
     return creator.CreateArchive(folders);
   };
+  actions.createArchiveOfHeld = [&creator](const std::string& folder, int heldFolder) {
+    return creator.ArchiveHeldFolder(folder, heldFolder);
+  };
   actions.removeOldArchives = [&settings, &log] {
     return RemoveOldArchivesCompletely(settings, log, Now());
   };

@@ -29,7 +29,11 @@ bool ArchiveCreator::CreateArchive(const std::vector<std::string>& folders) {
   return allMade;
 }
 
-bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
+bool ArchiveCreator::ArchiveHeldFolder(const std::string& folder, int heldFolder) {
+  return ArchiveFolder(folder, heldFolder);
+}
+
+bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
   std::string archive;
   bool existedBefore = false;
   try {
@@ -49,11 +53,19 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder) {
     options.progress = [this](int percent, const std::string& item) {
       ProgressEvent(percent, item);
     };
-    const Status written = ZipFolderTree(archive, root, options);
+    // The descriptor's own name leads to the held folder itself, wherever its path leads now.
+    const std::string readFrom =
+        heldFolder >= 0 ? "/proc/self/fd/" + std::to_string(heldFolder) + "/" : root;
+    const Status written = ZipFolderTree(archive, readFrom, options);
     if (!written.ok()) {
       // The writer has already removed a new archive it could not finish; one that was there
-      // before this run stays, as it was.
-      log_.Add("..error: " + written.error());
+      // before this run stays, as it was. Files are named by the folder's path.
+      std::string error = written.error();
+      const std::string held = readFrom.substr(0, readFrom.size() - 1);
+      for (std::size_t at = error.find(held); heldFolder >= 0 && at != std::string::npos;
+           at = error.find(held, at + root.size() - 1))
+        error.replace(at, held.size(), root.substr(0, root.size() - 1));
+      log_.Add("..error: " + error);
       return false;
     }
     log_.Add("..ready  (" + FormatSize(FileSizeOf(archive)) + ").");

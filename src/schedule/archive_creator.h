@@ -23,11 +23,16 @@ class ArchiveCreator {
   // One archive per non-empty line of `folders`; true when every archive was made.
   [[nodiscard]] bool CreateArchive(const std::vector<std::string>& folders);
 
+  // The archive of `folder`, read through `heldFolder`, a descriptor of it held open: what
+  // its path leads to meanwhile does not count. True when it was made.
+  [[nodiscard]] bool ArchiveHeldFolder(const std::string& folder, int heldFolder);
+
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
   void SetThreads(unsigned threads) { threads_ = threads; }
 
  private:
-  bool ArchiveFolder(const std::string& folder);
+  // `heldFolder` -1: the folder is read by its path.
+  bool ArchiveFolder(const std::string& folder, int heldFolder = -1);
   // The archiver's progress event: every twentieth one updates the file bar and pumps events.
   void ProgressEvent(int percent, const std::string& item);
 

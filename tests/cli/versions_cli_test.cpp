@@ -175,5 +175,30 @@ TEST_F(VersionsCliTest, RestoreIntoAnotherFolderWhenTheSourceIsGone) {
   EXPECT_EQ(ReadFile(elsewhere + "/docs/b.txt"), "b");
 }
 
+// A link planted as the mirror (the run refuses one) leads neither command elsewhere: a
+// private file behind it is not restored into an open folder.
+TEST_F(VersionsCliTest, ALinkPlantedAsTheMirrorIsRefused) {
+  const std::string secret = temp.MakeDir("secret");
+  chmod(temp.WriteFile("secret/ssh/id_key", "private key").c_str(), 0700);
+  chmod((secret + "/ssh").c_str(), 0700);
+  chmod(secret.c_str(), 0700);
+  fs::remove_all(target + "/" + Name());
+  ASSERT_EQ(symlink(secret.c_str(), (target + "/" + Name()).c_str()), 0);
+  const std::string open = temp.MakeDir("public");
+  chmod(open.c_str(), 0755);
+
+  Outcome o = Tool("restore", {"0", ".", "--to", open});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.log.back(), "Restore refused: backup folder [" + target + "/" + Name() +
+                              "] is a link or a file, not a folder.");
+  EXPECT_TRUE(fs::is_empty(open));
+
+  o = Tool("versions", {"0"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "2024-05-01 120000\tfile\t3\tdocs/a.txt\n");
+  EXPECT_EQ(o.err, "vaultwick-cli: cannot read " + target + "/" + Name() +
+                       ": is a link or a file, not a folder\n");
+}
+
 }  // namespace
 }  // namespace vw

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/backup_folders.h"
 #include "engine/build_file_list.h"
+#include "engine/mirror_writer.h"
 #include "engine_fixture.h"
 
 namespace vw {
@@ -97,6 +99,52 @@ TEST_F(MirrorSafetyTest, AWorkingFolderThatIsALinkFailsTheRunAndTouchesNothing) 
   EXPECT_EQ(Lines().back(),
             "Backup folder [" + Mirror() + "] is a link or a file, not a folder.. Skipping.");
   ExpectVictimUntouched(victim);
+}
+
+// A link planted at the working folder's name after the run opened its target (the mirror was
+// not there yet): the writer refuses it, leaves it in place and writes nothing through it.
+TEST_F(MirrorSafetyTest, AWriterRefusesAWorkingFolderThatIsALink) {
+  const std::string victim = MakeVictim();
+  EngineContext context{settings, log, host, state};
+  BackupFoldersOpening opened = BackupFolders::Open(target, MirrorNameOf(source));
+  ASSERT_TRUE(opened.folders);
+  ASSERT_EQ(symlink(victim.c_str(), Mirror().c_str()), 0);
+  for (const bool synchronize : {true, false}) {
+    SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
+    settings.synchronize = synchronize;
+    MirrorWriter writer(context, &*opened.folders, source);
+    EXPECT_FALSE(writer.Open("").ok());
+    EXPECT_FALSE(writer.Open("x/").ok());
+  }
+  EXPECT_EQ(fs::read_symlink(Mirror()), victim);
+  ExpectVictimUntouched(victim);
+  EXPECT_FALSE(Exists(victim + "/x"));
+}
+
+// A link where a file goes (to a folder, which a followed look would take for one to clear
+// away) is no folder: it stays for the copy to replace, and nothing behind it is touched.
+TEST_F(MirrorSafetyTest, MakingWayForAFileNeverFollowsALinkAtItsName) {
+  const std::string victim = MakeVictim();
+  const std::string file = temp.WriteFile("src/f", "mine");
+  fs::create_directories(Mirror());
+  EngineContext context{settings, log, host, state};
+  BackupFoldersOpening opened = BackupFolders::Open(target, MirrorNameOf(source));
+  ASSERT_TRUE(opened.folders);
+  for (const bool synchronize : {true, false}) {
+    SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
+    settings.synchronize = synchronize;
+    ASSERT_EQ(symlink(victim.c_str(), (Mirror() + "/f").c_str()), 0);
+    MirrorWriter writer(context, &*opened.folders, source);
+    const Result<MirrorWriter::OpenedFolder> folder = writer.Open("");
+    ASSERT_TRUE(folder.ok());
+    EXPECT_TRUE(writer.ClearForFile(folder.value().fd, "f", "f", Mirror() + "/f"));
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(fs::read_symlink(Mirror() + "/f"), victim);
+    EXPECT_TRUE(FastCopyFileAt(file, folder.value().fd, "f", Mirror() + "/f", {}));
+    EXPECT_EQ(ReadFile(Mirror() + "/f"), "mine");
+    ExpectVictimUntouched(victim);
+    fs::remove(Mirror() + "/f");
+  }
 }
 
 // "link/.." names one folder as text and another on disk: the run uses the one on disk for

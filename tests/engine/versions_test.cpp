@@ -2,6 +2,7 @@
 // through a link; the pruning by age; the listing of a path's copy and kept versions.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 using vw::testing::At;
 using vw::testing::ModeOf;
+using vw::testing::ReadFile;
 using vw::testing::TreeOf;
 using vw::testing::VersionsFixture;
 
@@ -35,8 +37,14 @@ TEST(VersionStampTest, NamesTheRunToTheSecondAndReadsOnlyRealStamps) {
   EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
   for (const char* text :
        {"2023-02-29 120000", "2024-13-01 120000", "2024-05-01 240000", "2024-05-01 126000",
-        "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", ""})
+        "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", "",
+        "2024-05-01 120000-1", "2024-05-01 120000-02", "2024-05-01 120000-100",
+        "2024-05-01 120000-", "2024-05-01 120000_2", "2023-02-29 120000-2"})
     EXPECT_FALSE(ReadVersionStamp(text, when)) << text;
+  // A later run of the same second: its sequence follows the stamp.
+  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959-2", when));
+  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
+  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99", when));
 }
 
 class VersionStoreTest : public ::testing::Test, public VersionsFixture {
@@ -141,14 +149,15 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   InMirror("d/b.txt", "B");
   symlink((outside + "/f.txt").c_str(), (Mirror() + "/link").c_str());
   symlink(outside.c_str(), (Mirror() + "/via").c_str());
-  Kept(kRun, "a.txt", "kept before");
+  const VersionStore store = Store();
 
-  const KeepResult link = Store().Keep("link");
+  const KeepResult link = store.Keep("link");
   EXPECT_EQ(link.status, KeepResult::Status::Kept);
   EXPECT_EQ(link.line.text, "..link " + Mirror() + "/link kept as version");
   EXPECT_EQ(TreeOf(RunFolder())["link"], "-> " + outside + "/f.txt");
 
-  const KeepResult again = Store().Keep("a.txt");
+  Kept(kRun, "a.txt", "kept before");
+  const KeepResult again = store.Keep("a.txt");
   EXPECT_EQ(again.line,
             (VersionLogLine{"..failed to keep file " + Mirror() + "/a.txt as version (" + Mirror() +
                                 "/a.txt: kept there already)",
@@ -161,6 +170,11 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
     EXPECT_EQ(Store().Keep(relative).status, KeepResult::Status::Failed) << relative;
   EXPECT_EQ(Store().Keep("none.txt").status, KeepResult::Status::Missing);
   EXPECT_EQ(Store().Keep("none.txt").line.text, "");
+  // Only a missing entry is nothing to keep: a folder gone on the way means the backup
+  // changed under the run.
+  EXPECT_EQ(
+      Store().Keep("gone/none.txt").line.text,
+      "..failed to keep " + Mirror() + "/gone/none.txt as version (No such file or directory)");
 
   fs::remove_all(target + "/.vaultwick-versions");
   symlink(outside.c_str(), (target + "/.vaultwick-versions").c_str());
@@ -168,13 +182,23 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
   EXPECT_EQ(TreeOf(Mirror())["d/b.txt"], "B");
 
+  // A mirror that is a link is never entered.
+  fs::remove_all(target + "/.vaultwick-versions");
+  fs::remove_all(Mirror());
+  symlink(outside.c_str(), Mirror().c_str());
+  const KeepResult throughLink = Store().Keep("f.txt");
+  EXPECT_EQ(throughLink.line.text, "..failed to keep " + Mirror() + "/f.txt as version (" +
+                                       Mirror() + ": Not a directory)");
+  EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
+  EXPECT_FALSE(fs::exists(target + "/.vaultwick-versions"));
+
   VersionsFixture inTarget;  // the mirror is the target: its versions folder is never kept
   inTarget.mirrorName = "";
   inTarget.InMirror("a.txt", "A");
-  const VersionStore store(inTarget.Place(), At(2024, 5, 1));
-  ASSERT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
-  EXPECT_EQ(store.Keep(".vaultwick-versions").status, KeepResult::Status::Failed);
-  EXPECT_EQ(TreeOf(store.RunFolder()), (Tree{{"a.txt", "A"}}));
+  const VersionStore inTargetStore(inTarget.Place(), At(2024, 5, 1));
+  ASSERT_EQ(inTargetStore.Keep("a.txt").status, KeepResult::Status::Kept);
+  EXPECT_EQ(inTargetStore.Keep(".vaultwick-versions").status, KeepResult::Status::Failed);
+  EXPECT_EQ(TreeOf(inTargetStore.RunFolder()), (Tree{{"a.txt", "A"}}));
 }
 
 // Across file systems each file is copied (times and bits kept) and then deleted; when the
@@ -226,22 +250,43 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
   }
 }
 
-// The same with a mirror on another file system for real, where the machine has one.
+// The same with a mirror on another file system for real: a file system mounted there.
 TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
-  struct stat shm {
-  }, here{};
-  if (stat("/dev/shm", &shm) != 0 || stat(target.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  std::string other = "/dev/shm/vwtest-XXXXXX";
-  ASSERT_NE(mkdtemp(other.data()), nullptr);
-  symlink(other.c_str(), Mirror().c_str());
+  fs::create_directories(Mirror());
+  if (mount("tmpfs", Mirror().c_str(), "tmpfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "no file system can be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{Mirror()};
   InMirror("d/x", "X");
   InMirror("a.txt", "A");
-  EXPECT_EQ(Store().Keep("d").status, KeepResult::Status::Kept);
-  EXPECT_EQ(Store().Keep("a.txt").status, KeepResult::Status::Kept);
+  const VersionStore store = Store();
+  EXPECT_EQ(store.Keep("d").status, KeepResult::Status::Kept);
+  EXPECT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
   EXPECT_EQ(TreeOf(RunFolder()), (Tree{{"a.txt", "A"}, {"d", "<dir>"}, {"d/x", "X"}}));
-  EXPECT_EQ(TreeOf(other), Tree{});
-  fs::remove_all(other);
+  EXPECT_EQ(TreeOf(Mirror()), Tree{});
+}
+
+// Two runs that begin in the same second: the second keeps in a folder of its own, which the
+// listing, pruning and restore read like any other.
+TEST_F(VersionStoreTest, RunsOfOneSecondKeepInFoldersOfTheirOwn) {
+  InMirror("a.txt", "first");
+  ASSERT_EQ(Store().Keep("a.txt").status, KeepResult::Status::Kept);
+  InMirror("a.txt", "second");
+  const VersionStore second = Store();
+  const KeepResult kept = second.Keep("a.txt");
+  ASSERT_EQ(kept.status, KeepResult::Status::Kept) << kept.line.text;
+  EXPECT_EQ(second.RunFolder(), Versions() + "/2024-05-01 120000-2");
+  EXPECT_EQ(ReadFile(RunFolder() + "/a.txt"), "first");
+  EXPECT_EQ(ReadFile(second.RunFolder() + "/a.txt"), "second");
+
+  Kept("2024-05-01 120000-10", "a.txt", "tenth");
+  std::vector<std::string> stamps;
+  for (const VersionEntry& entry : Store().List("a.txt").entries) stamps.push_back(entry.stamp);
+  EXPECT_THAT(stamps, ::testing::ElementsAre("2024-05-01 120000-10", "2024-05-01 120000-2",
+                                             "2024-05-01 120000"));
+  EXPECT_EQ(Store().Prune(7, At(2024, 5, 20)).back().text, "..3 version folders removed");
 }
 
 TEST_F(VersionStoreTest, PruneRemovesRunFoldersOlderThanTheLimit) {

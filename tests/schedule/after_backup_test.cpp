@@ -1,6 +1,8 @@
 // The archive and the removal of old archives at the end of a real backup run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -73,6 +75,25 @@ TEST_F(ScheduleAfterBackup, ARunArchivesItsMirrorAndPrunesOldArchives) {
   EXPECT_FALSE(fs::exists(old));
   CommandResult listing = RunCommand("unzip -l " + Quoted(Archive()));
   EXPECT_NE(listing.output.find("sub/b.txt"), std::string::npos) << listing.output;
+}
+
+// The archive reads the folder the run holds open, not what its path leads to by then: a
+// mirror swapped for a link to another folder packs none of that folder's files.
+TEST_F(ScheduleAfterBackup, TheArchiveReadsTheHeldMirror) {
+  const std::string mirror = temp.MakeDir("tgt/mirror");
+  temp.WriteFile("tgt/mirror/mine.txt", "mine");
+  temp.WriteFile("outside/theirs.txt", "theirs");
+  const int held = open(mirror.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  fs::rename(mirror, temp / "moved");
+  fs::create_directory_symlink(temp / "outside", mirror);
+  const std::string archive = settings.autoarchivefolder + "/" + MirrorNameOf(mirror) + ".zip";
+  EXPECT_TRUE(creator.ArchiveHeldFolder(mirror, held));
+  close(held);
+  EXPECT_EQ(Tail(2)[0], "Creating archive " + archive + "..");
+  CommandResult listing = RunCommand("unzip -l " + Quoted(archive));
+  EXPECT_NE(listing.output.find("mine.txt"), std::string::npos) << listing.output;
+  EXPECT_EQ(listing.output.find("theirs.txt"), std::string::npos) << listing.output;
 }
 
 TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {

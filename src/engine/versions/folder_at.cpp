@@ -33,13 +33,9 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
   return fd;
 }
 
-Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct stat& like) {
+Result<UniqueFd> MakeNewFolderAt(int parent, const std::string& name, const struct stat& like) {
+  if (mkdirat(parent, name.c_str(), 0700) != 0) return Error(std::strerror(errno));
   UniqueFd fd = OpenFolderAt(parent, name);
-  if (fd) return fd;
-  if (errno != ENOENT) return Error(std::strerror(errno));
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
-    return Error(std::strerror(errno));
-  fd = OpenFolderAt(parent, name);
   if (!fd) return Error(std::strerror(errno));
   // The folder stands: an owner or bits that cannot be set leave it private, which loses
   // nothing kept in it.
@@ -53,6 +49,20 @@ Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct 
   fchmodat(parent, name.c_str(), MirrorFolderMode(like, made.st_uid, made.st_gid),
            AT_SYMLINK_NOFOLLOW);
   return fd;
+}
+
+Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct stat& like) {
+  UniqueFd fd = OpenFolderAt(parent, name);
+  if (fd) return fd;
+  if (errno != ENOENT) return Error(std::strerror(errno));
+  Result<UniqueFd> made = MakeNewFolderAt(parent, name, like);
+  // Made by another meanwhile: it will do as well.
+  if (!made.ok() && made.error() == std::strerror(EEXIST)) {
+    fd = OpenFolderAt(parent, name);
+    if (!fd) return Error(std::strerror(errno));
+    return fd;
+  }
+  return made;
 }
 
 Result<std::vector<std::string>> ReadFolderNames(int folder) {

@@ -25,6 +25,10 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
 // place is never removed (the failure is ENOTDIR's text). A failure is the errno's text.
 Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct stat& like);
 
+// The same, but only a folder made by this call: one that is there already is a failure
+// (EEXIST's text).
+Result<UniqueFd> MakeNewFolderAt(int parent, const std::string& name, const struct stat& like);
+
 // The names in the open folder `folder` (any descriptor of it), sorted, without "." and "..";
 // a failure is the errno's text.
 Result<std::vector<std::string>> ReadFolderNames(int folder);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/backup_folders.h"
 #include "engine/versions/copy_into.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/relative_path.h"
@@ -155,6 +156,17 @@ RestoreResult RestoreVersion(EngineContext& context, const RestoreRequest& reque
   const TreeRoot destination{request.destination, {}};
   const std::string fromPath = version.PathOf(from), toPath = destination.PathOf(to);
   context.Log("Restoring [" + fromPath + "] to [" + toPath + "]..");
+  // A link put in the mirror's place would restore someone else's files, with their bits.
+  if (request.stamp.empty()) {
+    const BackupFoldersOpening mirror =
+        BackupFolders::Open(request.place.target, request.place.mirrorName);
+    if (mirror.failure == BackupFoldersOpening::Failure::MirrorNoFolder) {
+      result.outcome = RestoreOutcome::Refused;
+      context.Log("Restore refused: backup folder [" + request.place.Mirror() +
+                  "] is a link or a file, not a folder.");
+      return result;
+    }
+  }
   if (InsideBackup(request.place, toPath)) {
     result.outcome = RestoreOutcome::Refused;
     context.Log("Restore refused: [" + toPath + "] lies inside the backup.");

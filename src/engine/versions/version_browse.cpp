@@ -14,7 +14,9 @@
 namespace vw {
 
 TreeRoot VersionTreeRoot(const VersionsPlace& place, const std::string& stamp) {
-  if (stamp.empty()) return {place.Mirror(), {}};
+  // The mirror is opened from the target as a run opens it: a link there is never followed.
+  if (stamp.empty() && place.mirrorName.empty()) return {place.target, {}};
+  if (stamp.empty()) return {place.target, {place.mirrorName}};
   TreeRoot root{place.target, place.VersionsBelowTarget()};
   root.below.push_back(stamp);
   return root;
@@ -35,7 +37,8 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
         fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
       stamps.push_back(name);
   }
-  std::sort(stamps.rbegin(), stamps.rend());
+  std::sort(stamps.begin(), stamps.end(),
+            [](const std::string& a, const std::string& b) { return VersionStampBefore(b, a); });
   return stamps;
 }
 

@@ -33,6 +33,26 @@ Result<UniqueFd> MakeFoldersBelow(UniqueFd top, const std::vector<std::string>& 
 
 }  // namespace
 
+Result<UniqueFd> VersionStore::RunFolderIn(int versions, const struct stat& like) const {
+  if (!runFolderName_.empty()) {
+    UniqueFd fd = OpenFolderAt(versions, runFolderName_);
+    if (!fd) return Error(std::strerror(errno));
+    return fd;
+  }
+  // A folder of this stamp that is there already is an earlier run's (of the same second):
+  // what it kept stays its own.
+  for (int sequence = 1; sequence <= kMaxRunsPerStamp; ++sequence) {
+    const std::string name = VersionStampWithSequence(runStamp_, sequence);
+    Result<UniqueFd> made = MakeNewFolderAt(versions, name, like);
+    if (made.ok()) {
+      runFolderName_ = name;
+      return made;
+    }
+    if (made.error() != std::strerror(EEXIST)) return made;
+  }
+  return Error(std::strerror(EEXIST));
+}
+
 KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHandler& progress,
                               const MoveIo* io) const {
   const std::string mirror = place_.Mirror();
@@ -45,15 +65,23 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   const std::string leaf = names.back();
   names.pop_back();
 
-  // The mirror's folders down to the entry, each one's owner and bits lent to its copy.
+  const Folders opened = Open();
+  const BackupFolders* held = opened.get();
+  if (!held) return Failed("", fromPath, mirror + ": " + opened.opened.reason);
+  if (held->Mirror() < 0) return {KeepResult::Status::Missing, "", {}};  // no mirror yet
+
+  // The mirror's folders down to the entry, each one's owner and bits lent to its copy. Only
+  // a missing entry is nothing to keep: a folder missing on the way means the backup changed
+  // under the run, and the file fails.
   std::vector<struct stat> folders(names.size() + 1);
-  UniqueFd from = OpenDirectoryLong(mirror);
+  UniqueFd from = DuplicateFolder(held->Mirror());
   for (std::size_t level = 0; from && level <= names.size(); ++level) {
     if (fstat(from.get(), &folders[level]) != 0) from.reset();
     if (from && level < names.size()) from = OpenFolderAt(from.get(), names[level]);
   }
+  if (!from) return Failed("", fromPath, std::strerror(errno ? errno : ENOENT));
   struct stat entry;
-  if (!from || fstatat(from.get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(from.get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {KeepResult::Status::Missing, "", {}};
     return Failed("", fromPath, std::strerror(errno));
   }
@@ -61,18 +89,15 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
                            : S_ISLNK(entry.st_mode) ? "link "
                                                     : "file ";
 
-  // The run's folder takes the mirror's owner and bits, each folder below it its mirror
-  // counterpart's.
-  std::vector<std::string> toNames = place_.VersionsBelowTarget();
-  toNames.push_back(runStamp_);
-  std::vector<const struct stat*> like(toNames.size(), &folders[0]);
-  for (std::size_t level = 0; level < names.size(); ++level) {
-    toNames.push_back(names[level]);
-    like.push_back(&folders[level + 1]);
-  }
-  UniqueFd target = OpenDirectoryLong(place_.target);
-  const Result<UniqueFd> to =
-      target ? MakeFoldersBelow(std::move(target), toNames, like) : Error(std::strerror(errno));
+  // The versions folder and the run's folder take the mirror's owner and bits, each folder
+  // below it its mirror counterpart's.
+  Result<UniqueFd> to =
+      MakeFoldersBelow(DuplicateFolder(held->Target()), place_.VersionsBelowTarget(),
+                       std::vector<const struct stat*>(2, &folders[0]));
+  if (to.ok()) to = RunFolderIn(to.value().get(), folders[0]);
+  std::vector<const struct stat*> like;
+  for (std::size_t level = 0; level < names.size(); ++level) like.push_back(&folders[level + 1]);
+  if (to.ok()) to = MakeFoldersBelow(std::move(to).value(), names, like);
   const std::string toFolder = PathBelow(RunFolder(), names);
   if (!to.ok()) return Failed(what, fromPath, toFolder + ": " + to.error());
   const std::string toPath = toFolder + "/" + leaf;

@@ -94,13 +94,15 @@ VersionListing VersionStore::List(const std::string& relative) const {
   const std::vector<std::string>& names = split.value();
   if (!names.empty() && names.front() == kVersionsFolderName) return listing;
   const std::string mirror = place_.Mirror();
-  UniqueFd mirrorFd = OpenDirectoryLong(mirror);
-  if (mirrorFd)
-    AddEntry(mirrorFd.get(), mirror, names, {}, listing);
-  else if (errno != ENOENT)
-    listing.unreadable.push_back(mirror + ": " + std::strerror(errno));
+  const Folders opened = Open();
+  if (const BackupFolders* held = opened.get(); held && held->Mirror() >= 0)
+    AddEntry(held->Mirror(), mirror, names, {}, listing);
+  else if (!held)
+    listing.unreadable.push_back(MirrorFailureText(opened.opened, mirror));
 
-  UniqueFd root = OpenFolderBelow(place_.target, place_.VersionsBelowTarget());
+  UniqueFd root = TargetFolder();
+  for (const std::string& name : place_.VersionsBelowTarget())
+    if (root) root = OpenFolderAt(root.get(), name);
   const std::string versions = place_.Versions();
   if (!root) {
     if (errno != ENOENT) listing.unreadable.push_back(versions + ": " + std::strerror(errno));

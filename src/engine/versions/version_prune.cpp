@@ -39,7 +39,9 @@ std::string Summary(int removed, int failed) {
 
 std::vector<VersionLogLine> VersionStore::Prune(int keepDays, DayNumber now) const {
   if (keepDays < 1) return {};
-  UniqueFd root = OpenFolderBelow(place_.target, place_.VersionsBelowTarget());
+  UniqueFd root = TargetFolder();
+  for (const std::string& name : place_.VersionsBelowTarget())
+    if (root) root = OpenFolderAt(root.get(), name);
   if (!root && errno == ENOENT) return {};  // nothing kept yet
 
   const std::string versions = place_.Versions();

@@ -1,6 +1,7 @@
 #include "engine/versions/version_stamp.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vw {
 namespace {
@@ -23,6 +24,18 @@ int Number(std::string_view text, std::size_t first, std::size_t count) {
   return value;
 }
 
+// The sequence after a stamp ("-2" to "-99", no leading zero); 1 for none, 0 when it is no
+// sequence.
+int SequenceOf(std::string_view text) {
+  if (text.size() == kStampShape.size()) return 1;
+  const std::string_view rest = text.substr(kStampShape.size());
+  if (rest.size() < 2 || rest.size() > 3 || rest[0] != '-' || rest[1] == '0') return 0;
+  for (const char c : rest.substr(1))
+    if (c < '0' || c > '9') return 0;
+  const int sequence = Number(rest, 1, rest.size() - 1);
+  return sequence >= 2 && sequence <= kMaxRunsPerStamp ? sequence : 0;
+}
+
 }  // namespace
 
 std::string VersionStampText(DayNumber when) {
@@ -33,7 +46,20 @@ std::string VersionStampText(DayNumber when) {
   return text;
 }
 
+std::string VersionStampWithSequence(const std::string& stamp, int sequence) {
+  return sequence <= 1 ? stamp : stamp + "-" + std::to_string(sequence);
+}
+
+bool VersionStampBefore(std::string_view a, std::string_view b) {
+  const std::string_view aStamp = a.substr(0, kStampShape.size());
+  const std::string_view bStamp = b.substr(0, kStampShape.size());
+  if (aStamp != bStamp) return aStamp < bStamp;
+  return SequenceOf(a) < SequenceOf(b);
+}
+
 bool ReadVersionStamp(std::string_view text, DayNumber& when) {
+  if (text.size() < kStampShape.size() || SequenceOf(text) == 0) return false;
+  text = text.substr(0, kStampShape.size());
   if (!HasStampShape(text)) return false;
   DateTimeParts parts;
   parts.year = Number(text, 0, 4);

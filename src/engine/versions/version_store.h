@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup_folders.h"
 #include "engine/versions/move_entry.h"
 #include "engine/versions/versions_place.h"
 #include "util/datetime.h"
@@ -46,14 +47,19 @@ struct VersionListing {
 
 class VersionStore {
  public:
-  // `runStamp`: the start of the run that keeps files (only Keep uses it).
-  VersionStore(VersionsPlace place, DayNumber runStamp = 0);
+  // `runStamp`: the start of the run that keeps files (only Keep uses it). `held`: the run's
+  // target and mirror, which every call then reaches through (they outlive the store);
+  // without them each call opens them itself, as a run does.
+  VersionStore(VersionsPlace place, DayNumber runStamp = 0, const BackupFolders* held = nullptr);
 
   const VersionsPlace& Place() const { return place_; }
-  std::string RunFolder() const;  // the folder this run keeps into
+  // The folder this run keeps into: its stamp, with a suffix ("-2", ...) when an earlier run
+  // of the same second took the stamp's folder.
+  std::string RunFolder() const;
 
   // Moves the file or folder `relative` (below the mirror) to the same place below the run's
-  // folder. The mirror itself and the versions folder within it are never moved.
+  // folder. The mirror itself and the versions folder within it are never moved. Only an
+  // entry that is missing itself is nothing to keep; a folder missing on its way fails.
   KeepResult Keep(const std::string& relative, const CopyProgressHandler& progress = {},
                   const MoveIo* io = nullptr) const;
 
@@ -67,8 +73,25 @@ class VersionStore {
   VersionListing List(const std::string& relative) const;
 
  private:
+  // The folders the calls work in: the run's, or opened now. A failure is the line's reason.
+  struct Folders {
+    BackupFoldersOpening opened;
+    const BackupFolders* held = nullptr;
+    const BackupFolders* get() const {
+      return held ? held : opened.folders ? &*opened.folders : nullptr;
+    }
+  };
+  Folders Open() const;
+  // The target folder alone: the run's, or opened now as the item names it.
+  UniqueFd TargetFolder() const;
+  // The run's folder in the open versions folder `versions`, made on the first keep: a name no
+  // other run has taken. A failure is the errno's text.
+  Result<UniqueFd> RunFolderIn(int versions, const struct stat& like) const;
+
   VersionsPlace place_;
   std::string runStamp_;
+  const BackupFolders* held_ = nullptr;
+  mutable std::string runFolderName_;  // once made
 };
 
 }  // namespace vw
