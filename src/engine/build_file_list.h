@@ -1,6 +1,7 @@
 #pragma once
 // Lists every file below a root folder into an inventory: depth first, in listing order,
-// folders whose names begin with "." skipped with their content, links to folders followed
+// every folder descended but the versions folder and the excluded ones (FolderExclusions),
+// links to folders followed
 // (a folder already on the current path is not entered again), dangling links, sockets,
 // FIFOs and devices left out. Folders that cannot be listed are remembered in the inventory.
 // A backup's own tree is listed without following any link: a link is listed as what it is.
@@ -19,6 +20,8 @@ namespace vw {
 
 struct InventoryOptions {
   const std::vector<std::string>* masks = nullptr;  // file names masked out are not listed
+  // Folder masks (name, or path below the root): such folders are not listed.
+  const std::vector<std::string>* excludedFolders = nullptr;
   bool removeCopyTemporaries = false;  // delete temporaries a killed copy left (target trees)
   // The run's abort: once set, listing stops and every folder not finished counts as one that
   // could not be listed, so nothing below it is deleted from the backup.
