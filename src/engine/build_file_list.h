@@ -20,8 +20,6 @@ namespace vw {
 
 struct InventoryOptions {
   const std::vector<std::string>* masks = nullptr;  // file names masked out are not listed
-  // Folder masks (name, or path below the root): such folders are not listed.
-  const std::vector<std::string>* excludedFolders = nullptr;
   bool removeCopyTemporaries = false;  // delete temporaries a killed copy left (target trees)
   // The run's abort: once set, listing stops and every folder not finished counts as one that
   // could not be listed, so nothing below it is deleted from the backup.
@@ -32,6 +30,8 @@ struct InventoryOptions {
   // A folder (device, inode) never entered: the backup's working folder, should the source
   // reach it.
   std::optional<std::pair<dev_t, ino_t>> skipFolder = std::nullopt;
+  // Folder masks (name, or path below the root): such folders are not listed.
+  const std::vector<std::string>* excludedFolders = nullptr;
 };
 
 // Appends to `list` (never clears it); sets the inventory's root to the root's full name.
