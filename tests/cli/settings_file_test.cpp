@@ -109,7 +109,13 @@ TEST_F(CliSettingsFileTest, ExcludeFoldersShowsSetsAndEmptiesTheList) {
       {{}, 0, "node_modules\n.local/share/Steam\n", "", ""},
       {{"--none", "x"}, 2, "", "vaultwick-cli: exclude-folders takes MASK... or --none alone", ""},
       {{""}, 2, "", "vaultwick-cli: exclude-folders takes MASK... or --none alone", ""},
-      {{"--none"}, 0, "", "", "[settings]\nexcludefolder_count=0\n"},
+      // Keys beyond the count stay, as in every counted list; the count says what is read.
+      {{"--none"},
+       0,
+       "",
+       "",
+       "[settings]\nexcludefolder_count=0\nexcludefolder0=node_modules\n"
+       "excludefolder1=.local/share/Steam\n"},
       {{}, 0, "", "", ""},
   };
   std::string file = "(none)";

@@ -125,7 +125,7 @@ TEST_F(ListingScopeTest, TheVersionsFolderIsNoPartOfAnyListing) {
   settings.dontcreatedir = true;
   settings.synchronize = true;
   settings.showactions = true;
-  settings.keepversionsdays = 7;
+  settings.keepversionsdays = 36500;  // the run folder below is not pruned
   temp.WriteFile("src/a.txt", "a");
   temp.WriteFile("src/.ssh/id", "key");
   temp.WriteFile("src/old/.vaultwick-versions/2024-05-01 120000/x", "another item's");
@@ -140,7 +140,7 @@ TEST_F(ListingScopeTest, TheVersionsFolderIsNoPartOfAnyListing) {
     ASSERT_NE(found, lines.end());
     EXPECT_EQ(*(found - 1), "..found 2 files.");  // the source's
     EXPECT_EQ(*(found + 1), run == 0 ? "..found 0 files." : "..found 2 files.");
-    EXPECT_THAT(lines, Not(Contains(HasSubstr("deleted"))));
+    EXPECT_THAT(lines, Contains("..0 files deleted from backup."));
     Files files = FilesOf(target);
     EXPECT_EQ(files.erase(".vaultwick-versions/2024-05-01 120000/b"), 1u);
     EXPECT_EQ(files, (Files{{"a.txt", "a"}, {".ssh/id", "key"}}));

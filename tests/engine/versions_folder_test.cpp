@@ -59,7 +59,8 @@ TEST_F(VersionsFolderTest, TheRestoreWindowAndVersionsShowHiddenFoldersButNotThe
   EXPECT_TRUE(all.unreadable.empty());
 
   // "versions N .vaultwick-versions" and a path into it: nothing there.
-  for (const std::string path : {".vaultwick-versions", ".vaultwick-versions/" + std::string(kRun)})
+  for (const std::string& path :
+       {std::string(".vaultwick-versions"), ".vaultwick-versions/" + std::string(kRun)})
     EXPECT_TRUE(VersionStore(Place()).List(path).entries.empty()) << path;
 }
 

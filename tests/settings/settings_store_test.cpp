@@ -310,6 +310,7 @@ TEST_F(SettingsStoreTest, ExcludedFoldersReadTheirDefaultOnlyWhenTheKeyIsMissing
     EXPECT_EQ(Loaded().excludedFolders, c.loaded);
   }
   for (const List& list : {List{}, List{".cache", "*/build", "name with = and ;"}}) {
+    std::filesystem::remove(store.SettingsFilePath());
     Settings s;
     s.excludedFolders = list;
     ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
