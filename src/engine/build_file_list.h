@@ -1,10 +1,10 @@
 #pragma once
 // Lists every file below a root folder into an inventory: depth first, in listing order,
 // every folder descended but the versions folder and the excluded ones (FolderExclusions),
-// links to folders followed
-// (a folder already on the current path is not entered again), dangling links, sockets,
-// FIFOs and devices left out. Folders that cannot be listed are remembered in the inventory.
-// A backup's own tree is listed without following any link: a link is listed as what it is.
+// links to folders followed (a folder already on the current path is not entered again),
+// dangling links, sockets, FIFOs and devices left out. Folders that cannot be listed are
+// remembered in the inventory. A backup's own tree is listed without following any link: a
+// link is listed as what it is.
 
 #include <sys/types.h>
 
