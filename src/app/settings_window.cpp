@@ -290,7 +290,7 @@ QWidget* Tf_settings::BuildFilteringTab() {
   files->addWidget(maskList_, 1);
 
   folders->addWidget(MakeLabel(page, "Do not backup listed folders"));
-  folders->addWidget(MakeLabel(page, "Name or path below the source: .cache, .local/share/Trash"));
+  folders->addWidget(MakeLabel(page, "Example: node_modules or .local/share/Trash"));
   folderField_ = MakeField(page, "EditExcludedFolder");
   auto* addFolder = MakeButton(page, "ButtonAddExcludedFolder", "add", ConfirmColor());
   auto* removeFolder = MakeButton(page, "ButtonRemoveExcludedFolder", "remove", RemoveColor());

@@ -39,9 +39,10 @@ constexpr CommandEntry kCommands[] = {
     {"exclude-folders", "[MASK... | --none]", "print or set the folders not backed up",
      "Without arguments prints the list, one mask a line. With masks they become the list,\n"
      "saved at once; --none empties it. A mask (\"*\" and \"?\", letter case ignored)\n"
-     "matches a folder's name or its path below the source folder, such as .cache or\n"
-     ".local/share/Trash (the list when the settings file has none). An excluded folder is\n"
-     "not copied, and a synchronized run does not delete its copy already in the backup.",
+     "without a \"/\" matches a folder's name wherever it stands (node_modules), one with\n"
+     "a \"/\" its path below the source folder (.local/share/Trash). Without a list in the\n"
+     "settings file .cache and .local/share/Trash are left out. An excluded folder is not\n"
+     "copied, and a synchronized run does not delete its copy already in the backup.",
      ExcludeFoldersCommand},
     {"tick", "", "back up the first due item (one scheduler tick)",
      "Does what the desktop program's scheduler does once a second; with no item due it\n"

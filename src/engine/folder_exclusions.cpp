@@ -10,19 +10,17 @@ FolderExclusions::FolderExclusions(const std::vector<std::string>* masks) {
     // "build/" names the folder build, as a folder is usually written.
     while (!mask.empty() && mask.back() == '/') mask.pop_back();
     if (mask.empty()) continue;
-    if (mask.find('/') != std::string::npos) pathMasks_ = true;
-    patterns_.emplace_back(mask);
+    (mask.find('/') == std::string::npos ? names_ : paths_).emplace_back(mask);
   }
 }
 
 bool FolderExclusions::LeavesOut(const std::string& parent, const std::string& name) const {
   if (name == kVersionsFolderName) return true;
-  if (patterns_.empty()) return false;
-  for (const FilePattern& pattern : patterns_)
+  for (const FilePattern& pattern : names_)
     if (pattern.Matches(name)) return true;
-  if (!pathMasks_ || parent.empty()) return false;
+  if (paths_.empty()) return false;
   const std::string path = parent + name;
-  for (const FilePattern& pattern : patterns_)
+  for (const FilePattern& pattern : paths_)
     if (pattern.Matches(path)) return true;
   return false;
 }

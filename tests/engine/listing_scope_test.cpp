@@ -63,6 +63,7 @@ TEST_F(ListingScopeTest, AHomeFolderIsBackedUpWholeButTheExcludedFolders) {
        {"work/build/o", ".local/share/Trash/z"}},
       {"wildcards and letter case", {"*/.GIT", ".c?che"}, {"work/.git/HEAD", ".cache/y"}},
       {"a path matches from the source's top only", {"share/Trash"}, {}},
+      {"a mask without / matches names only", {"w*d"}, {}},
   };
   WriteHome();
   for (const Case& c : cases) {
