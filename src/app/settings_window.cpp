@@ -269,22 +269,48 @@ QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
 QWidget* Tf_settings::BuildFilteringTab() {
   QWidget* page = MakePage("TabSheet2");
   QVBoxLayout* content = PageLayout(page);
-  content->addWidget(MakeLabel(page, "Do not backup below listed files"));
-  content->addWidget(MakeLabel(page, "Example: *.tmp"));
+  // The file masks on the left, the excluded folders beside them.
+  auto* columns = new QHBoxLayout;
+  auto* files = new QVBoxLayout;
+  auto* folders = new QVBoxLayout;
+  columns->addLayout(files, 1);
+  columns->addLayout(folders, 1);
+  content->addLayout(columns, 1);
+
+  files->addWidget(MakeLabel(page, "Do not backup below listed files"));
+  files->addWidget(MakeLabel(page, "Example: *.tmp"));
   maskField_ = MakeField(page, "Edit9");
   auto* add = MakeButton(page, "Lumo_grbutton27", "add", ConfirmColor());
   auto* remove = MakeButton(page, "Lumo_grbutton28", "remove", RemoveColor());
-  content->addLayout(Row({maskField_, add, remove}));
-  maskField_->setMinimumWidth(200);
+  files->addLayout(Row({maskField_, add, remove}));
+  maskField_->setMinimumWidth(150);
   maskList_ = new TLumo_listbox(page);
   maskList_->setObjectName("Lumo_listbox3");
   maskList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  content->addWidget(maskList_, 1);
+  files->addWidget(maskList_, 1);
+
+  folders->addWidget(MakeLabel(page, "Do not backup listed folders"));
+  folders->addWidget(MakeLabel(page, "Example: node_modules or .local/share/Trash"));
+  folderField_ = MakeField(page, "EditExcludedFolder");
+  auto* addFolder = MakeButton(page, "ButtonAddExcludedFolder", "add", ConfirmColor());
+  auto* removeFolder = MakeButton(page, "ButtonRemoveExcludedFolder", "remove", RemoveColor());
+  folders->addLayout(Row({folderField_, addFolder, removeFolder}));
+  folderField_->setMinimumWidth(150);
+  folderList_ = new TLumo_listbox(page);
+  folderList_->setObjectName("ListExcludedFolders");
+  folderList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  folders->addWidget(folderList_, 1);
 
   connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::AddMaskClicked);
   connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveMaskClicked);
   connect(maskList_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!syncing_) MaskSelected();
+  });
+  connect(addFolder, &TLumo_grbutton::clicked, this, &Tf_settings::AddExcludedFolderClicked);
+  connect(removeFolder, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveExcludedFolderClicked);
+  connect(folderList_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> selected = folderList_->selectedItems();
+    if (!syncing_ && !selected.isEmpty()) folderField_->setText(selected.first()->text());
   });
   return page;
 }
@@ -479,6 +505,10 @@ void Tf_settings::ShowLists(int selectedItem, int selectedMask) {
   maskList_->clearSelection();
   if (selectedMask >= 0 && selectedMask < maskList_->count())
     maskList_->setCurrentRow(selectedMask);
+  QStringList folders;
+  for (const std::string& folder : settings_.excludedFolders) folders.push_back(ToQString(folder));
+  folderList_->setRows(folders);
+  folderList_->clearSelection();
   syncing_ = false;
 }
 
@@ -617,6 +647,31 @@ void Tf_settings::RemoveMaskClicked() {
   }
   maskField_->clear();
   maskField_->setFocus();
+}
+
+void Tf_settings::AddExcludedFolderClicked() {
+  if (folderField_->text().isEmpty()) return;
+  const std::string folder = ToStdString(folderField_->text());
+  if (HoldsLineBreak(folder)) {
+    ShowBox(this, BoxKind::Error, kExcludedFolderUnstorable);
+    return;
+  }
+  settings_.excludedFolders.push_back(folder);
+  ShowLists(itemList_->SelectedRow(), -1);
+  folderField_->clear();
+  folderField_->setFocus();
+}
+
+void Tf_settings::RemoveExcludedFolderClicked() {
+  const QList<QListWidgetItem*> selected = folderList_->selectedItems();
+  if (!selected.isEmpty()) {
+    const int row = folderList_->row(selected.first());
+    if (row >= 0 && row < static_cast<int>(settings_.excludedFolders.size()))
+      settings_.excludedFolders.erase(settings_.excludedFolders.begin() + row);
+    ShowLists(itemList_->SelectedRow(), -1);
+  }
+  folderField_->clear();
+  folderField_->setFocus();
 }
 
 void Tf_settings::MaskSelected() {

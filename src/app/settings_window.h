@@ -1,9 +1,10 @@
 #pragma once
 // Tf_settings: the settings window. Its controls edit the live settings in place; "Apply
 // Settings" writes them, "Cancel" (also the close box and Escape) writes nothing and puts the
-// settings back as they were when the window opened. It also edits the backup list and the
-// mask list, shows and clears the log file and sets the autostart entry, which acts at once.
-// Shown modally; while it shows, the scheduler starts nothing (IsShowing).
+// settings back as they were when the window opened. It also edits the backup list, the
+// mask list and the excluded folders, shows and clears the log file and sets the autostart
+// entry, which acts at once. Shown modally; while it shows, the scheduler starts nothing
+// (IsShowing).
 
 #include <QDialog>
 #include <functional>
@@ -115,6 +116,8 @@ class Tf_settings : public QDialog {
   void AddMaskClicked();
   void RemoveMaskClicked();
   void MaskSelected();  // the mask into its field
+  void AddExcludedFolderClicked();
+  void RemoveExcludedFolderClicked();
   void Browse(QLineEdit* field, const QString& title);
   void DontCreateDirClicked(bool checked);
   void StartAtLogOnClicked(bool checked);  // writes or removes the autostart entry at once
@@ -137,6 +140,8 @@ class Tf_settings : public QDialog {
   BackupListView* itemList_ = nullptr;
   QLineEdit* maskField_ = nullptr;
   controls::TLumo_listbox* maskList_ = nullptr;
+  QLineEdit* folderField_ = nullptr;  // an excluded folder's mask
+  controls::TLumo_listbox* folderList_ = nullptr;
   controls::TLumo_memo* logView_ = nullptr;
   QMenu* logMenu_ = nullptr;
   controls::TLumo_checkbox* startupCheck_ = nullptr;
@@ -147,7 +152,7 @@ class Tf_settings : public QDialog {
     std::function<std::string(const Settings&)> text;
   };
   std::vector<TextBinding> texts_;
-  bool syncing_ = false;  // the mask list being set from the live settings
+  bool syncing_ = false;  // the lists being set from the live settings
   Settings opened_;       // the live settings when the window was last shown
 };
 

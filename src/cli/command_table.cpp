@@ -36,6 +36,14 @@ constexpr CommandEntry kCommands[] = {
      "item's source folder or with --to into DIR. Nothing is written when a file would be\n"
      "overwritten, unless --force is given.",
      RestoreCommand},
+    {"exclude-folders", "[MASK... | --none]", "print or set the folders not backed up",
+     "Without arguments prints the list, one mask a line. With masks they become the list,\n"
+     "saved at once; --none empties it. A mask (\"*\" and \"?\", letter case ignored)\n"
+     "without a \"/\" matches a folder's name wherever it stands (node_modules), one with\n"
+     "a \"/\" its path below the source folder (.local/share/Trash). Without a list in the\n"
+     "settings file .cache and .local/share/Trash are left out. An excluded folder is not\n"
+     "copied, and a synchronized run does not delete its copy already in the backup.",
+     ExcludeFoldersCommand},
     {"tick", "", "back up the first due item (one scheduler tick)",
      "Does what the desktop program's scheduler does once a second; with no item due it\n"
      "prints the time until the next backup. The user unit vaultwick-tick.timer calls it\n"

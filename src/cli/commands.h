@@ -13,5 +13,7 @@ int CheckUpdateCommand(CliContext& context);    // check-update
 int UpdateCommand(CliContext& context);         // update
 int VersionsCommand(CliContext& context);       // versions N [PATH]
 int RestoreCommand(CliContext& context);        // restore N PATH [--at TIME] [--to DIR] [--force]
+// exclude-folders [MASK... | --none]
+int ExcludeFoldersCommand(CliContext& context);
 
 }  // namespace vw::cli

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/fast_copy.h"
+#include "engine/folder_exclusions.h"
 #include "engine/long_path.h"
 #include "engine/mask_filter.h"
 #include "util/unique_fd.h"
@@ -27,6 +28,7 @@ class Lister {
       : list_(list),
         options_(options),
         masks_(options.masks),
+        excluded_(options.excludedFolders),
         statFlags_(options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW),
         openFlags_(O_PATH | O_DIRECTORY | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW)) {}
 
@@ -43,8 +45,9 @@ class Lister {
         list_.AddFailedFolder(relative);
         return;
       }
-      // A folder whose name begins with "." is skipped; no need to look at it further.
-      if (name.type == DT_DIR && name.text[0] == '.') continue;
+      // A folder left out needs no further look.
+      const bool knownFolder = name.type == DT_DIR;
+      if (knownFolder && excluded_.LeavesOut(relative, name.text)) continue;
       struct stat st;
       if (fstatat(folder.get(), name.text.c_str(), &st, statFlags_) != 0) {
         // Vanished entries, dangling links and link loops are simply not files to back up.
@@ -53,7 +56,8 @@ class Lister {
       }
       if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
         AddFile(folder.get(), relative, id, name.text, st);
-      } else if (S_ISDIR(st.st_mode) && name.text[0] != '.') {
+      } else if (S_ISDIR(st.st_mode) &&
+                 (knownFolder || !excluded_.LeavesOut(relative, name.text))) {
         Descend(folder.get(), relative, id, name.text, st);
       }
     }
@@ -131,6 +135,7 @@ class Lister {
   FileInventory& list_;
   const InventoryOptions& options_;
   MaskFilter masks_;
+  FolderExclusions excluded_;
   const int statFlags_;
   const int openFlags_;
   std::vector<std::pair<dev_t, ino_t>> onPath_;

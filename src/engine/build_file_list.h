@@ -1,9 +1,10 @@
 #pragma once
 // Lists every file below a root folder into an inventory: depth first, in listing order,
-// folders whose names begin with "." skipped with their content, links to folders followed
-// (a folder already on the current path is not entered again), dangling links, sockets,
-// FIFOs and devices left out. Folders that cannot be listed are remembered in the inventory.
-// A backup's own tree is listed without following any link: a link is listed as what it is.
+// every folder descended but the versions folder and the excluded ones (FolderExclusions),
+// links to folders followed (a folder already on the current path is not entered again),
+// dangling links, sockets, FIFOs and devices left out. Folders that cannot be listed are
+// remembered in the inventory. A backup's own tree is listed without following any link: a
+// link is listed as what it is.
 
 #include <sys/types.h>
 
@@ -32,6 +33,8 @@ struct InventoryOptions {
   // A descriptor of the root held by the caller: the root is listed through it, wherever its
   // path leads now (the path still names the records).
   int rootFolder = -1;
+  // Folder masks (name, or path below the root): such folders are not listed.
+  const std::vector<std::string>* excludedFolders = nullptr;
 };
 
 // Appends to `list` (never clears it); sets the inventory's root to the root's full name.

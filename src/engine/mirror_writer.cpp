@@ -203,7 +203,7 @@ bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, std::string_vie
     context_.Log("..cannot replace folder " + path + " by a file while synchronize is off");
     return false;
   }
-  // The folder may hold what no listing saw (dot folders, masked files): kept whole.
+  // The folder may hold what no listing saw (excluded folders, masked files): kept whole.
   if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
     return kept == OtherKind::Kept;
   if (!RemoveTreeAt(fd, leaf)) {

@@ -10,9 +10,12 @@ TreeListings::TreeListings(const Settings& settings, RunState& state, const RunF
   // The source listing never enters the working folder (reached through a link); the
   // target listing never follows a link.
   sourceOptions_.masks = &settings.maskList;
+  sourceOptions_.excludedFolders = &settings.excludedFolders;
   sourceOptions_.abort = &state.abort;
   sourceOptions_.skipFolder = folders.workingIdentity;
   targetOptions_.masks = &settings.maskList;
+  // An excluded folder's copy is not listed either, so no pass touches it.
+  targetOptions_.excludedFolders = &settings.excludedFolders;
   targetOptions_.removeCopyTemporaries = true;
   targetOptions_.abort = &state.abort;
   targetOptions_.followLinks = false;

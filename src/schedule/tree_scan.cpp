@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/versions/versions_place.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -44,6 +45,9 @@ Status ScanFolder(const std::string& folder, const std::string& prefix, const Fi
       st = target;
     }
     if (skip.valid && st.st_dev == skip.device && st.st_ino == skip.inode) continue;
+    // The versions folder (the mirror is the target with "Don't create directory") is no
+    // part of the backup's content.
+    if (S_ISDIR(st.st_mode) && name == kVersionsFolderName) continue;
     TreeEntry entry;
     entry.fullPath = path;
     entry.mtime = st.st_mtim;

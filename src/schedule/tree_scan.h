@@ -28,10 +28,10 @@ struct FileIdentity {
   ino_t inode = 0;
 };
 
-// Lists everything below `root` (hidden entries included). Symbolic links to files are
-// followed; links to folders and special files are left out, so a link cannot loop the walk.
-// The file `skip` names (the archive itself, when it lies inside the tree) is left out.
-// Fails when a folder or an entry cannot be read.
+// Lists everything below `root` (hidden entries included) but the versions folder. Symbolic
+// links to files are followed; links to folders and special files are left out, so a link
+// cannot loop the walk. The file `skip` names (the archive itself, when it lies inside the
+// tree) is left out. Fails when a folder or an entry cannot be read.
 Result<std::vector<TreeEntry>> ScanTree(const std::string& root, const FileIdentity& skip);
 
 }  // namespace vw

@@ -1,7 +1,7 @@
 #pragma once
-// The live settings: every option of the settings file under its key name, the backup list
-// and the mask list. Loaded once at start-up and read by every part of the program at the
-// moment it needs a value.
+// The live settings: every option of the settings file under its key name, the backup list,
+// the mask list and the excluded folders. Loaded once at start-up and read by every part of
+// the program at the moment it needs a value.
 
 #include <string>
 #include <vector>
@@ -10,6 +10,11 @@
 #include "settings/whole_number_setting.h"
 
 namespace vw {
+
+// What a settings file without the key gives: a home folder's caches and trash.
+inline std::vector<std::string> DefaultExcludedFolders() {
+  return {".cache", ".local/share/Trash"};
+}
 
 struct Settings {
   bool promptbefore = false;
@@ -38,6 +43,8 @@ struct Settings {
 
   std::vector<BackupItem> backupList;  // in the order they run
   std::vector<std::string> maskList;
+  // Folders not backed up: masks of a folder's name or its path below the source ("/").
+  std::vector<std::string> excludedFolders = DefaultExcludedFolders();
   bool startWithSystem = false;  // the autostart entry, not stored in the file
 
   bool operator==(const Settings&) const = default;

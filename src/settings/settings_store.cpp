@@ -18,6 +18,8 @@ namespace vw {
 namespace {
 
 constexpr const char* kProgramName = "vaultwick";
+constexpr const char* kExcludedFolderCountKey = "excludefolder_count";
+constexpr const char* kExcludedFolderKey = "excludefolder";  // + N
 
 std::string WithSlash(const std::string& folder) {
   if (folder.empty() || folder.back() == '/') return folder;
@@ -228,6 +230,10 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.backupList = ReadBackupList(ini);
   s.maskList = ReadList(ini, "mask_count", "mask", Values::Cut);
   if (s.maskList.empty()) s.maskList = {"*.bak", "*.~*", "*.tmp"};
+  // Unlike the masks, a list emptied on purpose stays empty.
+  s.excludedFolders = ini.HasKey(kSettingsSection, kExcludedFolderCountKey)
+                          ? ReadList(ini, kExcludedFolderCountKey, kExcludedFolderKey, Values::Cut)
+                          : DefaultExcludedFolders();
 }
 
 Status SettingsStore::SaveSettings(const Settings& s) const {
@@ -237,6 +243,14 @@ Status SettingsStore::SaveSettings(const Settings& s) const {
   // Keys beyond the new counts stay in the file; the next load ignores them.
   WriteBackupList(ini, s.backupList);
   WriteList(ini, "mask_count", "mask", s.maskList);
+  WriteList(ini, kExcludedFolderCountKey, kExcludedFolderKey, s.excludedFolders);
+  return Save(ini);
+}
+
+Status SettingsStore::SaveExcludedFolders(const Settings& s) const {
+  if (Status storable = CheckSettingsStorable(s); !storable.ok()) return storable;
+  IniFile ini(settingsFile_);
+  WriteList(ini, kExcludedFolderCountKey, kExcludedFolderKey, s.excludedFolders);
   return Save(ini);
 }
 

@@ -68,6 +68,8 @@ class SettingsStore {
   // write to <settings file>".
   Status SaveSettings(const Settings& settings) const;
   Status SaveBackupTimes(const Settings& settings) const;
+  // The excluded folders alone (excludefolder_count, excludefolder0 ...).
+  Status SaveExcludedFolders(const Settings& settings) const;
 
   // Reads the file as LoadSettings does and says what the user must be told at start: the
   // notes on backup items kept as they stand and never run. It fails when the file cannot be

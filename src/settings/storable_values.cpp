@@ -21,6 +21,8 @@ Status CheckSettingsStorable(const Settings& settings) {
     if (HoldsLineBreak(field.value)) return Error(field.refusal);
   if (std::any_of(settings.maskList.begin(), settings.maskList.end(), HoldsLineBreak))
     return Error(kMaskUnstorable);
+  if (std::any_of(settings.excludedFolders.begin(), settings.excludedFolders.end(), HoldsLineBreak))
+    return Error(kExcludedFolderUnstorable);
   return CheckBackupListStorable(settings);
 }
 

@@ -11,6 +11,8 @@
 namespace vw {
 
 inline constexpr const char* kMaskUnstorable = "A file mask cannot contain a line break.";
+inline constexpr const char* kExcludedFolderUnstorable =
+    "An excluded folder cannot contain a line break.";
 
 bool HoldsLineBreak(std::string_view value);
 

@@ -91,6 +91,47 @@ class CliSettingsFileTest : public ::testing::Test {
   std::string source, target, data, ini, runtime;
 };
 
+// "exclude-folders" shows the list (the defaults while the file has none), replaces it and
+// empties it; it writes its own keys only.
+TEST_F(CliSettingsFileTest, ExcludeFoldersShowsSetsAndEmptiesTheList) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err, file;
+  } steps[] = {
+      {{}, 0, ".cache\n.local/share/Trash\n", "", "(none)"},
+      {{"node_modules", ".local/share/Steam"},
+       0,
+       "node_modules\n.local/share/Steam\n",
+       "",
+       "[settings]\nexcludefolder_count=2\nexcludefolder0=node_modules\n"
+       "excludefolder1=.local/share/Steam\n"},
+      {{}, 0, "node_modules\n.local/share/Steam\n", "", ""},
+      {{"--none", "x"}, 2, "", "vaultwick-cli: exclude-folders takes MASK... or --none alone", ""},
+      {{""}, 2, "", "vaultwick-cli: exclude-folders takes MASK... or --none alone", ""},
+      // Keys beyond the count stay, as in every counted list; the count says what is read.
+      {{"--none"},
+       0,
+       "",
+       "",
+       "[settings]\nexcludefolder_count=0\nexcludefolder0=node_modules\n"
+       "excludefolder1=.local/share/Steam\n"},
+      {{}, 0, "", "", ""},
+  };
+  std::string file = "(none)";
+  for (const auto& step : steps) {
+    std::vector<std::string> args = {"exclude-folders"};
+    args.insert(args.end(), step.args.begin(), step.args.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Outcome o = Tool(args);
+    EXPECT_EQ(o.status, step.status);
+    EXPECT_EQ(o.out, step.out);
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), step.err);
+    if (!step.file.empty()) file = step.file;
+    EXPECT_EQ(fs::exists(ini) ? ReadFile(ini) : "(none)", file);
+  }
+}
+
 // Add refuses what the row could not carry back: a row over the read limit, a folder name with
 // "|" at its edge (the backup would silently go to the name without it).
 TEST_F(CliSettingsFileTest, AddRefusesRowsThatWouldNotReadBackAsStored) {

@@ -200,5 +200,27 @@ TEST_F(VersionsCliTest, ALinkPlantedAsTheMirrorIsRefused) {
                        ": is a link or a file, not a folder\n");
 }
 
+// With "Don't create directory" the versions folder lies in the mirror (the target folder):
+// "restore N .vaultwick-versions" finds nothing, where it poured out every kept file; a folder
+// whose name begins with "." is restored like any other.
+TEST_F(VersionsCliTest, WithoutTheSubfolderTheVersionsFolderIsNoPartOfTheBackup) {
+  settings.dontcreatedir = true;
+  temp.WriteFile("tgt/.ssh/id", "key");
+  temp.WriteFile("tgt/.vaultwick-versions/" + std::string(kRun) + "/docs/a.txt", "old");
+  const std::string out = PhysicalPath(temp.MakeDir("out"));
+
+  Outcome o = Tool("restore", {"0", ".vaultwick-versions", "--to", out});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.log.back(), "..[" + target + "/.vaultwick-versions] not found.. Nothing restored.");
+  EXPECT_TRUE(fs::is_empty(out));
+  o = Tool("versions", {"0", ".vaultwick-versions"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+
+  o = Tool("restore", {"0", ".ssh", "--to", out});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(out + "/.ssh/id"), "key");
+}
+
 }  // namespace
 }  // namespace vw

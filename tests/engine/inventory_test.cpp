@@ -63,7 +63,8 @@ class InventoryTest : public ::testing::Test {
   TempDir temp;
 };
 
-TEST_F(InventoryTest, ListsFilesDepthFirstSkippingDotFolders) {
+// Every folder is listed, those whose names begin with "." too, but the versions folder.
+TEST_F(InventoryTest, ListsFilesDepthFirstLeavingOutTheVersionsFolder) {
   std::string root = temp.MakeDir("root");
   temp.WriteFile("root/a.txt", "12345");
   temp.WriteFile("root/.profile", "p");
@@ -73,14 +74,21 @@ TEST_F(InventoryTest, ListsFilesDepthFirstSkippingDotFolders) {
   temp.WriteFile("root/z.txt", "z");
   temp.WriteFile("root/.cache/hidden.txt", "h");
   temp.WriteFile("root/sub/.git/config", "x");
+  temp.WriteFile("root/.vaultwick-versions/2024-05-01 120000/a.txt", "kept");
 
   FileInventory list;
   BuildFileList(list, root);
   EXPECT_EQ(list.Root(), root + "/");
   std::vector<std::string> paths = Paths(list);
   std::set<std::string> got(paths.begin(), paths.end());
-  std::set<std::string> want = {root + "/a.txt",     root + "/.profile",         root + "/empty",
-                                root + "/sub/b.txt", root + "/sub/deeper/c.txt", root + "/z.txt"};
+  std::set<std::string> want = {root + "/a.txt",
+                                root + "/.profile",
+                                root + "/empty",
+                                root + "/sub/b.txt",
+                                root + "/sub/deeper/c.txt",
+                                root + "/z.txt",
+                                root + "/.cache/hidden.txt",
+                                root + "/sub/.git/config"};
   EXPECT_EQ(got, want);
   // Depth first: the records below sub/ stand together.
   auto first = std::find_if(paths.begin(), paths.end(),

@@ -35,7 +35,7 @@ class RestoreTest : public ::testing::Test, public vw::testing::VersionsFixture 
         log(settings, temp.MakeDir("data") + "/") {
     InMirror("docs/a.txt", "cur-a");
     InMirror("docs/sub/b.txt", "cur-b");
-    InMirror("docs/.hidden/h", "not part of the backup");
+    InMirror("docs/.hidden/h", "h");
     symlink("/etc/hostname", (Mirror() + "/docs/link").c_str());
     Kept(kRun, "docs/a.txt", "old-a");
   }
@@ -62,10 +62,9 @@ TEST_F(RestoreTest, RestoresAFileOrAFolderToItsPlaceOrIntoAFolder) {
     bool into;
     Tree written;  // below the source folder, or below the folder restored into
   };
-  const Tree docs = {{"docs", "<dir>"},
-                     {"docs/a.txt", "cur-a"},
-                     {"docs/sub", "<dir>"},
-                     {"docs/sub/b.txt", "cur-b"}};
+  const Tree docs = {{"docs", "<dir>"},       {"docs/.hidden", "<dir>"},
+                     {"docs/.hidden/h", "h"}, {"docs/a.txt", "cur-a"},
+                     {"docs/sub", "<dir>"},   {"docs/sub/b.txt", "cur-b"}};
   const std::vector<Case> cases = {
       {"docs/a.txt", "", false, {{"docs", "<dir>"}, {"docs/a.txt", "cur-a"}}},
       {"docs/a.txt", kRun, false, {{"docs", "<dir>"}, {"docs/a.txt", "old-a"}}},
@@ -210,13 +209,16 @@ TEST_F(RestoreTest, AnAbortStopsWithoutAHalfWrittenFile) {
   };
   const RestoreResult result = Restore("docs", "", true);
   EXPECT_EQ(result.outcome, RestoreOutcome::Interrupted);
-  EXPECT_EQ(result.restored, 1);
-  EXPECT_EQ(result.files, 3);
+  EXPECT_EQ(result.restored, 2);
+  EXPECT_EQ(result.files, 4);
   const std::vector<std::string> lines = Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "..restore interrupted by user.");
-  EXPECT_EQ(lines.back(), "Restore ready: 1/3 files restored");
-  EXPECT_EQ(TreeOf(out), (Tree{{"docs", "<dir>"}, {"docs/a.txt", "cur-a"}}));
+  EXPECT_EQ(lines.back(), "Restore ready: 2/4 files restored");
+  EXPECT_EQ(TreeOf(out), (Tree{{"docs", "<dir>"},
+                               {"docs/.hidden", "<dir>"},
+                               {"docs/.hidden/h", "h"},
+                               {"docs/a.txt", "cur-a"}}));
 }
 
 }  // namespace

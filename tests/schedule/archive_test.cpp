@@ -216,6 +216,19 @@ TEST_F(ScheduleArchive, PacksTheWholeTreeAsTheZipToolsExpect) {
             std::string::npos);
 }
 
+// With "Don't create directory" the archived mirror is the target folder, which holds the
+// versions folder: the archive holds the backup, not every file the runs kept.
+TEST_F(ScheduleArchive, TheVersionsFolderIsNoPartOfTheArchive) {
+  Put("a.txt", "a");
+  Put(".ssh/id", "key");
+  Put(".vaultwick-versions/2024-05-01 120000/a.txt", "kept");
+  Put("old/.vaultwick-versions/x", "another item's");
+  ASSERT_TRUE(Create());
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : ListArchive(Archive())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{".ssh/", ".ssh/id", "a.txt", "old/"}));
+}
+
 TEST_F(ScheduleArchive, LargeFilesStreamThroughTheSpillFile) {
   Put("big.log", Text(20 << 20));
   Put("big.raw", RandomBytes(17 << 20, 7));

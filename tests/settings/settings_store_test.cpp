@@ -83,7 +83,8 @@ TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
             "autoarchive=0\naddtimestamp=0\nremoveold=0\nremove_older_than=30\n"
             "keepversionsdays=0\nignorehourshift=0\n"
             "source_count=1\nsource0=/src||/dst||Manual||0:0:0||||\n"
-            "mask_count=1\nmask0=*.bak\n");
+            "mask_count=1\nmask0=*.bak\n"
+            "excludefolder_count=2\nexcludefolder0=.cache\nexcludefolder1=.local/share/Trash\n");
 }
 
 TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
@@ -289,6 +290,37 @@ TEST_F(SettingsStoreTest, AnEmptyMaskListComesBackAsTheDefaultMasks) {
   EXPECT_EQ(Loaded().maskList.size(), 3u);
 }
 
+// Unlike the masks, an emptied list stays empty; only a file without the key (every file
+// from before it) gives the defaults.
+TEST_F(SettingsStoreTest, ExcludedFoldersReadTheirDefaultOnlyWhenTheKeyIsMissing) {
+  using List = std::vector<std::string>;
+  const struct {
+    const char* file;
+    List loaded;
+  } cases[] = {
+      {"[settings]\nmask_count=0\n", {".cache", ".local/share/Trash"}},
+      {"[settings]\nexcludefolder_count=0\nexcludefolder0=stale\n", {}},
+      {"[settings]\nexcludefolder_count=2\nexcludefolder0=node_modules\nexcludefolder1=a b/*\n",
+       {"node_modules", "a b/*"}},
+      {"[settings]\nexcludefolder_count=3\nexcludefolder0=x\nexcludefolder2=z\n", {"x", "z"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteIni(c.file);
+    EXPECT_EQ(Loaded().excludedFolders, c.loaded);
+  }
+  for (const List& list : {List{}, List{".cache", "*/build", "name with = and ;"}}) {
+    std::filesystem::remove(store.SettingsFilePath());
+    Settings s;
+    s.excludedFolders = list;
+    ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
+    EXPECT_EQ(Loaded().excludedFolders, list);
+  }
+  EXPECT_NE(Ini().find("\nexcludefolder_count=3\nexcludefolder0=.cache\nexcludefolder1=*/build\n"
+                       "excludefolder2=name with = and ;\n"),
+            std::string::npos);
+}
+
 TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
   struct Case {
     const char* name;
@@ -476,6 +508,8 @@ TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
        "The archive age cannot contain a line break."},
       {[](Settings& s, const std::string& v) { s.maskList.push_back(v); },
        "A file mask cannot contain a line break."},
+      {[](Settings& s, const std::string& v) { s.excludedFolders.push_back(v); },
+       "An excluded folder cannot contain a line break."},
       {[](Settings& s, const std::string& v) { s.backupList.push_back(ParseBackupRow(v)); },
        "A backup item cannot contain a line break."},
       {[](Settings& s, const std::string& v) {

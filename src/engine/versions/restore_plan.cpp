@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "engine/fast_copy.h"
 #include "engine/versions/folder_at.h"
+#include "engine/versions/versions_place.h"
 
 namespace vw {
 namespace {
@@ -35,8 +37,8 @@ class Planner {
     plan_.entries.push_back(std::move(entry));
   }
 
-  // What the folder `folder` holds, as the backup has it: its files and its folders but those
-  // whose names begin with "." (the versions folder among them); no links, no copy leftovers.
+  // What the folder `folder` holds, as the backup has it: its files and its folders but the
+  // versions folder; no links, no copy leftovers.
   void AddContent(int folder, const std::vector<std::string>& from,
                   const std::vector<std::string>& to) {
     const Result<std::vector<std::string>> names = ReadFolderNames(folder);
@@ -52,7 +54,7 @@ class Planner {
       innerTo.push_back(name);
       if (S_ISREG(st.st_mode) && !IsCopyTemporaryName(name)) {
         Add(innerFrom, innerTo, st);
-      } else if (S_ISDIR(st.st_mode) && name[0] != '.') {
+      } else if (S_ISDIR(st.st_mode) && name != kVersionsFolderName) {
         Add(innerFrom, innerTo, st);
         UniqueFd inner = OpenFolderAt(folder, name);
         if (inner)
@@ -76,6 +78,8 @@ RestorePlan PlanRestore(const TreeRoot& version, const std::vector<std::string>&
                         const TreeRoot& destination, const std::vector<std::string>& to,
                         bool withParents) {
   RestorePlan plan;
+  // The versions folder is no part of any version: restoring it would pour out every kept file.
+  if (std::find(from.begin(), from.end(), kVersionsFolderName) != from.end()) return plan;
   UniqueFd parent = version.Open(ParentNames(from));
   struct stat st;
   if (!parent ||

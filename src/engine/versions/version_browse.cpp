@@ -62,7 +62,7 @@ Result<std::vector<BrowseEntry>> ListVersionFolder(const TreeRoot& root,
     struct stat st;
     if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     BrowseEntry entry{name, S_ISDIR(st.st_mode), st.st_size, FileTimeToDayNumber(st.st_mtim)};
-    if (entry.folder && name[0] != '.') {
+    if (entry.folder && name != kVersionsFolderName) {
       entry.size = 0;
       entries.push_back(entry);
     } else if (S_ISREG(st.st_mode) && !IsCopyTemporaryName(name)) {

@@ -33,8 +33,8 @@ struct BrowseEntry {
 };
 
 // The folders and files of the folder `names` below the version's top, folders first and
-// each sorted by name, as the backup holds them: names beginning with "." for folders,
-// links and a copy's leftovers are no part of it. "<folder>: <reason>" when it cannot be read.
+// each sorted by name, as the backup holds them: the versions folder, links and a copy's
+// leftovers are no part of it. "<folder>: <reason>" when it cannot be read.
 Result<std::vector<BrowseEntry>> ListVersionFolder(const TreeRoot& root,
                                                    const std::vector<std::string>& names);
 

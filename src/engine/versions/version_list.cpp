@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -18,9 +19,8 @@ namespace {
 
 using FileVisitor = std::function<void(const std::string& relative, const struct stat& st)>;
 
-// Every file below the open folder `folder`, as the backup holds them: folders whose names
-// begin with "." (the versions folder among them), links and a copy's leftovers are no part
-// of it.
+// Every file below the open folder `folder`, as the backup holds them: the versions folder,
+// links and a copy's leftovers are no part of it.
 void VisitFiles(int folder, const std::string& path, const std::string& relative,
                 const FileVisitor& visit, std::vector<std::string>& unreadable) {
   const Result<std::vector<std::string>> names = ReadFolderNames(folder);
@@ -34,7 +34,7 @@ void VisitFiles(int folder, const std::string& path, const std::string& relative
     const std::string inner = relative.empty() ? name : relative + "/" + name;
     if (S_ISREG(st.st_mode) && !IsCopyTemporaryName(name)) {
       visit(inner, st);
-    } else if (S_ISDIR(st.st_mode) && name[0] != '.') {
+    } else if (S_ISDIR(st.st_mode) && name != kVersionsFolderName) {
       UniqueFd sub = OpenFolderAt(folder, name);
       if (sub)
         VisitFiles(sub.get(), path + "/" + name, inner, visit, unreadable);
@@ -92,7 +92,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
     return listing;
   }
   const std::vector<std::string>& names = split.value();
-  if (!names.empty() && names.front() == kVersionsFolderName) return listing;
+  if (std::find(names.begin(), names.end(), kVersionsFolderName) != names.end()) return listing;
   const std::string mirror = place_.Mirror();
   const Folders opened = Open();
   if (const BackupFolders* held = opened.get(); held && held->Mirror() >= 0)

@@ -3,7 +3,7 @@
 //   <target>/<mirror name>                                   the mirror
 //   <target>/.vaultwick-versions/<mirror name>/<stamp>/...   what each run kept
 // With "Don't create directory" the mirror is the target itself and the stamps lie directly
-// in <target>/.vaultwick-versions (a dot folder: no run lists it as backup).
+// in <target>/.vaultwick-versions (no listing enters a folder of that name).
 
 #include <string>
 #include <vector>

@@ -37,7 +37,8 @@ constexpr const char* kOlder = "2024-05-01 120000";
 constexpr const char* kNewer = "2024-05-02 093000";
 
 // One item: home/docs/report.txt mirrored as "current", kept by two runs as "old" and
-// "older"; the mirror also holds what no restore may show (a dot folder, a link).
+// "older"; the mirror also holds a folder whose name begins with "." (shown like any other)
+// and what no restore may show (a link).
 class RestoreWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,7 +49,7 @@ class RestoreWindowTest : public ::testing::Test {
     const std::string versions = "backup/.vaultwick-versions/" + vw::testing::MirrorNameOf(source_);
     temp_.WriteFile(mirror + "/docs/report.txt", "current");
     temp_.WriteFile(mirror + "/notes.txt", "notes");
-    temp_.WriteFile(mirror + "/.cache/x", "hidden");
+    temp_.WriteFile(mirror + "/.ssh/id", "key");
     ASSERT_EQ(symlink("/etc", (temp_ / (mirror + "/etc-link")).c_str()), 0);
     temp_.WriteFile(versions + "/" + kNewer + "/docs/report.txt", "old");
     temp_.WriteFile(versions + "/" + kOlder + "/docs/report.txt", "older");
@@ -107,8 +108,8 @@ TEST_F(RestoreWindowTest, TreeShowsTheMirrorAndEachKeptVersion) {
   EXPECT_EQ(versions->itemText(2), kOlder);
   EXPECT_EQ(Find<QComboBox>("ItemCombo")->count(), 1);
 
-  // Folders first; no dot folder and no link.
-  EXPECT_EQ(TopLevelNames(), (std::vector<QString>{"docs", "notes.txt"}));
+  // Folders first; no link.
+  EXPECT_EQ(TopLevelNames(), (std::vector<QString>{".ssh", "docs", "notes.txt"}));
   ASSERT_NE(window_->tree()->FindPath("docs/report.txt"), nullptr);
 
   ChooseVersion(kOlder);

@@ -1,6 +1,6 @@
-// The settings window: editing the backup list and the mask list with their boxes, the
-// warnings, Apply and Cancel, the autostart box, the log view, Browse, Data Folder and the
-// geometry restored onto the screen.
+// The settings window: editing the backup list, the mask list and the excluded folders with
+// their boxes, the warnings, Apply and Cancel, the autostart box, the log view, Browse, Data
+// Folder and the geometry restored onto the screen.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -344,33 +344,65 @@ TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) 
   }
 }
 
-TEST_F(SettingsWindowTest, MaskListAddRemoveAndSelect) {
+// The file masks and the excluded folders are edited alike, each list with its own field
+// and buttons.
+TEST_F(SettingsWindowTest, MaskAndFolderListsAddRemoveAndSelect) {
+  struct Case {
+    const char* field;
+    const char* add;
+    const char* remove;
+    const char* list;
+    std::vector<std::string> Settings::*member;
+    std::vector<std::string> defaults;
+    const char* unstorable;
+  } cases[] = {
+      {"Edit9",
+       "Lumo_grbutton27",
+       "Lumo_grbutton28",
+       "Lumo_listbox3",
+       &Settings::maskList,
+       {"*.bak", "*.~*", "*.tmp"},
+       "A file mask cannot contain a line break."},
+      {"EditExcludedFolder",
+       "ButtonAddExcludedFolder",
+       "ButtonRemoveExcludedFolder",
+       "ListExcludedFolders",
+       &Settings::excludedFolders,
+       {".cache", ".local/share/Trash"},
+       "An excluded folder cannot contain a line break."},
+  };
   Open();
-  auto* masks = Find<TLumo_listbox>("Lumo_listbox3");
-  Click("Lumo_grbutton27");  // empty field: nothing
-  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp"}));
-  Field("Edit9")->setText("*.bak");  // duplicates are allowed
-  Click("Lumo_grbutton27");
-  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.~*", "*.tmp", "*.bak"}));
-  EXPECT_EQ(Text("Edit9"), "");
-  EXPECT_EQ(masks->count(), 4);
-  masks->setCurrentRow(1);
-  EXPECT_EQ(Text("Edit9"), "*.~*");
-  Click("Lumo_grbutton28");
-  EXPECT_EQ(settings_.maskList, (std::vector<std::string>{"*.bak", "*.tmp", "*.bak"}));
-  EXPECT_EQ(Text("Edit9"), "");
-  Field("Edit9")->setText("typed");
-  Click("Lumo_grbutton28");  // nothing selected: only the field is emptied
-  EXPECT_EQ(settings_.maskList.size(), 3u);
-  EXPECT_EQ(Text("Edit9"), "");
-  EXPECT_TRUE(Boxes().empty());
-  // A line break would split the mask's line in the settings file.
-  Field("Edit9")->setText("*.a\r*.b");
-  Click("Lumo_grbutton27");
-  EXPECT_EQ(settings_.maskList.size(), 3u);
-  const std::vector<ShownBox> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kMaskUnstorable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::vector<std::string> want = c.defaults;
+    auto* list = Find<TLumo_listbox>(c.list);
+    Click(c.add);  // empty field: nothing
+    EXPECT_EQ(settings_.*c.member, want);
+    Field(c.field)->setText(QString::fromStdString(want[0]));  // duplicates are allowed
+    Click(c.add);
+    want.push_back(want[0]);
+    EXPECT_EQ(settings_.*c.member, want);
+    EXPECT_EQ(Text(c.field), "");
+    EXPECT_EQ(list->count(), static_cast<int>(want.size()));
+    list->setCurrentRow(1);
+    EXPECT_EQ(Text(c.field), want[1]);
+    Click(c.remove);
+    want.erase(want.begin() + 1);
+    EXPECT_EQ(settings_.*c.member, want);
+    EXPECT_EQ(Text(c.field), "");
+    Field(c.field)->setText("typed");
+    Click(c.remove);  // nothing selected: only the field is emptied
+    EXPECT_EQ(settings_.*c.member, want);
+    EXPECT_EQ(Text(c.field), "");
+    EXPECT_TRUE(Boxes().empty());
+    // A line break would split the value's line in the settings file.
+    Field(c.field)->setText("a\rb");
+    Click(c.add);
+    EXPECT_EQ(settings_.*c.member, want);
+    const std::vector<ShownBox> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.unstorable);
+  }
 }
 
 TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
@@ -418,6 +450,8 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   Click("checkbox3");  // synchronize off
   Field("Lumo_edit3")->setText("250");
   Field("Edit1")->setText("7");
+  Field("EditExcludedFolder")->setText("node_modules");
+  Click("ButtonAddExcludedFolder");
   SetFields("/src", target_, "Manual", "1:00:00");
   Click("Lumo_grbutton20");
   EXPECT_TRUE(settings_.showactions);  // in force before Apply
@@ -435,6 +469,8 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   EXPECT_EQ(stored.spacelimit.Text(), "250");
   EXPECT_EQ(stored.remove_older_than.Text(), "7");
   EXPECT_EQ(stored.backupList, settings_.backupList);
+  EXPECT_EQ(stored.excludedFolders,
+            (std::vector<std::string>{".cache", ".local/share/Trash", "node_modules"}));
 }
 
 TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
@@ -476,6 +512,8 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     Field("Edit1")->setText("7");
     Field("Edit9")->setText("*.iso");
     Click("Lumo_grbutton27");
+    Field("EditExcludedFolder")->setText("build");
+    Click("ButtonAddExcludedFolder");
     SetFields("/src", target_, "Manual", "1:00:00");
     Click("Lumo_grbutton20");
     ASSERT_EQ(settings_.backupList.size(), 2u);
@@ -486,6 +524,7 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     EXPECT_EQ(window.result(), QDialog::Rejected);
     EXPECT_EQ(settings_.backupList, before.backupList);
     EXPECT_EQ(settings_.maskList, before.maskList);
+    EXPECT_EQ(settings_.excludedFolders, before.excludedFolders);
     EXPECT_EQ(settings_.showchanged, before.showchanged);
     EXPECT_EQ(settings_.synchronize, before.synchronize);
     EXPECT_EQ(settings_.remove_older_than, before.remove_older_than);
