@@ -13,7 +13,7 @@ TreeListings::TreeListings(const Settings& settings, RunState& state, const RunF
   sourceOptions_.abort = &state.abort;
   sourceOptions_.skipFolder = folders.workingIdentity;
   targetOptions_.masks = &settings.maskList;
-  targetOptions_.removeCopyTemporaries = true;
+  targetOptions_.leftovers = &leftovers_;
   targetOptions_.abort = &state.abort;
   targetOptions_.followLinks = false;
   if (!parallel) return;
