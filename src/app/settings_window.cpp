@@ -228,7 +228,10 @@ QWidget* Tf_settings::BuildGeneralTab() {
   TLumo_checkbox* hourShift =
       AddCheck(page, "CheckboxHourShift", "Treat time differences of exactly one hour as unchanged",
                &Settings::ignorehourshift);
-  content->addWidget(hourShift);
+  QLabel* hourShiftNote =
+      MakeLabel(page, "(only on FAT and exFAT drives, which store local times)");
+  hourShiftNote->setObjectName("LabelHourShiftNote");
+  content->addLayout(Row({hourShift, hourShiftNote}));
   content->addLayout(BuildVersionsRow(page));
   // At the window's smallest size the list gives up height, not the check boxes' captions.
   for (TLumo_checkbox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})

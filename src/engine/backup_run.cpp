@@ -6,6 +6,7 @@
 #include "engine/delete_pass.h"
 #include "engine/elapsed_text.h"
 #include "engine/free_space_question.h"
+#include "engine/local_time_drive.h"
 #include "engine/root_mapping.h"
 #include "engine/versions/versions_place.h"
 #include "util/datetime.h"
@@ -16,6 +17,7 @@ namespace vw {
 RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::string& itemTarget) {
   folders_ = CheckRunFolders(context_, row, itemSource, itemTarget);
   if (!folders_) return {RunStatus::Failed, false};
+  context_.targetStoresLocalTimes = StoresLocalTimes(folders_->target);
   KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();

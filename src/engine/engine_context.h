@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/copy_decision.h"
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "logbook/log_book.h"
@@ -22,7 +23,10 @@ struct EngineContext {
   int fileBarPosition = 0;  // the file bar's position as last set, which the passes compare
   // Where the run keeps what it deletes or replaces; none when versions are off.
   const VersionStore* versions = nullptr;
+  // The target's file system stamps files in local time (FAT, exFAT): found once per run.
+  bool targetStoresLocalTimes = false;
 
+  HourShiftRule HourShift() const { return {settings.ignorehourshift, targetStoresLocalTimes}; }
   void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.
   void LogAction(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -383,6 +384,8 @@ TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
   EXPECT_FALSE(settings_.ignorehourshift);
   Click("CheckboxHourShift");
   EXPECT_TRUE(settings_.ignorehourshift);
+  EXPECT_EQ(Find<QLabel>("LabelHourShiftNote")->text(),
+            "(only on FAT and exFAT drives, which store local times)");
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
