@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QUrl>
@@ -259,7 +260,7 @@ QWidget* Tf_settings::BuildGeneralTab() {
 QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
   versionDays_ = new QSpinBox(page);
   versionDays_->setObjectName("SpinEditVersionDays");
-  versionDays_->setRange(0, 36500);
+  versionDays_->setRange(0, kKeepVersionsMaxDays);
   versionDays_->setSpecialValueText("0 (off)");
   connect(versionDays_, &QSpinBox::valueChanged, this,
           [this](int days) { settings_.keepversionsdays = days; });
@@ -469,7 +470,13 @@ void Tf_settings::ShowLiveSettings() {
     if (binding.field->text() != text) binding.field->setText(text);
   }
   startupCheck_->setChecked(settings_.startWithSystem);
-  versionDays_->setValue(settings_.keepversionsdays);
+  {
+    // An unreadable value shows as the longest keep and stays in force until edited.
+    const QSignalBlocker loading(versionDays_);
+    versionDays_->setValue(settings_.keepversionsdays == kKeepVersionsUnreadable
+                               ? kKeepVersionsMaxDays
+                               : settings_.keepversionsdays);
+  }
   ShowLists(-1, -1);
 }
 

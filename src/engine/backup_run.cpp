@@ -35,14 +35,14 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
 }
 
 void BackupRun::KeepVersions(const std::string& itemSource, const std::string& itemTarget) {
-  if (context_.settings.keepversionsdays <= 0) return;
+  if (context_.settings.keepversionsdays == 0) return;
   versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir),
                     Now());
   context_.versions = &*versions_;
 }
 
 void BackupRun::PruneVersions() {
-  if (!versions_ || context_.state.abort) return;
+  if (!versions_ || context_.state.abort || context_.settings.keepversionsdays <= 0) return;
   for (const VersionLogLine& line : versions_->Prune(context_.settings.keepversionsdays, Now())) {
     if (line.detail) {
       context_.LogAction(line.text);

@@ -388,6 +388,18 @@ TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
             "(only on FAT and exFAT drives, which store local times)");
 }
 
+// A day count the file could not read shows as the longest keep and stays in force (keeping
+// everything) until the user sets one.
+TEST_F(SettingsWindowTest, AnUnreadableDayCountShowsAsTheLongestKeepUntilSet) {
+  settings_.keepversionsdays = kKeepVersionsUnreadable;
+  Open();
+  auto* days = Find<QSpinBox>("SpinEditVersionDays");
+  EXPECT_EQ(days->value(), 36500);
+  EXPECT_EQ(settings_.keepversionsdays, kKeepVersionsUnreadable);
+  days->setValue(30);
+  EXPECT_EQ(settings_.keepversionsdays, 30);
+}
+
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
   const std::string warning = kDontCreateDirWarning;
   for (int items : {0, 1, 2, 3}) {
