@@ -96,7 +96,10 @@ BackupListEdit AddBackupItem(const BackupItemFields& typed, std::vector<BackupIt
     return Error(kInvalidIntervalOrTime);
   if (Status folders = CheckFolders(fields, items, -1, rules); !folders.ok())
     return Error(folders.error());
-  if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return false;
+  // An item that waits for its target expects it to be missing now and then.
+  if (!fields.startWhenTargetArrives && !IsDirectory(fields.target) &&
+      !(confirm && confirm(kTargetMissingQuestion)))
+    return false;
   items.emplace_back(fields, DateTimeToText(now));
   selected = static_cast<int>(items.size()) - 1;
   return true;

@@ -299,6 +299,15 @@ TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
             (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
 }
 
+// An item that waits for its target expects it to be missing: nothing to ask.
+TEST_F(BackupListEditTest, AnItemWaitingForItsTargetIsAddedWithoutTheQuestion) {
+  BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
+  f.startWhenTargetArrives = true;
+  EXPECT_TRUE(OkAndTrue(Add(f)));
+  EXPECT_EQ(items.size(), 2u);
+  EXPECT_TRUE(questions.empty());
+}
+
 TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {
   const BackupItemFields f{"", target, "Manual", "nonsense"};
   EXPECT_EQ(FailureText(Add(f)), "");
