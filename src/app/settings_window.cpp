@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QUrl>
@@ -228,7 +229,10 @@ QWidget* Tf_settings::BuildGeneralTab() {
   TLumo_checkbox* hourShift =
       AddCheck(page, "CheckboxHourShift", "Treat time differences of exactly one hour as unchanged",
                &Settings::ignorehourshift);
-  content->addWidget(hourShift);
+  QLabel* hourShiftNote =
+      MakeLabel(page, "(only on FAT and exFAT drives, which store local times)");
+  hourShiftNote->setObjectName("LabelHourShiftNote");
+  content->addLayout(Row({hourShift, hourShiftNote}));
   content->addLayout(BuildVersionsRow(page));
   // At the window's smallest size the list gives up height, not the check boxes' captions.
   for (TLumo_checkbox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})
@@ -256,7 +260,7 @@ QWidget* Tf_settings::BuildGeneralTab() {
 QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
   versionDays_ = new QSpinBox(page);
   versionDays_->setObjectName("SpinEditVersionDays");
-  versionDays_->setRange(0, 36500);
+  versionDays_->setRange(0, kKeepVersionsMaxDays);
   versionDays_->setSpecialValueText("0 (off)");
   connect(versionDays_, &QSpinBox::valueChanged, this,
           [this](int days) { settings_.keepversionsdays = days; });
@@ -492,7 +496,13 @@ void Tf_settings::ShowLiveSettings() {
     if (binding.field->text() != text) binding.field->setText(text);
   }
   startupCheck_->setChecked(settings_.startWithSystem);
-  versionDays_->setValue(settings_.keepversionsdays);
+  {
+    // An unreadable value shows as the longest keep and stays in force until edited.
+    const QSignalBlocker loading(versionDays_);
+    versionDays_->setValue(settings_.keepversionsdays == kKeepVersionsUnreadable
+                               ? kKeepVersionsMaxDays
+                               : settings_.keepversionsdays);
+  }
   ShowLists(-1, -1);
 }
 

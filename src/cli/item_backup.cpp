@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/versions/relative_path.h"
 #include "settings/backup_item.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -10,6 +11,11 @@ namespace vw::cli {
 
 void PrintError(const std::string& text) {
   std::fprintf(stderr, "vaultwick-cli: %s\n", text.c_str());
+}
+
+Result<std::vector<std::string>> ReadTypedPath(const std::string& typed) {
+  if (typed.empty()) return Error("the path is empty; name . for the whole backup");
+  return SplitRelativePath(typed);
 }
 
 std::optional<ItemBackup> FindItemBackup(CliContext& context, const std::string& number,

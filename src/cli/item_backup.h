@@ -3,9 +3,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_context.h"
 #include "engine/versions/versions_place.h"
+#include "util/result.h"
 
 namespace vw::cli {
 
@@ -20,6 +22,10 @@ struct ItemBackup {
 // number, a failure for a number no item has or an item whose target folder is not there.
 std::optional<ItemBackup> FindItemBackup(CliContext& context, const std::string& number,
                                          int& status);
+
+// The names of a PATH typed on the command line. An empty PATH (an unset shell variable) is
+// refused rather than read as the whole backup, which only "." names.
+Result<std::vector<std::string>> ReadTypedPath(const std::string& typed);
 
 // A line on standard error, prefixed with the tool's name.
 void PrintError(const std::string& text);

@@ -4,7 +4,6 @@
 #include "cli/item_backup.h"
 #include "engine/engine_context.h"
 #include "engine/long_path.h"
-#include "engine/versions/relative_path.h"
 #include "engine/versions/restore.h"
 #include "engine/versions/version_stamp.h"
 #include "util/paths.h"
@@ -71,7 +70,7 @@ int RestoreCommand(CliContext& context) {
   const Result<RestoreArguments> arguments = ReadRestoreArguments(context.args);
   if (!arguments.ok()) return UsageError(arguments.error());
   const RestoreArguments& read = arguments.value();
-  if (const Result<std::vector<std::string>> names = SplitRelativePath(read.words[1]); !names.ok())
+  if (const Result<std::vector<std::string>> names = ReadTypedPath(read.words[1]); !names.ok())
     return UsageError(names.error());
   int status = kExitOk;
   const std::optional<ItemBackup> item = FindItemBackup(context, read.words[0], status);

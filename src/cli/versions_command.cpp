@@ -21,8 +21,8 @@ void PrintEntry(const VersionEntry& entry) {
 int VersionsCommand(CliContext& context) {
   if (context.args.empty() || context.args.size() > 2)
     return UsageError("versions takes an item number and at most one path");
-  const std::string path = context.args.size() == 2 ? context.args[1] : "";
-  const Result<std::vector<std::string>> split = SplitRelativePath(path);
+  const std::string path = context.args.size() == 2 ? context.args[1] : ".";
+  const Result<std::vector<std::string>> split = ReadTypedPath(path);
   if (!split.ok()) return UsageError(split.error());
   const std::vector<std::string>& names = split.value();
   int status = kExitOk;

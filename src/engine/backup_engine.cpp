@@ -153,6 +153,10 @@ void BackupEngine::LogRunHeader(EngineContext& context, const std::string& backu
   if (settings_.synchronize) context.Log("--- synchronize backup");
   if (settings_.showactions) context.Log("--- show all actions");
   if (settings_.autoarchive) context.Log("--- creating archive after backup");
+  if (settings_.keepversionsdays == kKeepVersionsUnreadable)
+    context.Log(
+        "--- keepversionsdays is not a whole number from 0 to 36500: keeping every deleted or "
+        "replaced file, removing none");
   state_.SetActiveBackupName(backupname);
 }
 

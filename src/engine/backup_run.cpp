@@ -7,6 +7,7 @@
 #include "engine/delete_pass.h"
 #include "engine/elapsed_text.h"
 #include "engine/free_space_question.h"
+#include "engine/local_time_drive.h"
 #include "engine/root_mapping.h"
 #include "engine/versions/versions_place.h"
 #include "util/datetime.h"
@@ -19,6 +20,7 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
   if (!folders_) return {RunStatus::Failed, false};
   context_.folders = &*folders_->held;
   context_.backupLost = false;
+  context_.targetStoresLocalTimes = StoresLocalTimes(folders_->target);
   KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();
@@ -40,14 +42,14 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
 }
 
 void BackupRun::KeepVersions(const std::string& itemSource, const std::string& itemTarget) {
-  if (context_.settings.keepversionsdays <= 0) return;
+  if (context_.settings.keepversionsdays == 0) return;
   versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir), Now(),
                     &*folders_->held);
   context_.versions = &*versions_;
 }
 
 void BackupRun::PruneVersions() {
-  if (!versions_ || context_.state.abort) return;
+  if (!versions_ || context_.state.abort || context_.settings.keepversionsdays <= 0) return;
   for (const VersionLogLine& line : versions_->Prune(context_.settings.keepversionsdays, Now())) {
     if (line.detail) {
       context_.LogAction(line.text);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/fast_copy.h"
 #include "engine/folder_exclusions.h"
 #include "engine/long_path.h"
 #include "engine/mask_filter.h"
@@ -95,9 +94,9 @@ class Lister {
 
   void AddFile(int folder, const std::string& relative, FileInventory::FolderId id,
                const std::string& name, const struct stat& st) {
-    if (options_.removeCopyTemporaries && IsCopyTemporaryName(name)) {
+    if (options_.leftovers && PartFileLeftovers::IsLeftoverName(name)) {
       // One that stays harms nothing: no listing takes it for a file of the backup.
-      unlinkat(folder, name.c_str(), 0);
+      options_.leftovers->RemoveIfLeftover(folder, name);
       return;
     }
     if (!masks_.Empty() && masks_.IsMaskedOut(name)) return;

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "engine/file_inventory.h"
+#include "engine/part_file_leftovers.h"
 
 namespace vw {
 
 struct InventoryOptions {
   const std::vector<std::string>* masks = nullptr;  // file names masked out are not listed
-  bool removeCopyTemporaries = false;  // delete temporaries a killed copy left (target trees)
+  // Target trees: temporaries of a killed copy are not listed, and removed when they are old.
+  const PartFileLeftovers* leftovers = nullptr;
   // The run's abort: once set, listing stops and every folder not finished counts as one that
   // could not be listed, so nothing below it is deleted from the backup.
   const std::atomic<bool>* abort = nullptr;

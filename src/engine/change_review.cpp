@@ -62,8 +62,8 @@ bool ListNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       context.ShowRecordProgress(position, b, m);
     if (Interrupted(context)) return false;
     const std::optional<std::size_t> t = forward.FindMirror(b);
-    if (DecideCopy(FactsOf(sourceList, b), FactsOf(targetList, t), context.settings.ignorehourshift)
-            .verdict == CopyVerdict::Skip)
+    if (DecideCopy(FactsOf(sourceList, b), FactsOf(targetList, t), context.HourShift()).verdict ==
+        CopyVerdict::Skip)
       continue;  // no line either way
     const std::string src = LongPathName(sourceList.Path(b));
     const std::string dst = LongPathName(forward.MirrorPath(b));

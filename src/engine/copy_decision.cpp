@@ -8,13 +8,19 @@
 namespace vw {
 namespace {
 
-bool SameFile(const FileFacts& source, const FileFacts& copy, bool hourShiftUnchanged) {
-  if (source.size != copy.size || source.timeMs == FileInventory::kUnreadableTime) return false;
+enum class Sameness { Different, Same, SameButAnHour };
+
+Sameness Compare(const FileFacts& source, const FileFacts& copy, HourShiftRule hourShift) {
+  if (source.size != copy.size || source.timeMs == FileInventory::kUnreadableTime)
+    return Sameness::Different;
   const std::int64_t apart =
       copy.timeMs > source.timeMs ? copy.timeMs - source.timeMs : source.timeMs - copy.timeMs;
-  if (apart <= kChangeToleranceMs) return true;
+  if (apart <= kChangeToleranceMs) return Sameness::Same;
   const std::int64_t offHour = apart > kHourShiftMs ? apart - kHourShiftMs : kHourShiftMs - apart;
-  return hourShiftUnchanged && offHour <= kChangeToleranceMs;
+  return hourShift.ignorehourshift && hourShift.targetStoresLocalTimes &&
+                 offHour <= kChangeToleranceMs
+             ? Sameness::SameButAnHour
+             : Sameness::Different;
 }
 
 std::string TimeText(std::int64_t timeMs) {
@@ -33,7 +39,7 @@ std::optional<FileFacts> FactsOf(const FileInventory& list, std::optional<std::s
 }
 
 CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy,
-                        bool hourShiftUnchanged) {
+                        HourShiftRule hourShift) {
   if (!copy) return {CopyVerdict::Copy, false, {}};  // a new file
   const bool timeUnreadable = copy->timeMs == FileInventory::kUnreadableTime;
   const bool sizeUnreadable = copy->size < 0;
@@ -44,9 +50,13 @@ CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>&
     return failed;
   }
   // A link in the backup is never a copy of a file: it is replaced.
-  if (!S_ISLNK(copy->mode) && SameFile(source, *copy, hourShiftUnchanged)) {
+  const Sameness sameness =
+      S_ISLNK(copy->mode) ? Sameness::Different : Compare(source, *copy, hourShift);
+  if (sameness != Sameness::Different) {
     const bool modeBitsDiffer = S_ISREG(copy->mode) && ((source.mode ^ copy->mode) & 07777) != 0;
-    return {CopyVerdict::Skip, modeBitsDiffer, {}};
+    CopyDecision unchanged{CopyVerdict::Skip, modeBitsDiffer, {}};
+    if (sameness == Sameness::SameButAnHour) unchanged.notes.push_back(CopyNote::HourShift);
+    return unchanged;
   }
   return {CopyVerdict::Copy,
           false,
@@ -66,12 +76,17 @@ std::string CopyNoteLine(CopyNote note, const FileFacts& source, const FileFacts
     case CopyNote::SizeChanged:
       return "..file " + sourcePath + " size is changed (" + FormatSize(copy.size) + " to " +
              FormatSize(source.size) + ")";
+    case CopyNote::HourShift:
+      return "..file " + sourcePath + " time is an hour from its copy's (" + TimeText(copy.timeMs) +
+             " to " + TimeText(source.timeMs) +
+             "), taken as unchanged on a drive that stores local times";
   }
   return {};
 }
 
 bool IsActionNote(CopyNote note) {
-  return note == CopyNote::TimeChanged || note == CopyNote::SizeChanged;
+  return note == CopyNote::TimeChanged || note == CopyNote::SizeChanged ||
+         note == CopyNote::HourShift;
 }
 
 }  // namespace vw

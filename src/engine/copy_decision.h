@@ -37,6 +37,7 @@ enum class CopyNote {
   SizeUnreadable,  // "..couldn't retrieve X size"
   TimeChanged,     // "..file X time is changed (A to B)", with all actions shown
   SizeChanged,     // "..file X size is changed (A to B)", with all actions shown
+  HourShift,       // unchanged by the hour-shift rule; a line with all actions shown
 };
 
 struct CopyDecision {
@@ -48,13 +49,18 @@ struct CopyDecision {
 };
 
 // FAT drives store local time: at each daylight-saving change every file's time moves by
-// an hour. With `hourShiftUnchanged`, times that far apart (within the tolerance) count as
-// the same.
+// an hour. With the setting `ignorehourshift` on and a target whose file system stores local
+// times, times that far apart (within the tolerance) count as the same. Elsewhere the rule
+// would hide for good an edit of the same size made exactly an hour later.
 inline constexpr std::int64_t kHourShiftMs = 3600 * 1000;
+struct HourShiftRule {
+  bool ignorehourshift = false;         // the setting
+  bool targetStoresLocalTimes = false;  // the target's file system, as the run found it
+};
 
 // `copy` is the backup's record of the same path, if it has one.
 CopyDecision DecideCopy(const FileFacts& source, const std::optional<FileFacts>& copy,
-                        bool hourShiftUnchanged = false);
+                        HourShiftRule hourShift = {});
 
 // The log line of a note; `sourcePath` and `copyPath` name the two files as the pass does.
 std::string CopyNoteLine(CopyNote note, const FileFacts& source, const FileFacts& copy,

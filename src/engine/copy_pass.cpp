@@ -162,9 +162,12 @@ class CopyPass {
     const std::optional<std::size_t> t = mapping_.FindMirror(i);
     const FileFacts source = FactsOf(sourceList_, i);
     const std::optional<FileFacts> copy = FactsOf(targetList_, t);
-    const CopyDecision decision = DecideCopy(source, copy, context_.settings.ignorehourshift);
+    const CopyDecision decision = DecideCopy(source, copy, context_.HourShift());
     const Place place = PlaceOf(mapping_.Relative(i, scratch_));
     if (decision.verdict == CopyVerdict::Skip) {
+      if (!decision.notes.empty())
+        LogDecision(decision, source, copy, LongPathName(sourceList_.Path(i)),
+                    LongPathName(mapping_.MirrorPath(i)));
       // An unchanged file needs no look at the disk: the target listing found it where it
       // belongs (it never follows a link). Only a change of its permission bits is carried
       // over.

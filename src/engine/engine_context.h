@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/copy_decision.h"
 #include "engine/run_state.h"
 #include "host/host.h"
 #include "logbook/log_book.h"
@@ -27,7 +28,10 @@ struct EngineContext {
   BackupFolders* folders = nullptr;
   // The backup folder was found moved or replaced (its line is logged): the passes stop.
   bool backupLost = false;
+  // The target's file system stamps files in local time (FAT, exFAT): found once per run.
+  bool targetStoresLocalTimes = false;
 
+  HourShiftRule HourShift() const { return {settings.ignorehourshift, targetStoresLocalTimes}; }
   void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.
   void LogAction(const std::string& text) {

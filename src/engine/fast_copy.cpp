@@ -25,6 +25,16 @@ constexpr std::size_t kTemporaryRandom = 8;
 // Bytes handed to one in-kernel copy call when the chunks are smaller.
 constexpr std::int64_t kKernelBatch = 1 << 20;
 
+}  // namespace
+
+bool IsRandomSuffix(std::string_view text) {
+  for (const char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+namespace {
+
 std::string RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -262,7 +272,8 @@ std::size_t CopyChunkSize(std::int64_t sourceSize) {
 
 bool IsCopyTemporaryName(std::string_view name) {
   return name.size() == kTemporaryPrefix.size() + kTemporaryRandom &&
-         name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
+         name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix &&
+         IsRandomSuffix(name.substr(kTemporaryPrefix.size()));
 }
 
 bool FastCopyFile(const std::string& source, const std::string& target,

@@ -58,5 +58,7 @@ std::size_t CopyChunkSize(std::int64_t sourceSize);
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);
+// Only the letters a to z and digits, as the random part of a temporary name.
+bool IsRandomSuffix(std::string_view text);
 
 }  // namespace vw

@@ -16,7 +16,7 @@ TreeListings::TreeListings(const Settings& settings, RunState& state, const RunF
   targetOptions_.masks = &settings.maskList;
   // An excluded folder's copy is not listed either, so no pass touches it.
   targetOptions_.excludedFolders = &settings.excludedFolders;
-  targetOptions_.removeCopyTemporaries = true;
+  targetOptions_.leftovers = &leftovers_;
   targetOptions_.abort = &state.abort;
   targetOptions_.followLinks = false;
   if (folders.held) targetOptions_.rootFolder = folders.held->Mirror();

@@ -34,6 +34,7 @@ class TreeListings {
 
  private:
   std::string workingTarget_;
+  const PartFileLeftovers leftovers_;  // older than the run: a killed copy's
   InventoryOptions sourceOptions_;
   InventoryOptions targetOptions_;
   std::future<void> targetListing_;

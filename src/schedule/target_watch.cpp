@@ -1,6 +1,6 @@
 #include "schedule/target_watch.h"
 
-#include "util/paths.h"
+#include "schedule/target_arrival.h"
 
 namespace vw {
 namespace {
@@ -11,7 +11,8 @@ bool LookIsFresh(DayNumber lookedAt, DayNumber now) {
 
 }  // namespace
 
-TargetWatch::TargetWatch() : test_([](const std::string& folder) { return IsDirectory(folder); }) {}
+TargetWatch::TargetWatch()
+    : test_([](const std::string& folder) { return TargetArrived(folder); }) {}
 
 bool TargetWatch::Present(const std::string& folder, DayNumber now) {
   const auto seen = missingSince_.find(folder);

@@ -18,7 +18,7 @@ inline constexpr double kTargetLookSpacing = 5.0 / 86400;
 class TargetWatch {
  public:
   using FolderTest = std::function<bool(const std::string& folder)>;
-  TargetWatch();  // looks with IsDirectory, as the run does
+  TargetWatch();  // looks with TargetArrived
   explicit TargetWatch(FolderTest test) : test_(std::move(test)) {}
 
   // Whether `folder` is there at `now`: a missing one is taken as still missing until

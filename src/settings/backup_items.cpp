@@ -25,6 +25,12 @@ bool Unstorable(const std::string& folder) {
          (!folder.empty() && (folder.front() == '|' || folder.back() == '|'));
 }
 
+// As typed, and as stored once made absolute (the current folder's name may hold "||").
+bool UnstorableFolders(const BackupItemFields& typed, const BackupItemFields& stored) {
+  return Unstorable(typed.source) || Unstorable(typed.target) || Unstorable(stored.source) ||
+         Unstorable(stored.target);
+}
+
 static_assert(kMaxListRows == 100000, "kBackupListFull names the cap");
 
 // Add and Modify refuse a row that would not read back whole once stamped.
@@ -37,6 +43,14 @@ Status CheckRowStorable(const BackupItemFields& fields) {
 Status CheckFolders(const BackupItemFields& fields, const std::vector<BackupItem>& items,
                     int ownRow, const ItemFolderRules& rules) {
   return ItemFoldersAllowed(CheckItemFolders(fields.source, fields.target, items, ownRow, rules));
+}
+
+// A run started by a timer, from another folder, must find the same folders: a relative
+// name is stored as the folder it named when the item was added.
+BackupItemFields WithAbsoluteFolders(BackupItemFields fields) {
+  fields.source = AbsolutePathText(fields.source);
+  fields.target = AbsolutePathText(fields.target);
+  return fields;
 }
 
 }  // namespace
@@ -66,11 +80,12 @@ int CountColumns(const std::vector<std::string>& rows, int row) {
   return CountRowSeparators(rows[static_cast<std::size_t>(row)], kColumnSeparator);
 }
 
-BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
+BackupListEdit AddBackupItem(const BackupItemFields& typed, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules) {
+  const BackupItemFields fields = WithAbsoluteFolders(typed);
   if (fields.source.empty()) return false;
-  if (Unstorable(fields.source) || Unstorable(fields.target)) return Error(kFolderNameUnstorable);
+  if (UnstorableFolders(typed, fields)) return Error(kFolderNameUnstorable);
   if (Status storable = CheckRowStorable(fields); !storable.ok()) return Error(storable.error());
   // An item beyond the cap would be lost at the next load.
   if (items.size() >= static_cast<std::size_t>(kMaxListRows)) return Error(kBackupListFull);
@@ -81,16 +96,20 @@ BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupI
     return Error(kInvalidIntervalOrTime);
   if (Status folders = CheckFolders(fields, items, -1, rules); !folders.ok())
     return Error(folders.error());
-  if (!IsDirectory(fields.target) && !(confirm && confirm(kTargetMissingQuestion))) return false;
+  // An item that waits for its target expects it to be missing now and then.
+  if (!fields.startWhenTargetArrives && !IsDirectory(fields.target) &&
+      !(confirm && confirm(kTargetMissingQuestion)))
+    return false;
   items.emplace_back(fields, DateTimeToText(now));
   selected = static_cast<int>(items.size()) - 1;
   return true;
 }
 
-BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
+BackupListEdit ModifyBackupItem(const BackupItemFields& typed, std::vector<BackupItem>& items,
                                 int selected, const ItemFolderRules& rules) {
+  const BackupItemFields fields = WithAbsoluteFolders(typed);
   if (!HasRow(items, selected) || fields.source.empty()) return false;
-  if (Unstorable(fields.source) || Unstorable(fields.target)) return Error(kFolderNameUnstorable);
+  if (UnstorableFolders(typed, fields)) return Error(kFolderNameUnstorable);
   if (Status storable = CheckRowStorable(fields); !storable.ok()) return Error(storable.error());
   double days = 0;
   if (!ParseInterval(fields.interval, days)) return Error(kInvalidInterval);

@@ -70,7 +70,8 @@ using BackupListEdit = Result<bool>;
 using ConfirmFn = std::function<bool(const std::string& question)>;
 
 // Add: checks the fields, appends the item stamped with `now` and selects it. `rules` are the
-// settings its folders are checked under (CheckItemFolders).
+// settings its folders are checked under (CheckItemFolders). Add and Modify store a relative
+// Source or Target made absolute against the current folder (AbsolutePathText).
 BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules = {});

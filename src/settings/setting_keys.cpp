@@ -28,7 +28,10 @@ const SettingKey kSettingKeys[] = {
     {"removeold", &S::removeold},
     {"remove_older_than", &S::remove_older_than},
     // Files from before these keys read as off.
-    {"keepversionsdays", CountStoredAsInteger{&S::keepversionsdays}},
+    {"keepversionsdays",
+     CountStoredAsInteger{&S::keepversionsdays, kKeepVersionsMaxDays, kKeepVersionsUnreadable,
+                          "every deleted or replaced file is kept and no kept version is "
+                          "removed until the days are set."}},
     {"ignorehourshift", &S::ignorehourshift},
 };
 

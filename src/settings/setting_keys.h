@@ -16,9 +16,13 @@ struct StoredAsInteger {
   WholeNumberSetting Settings::*member;
 };
 
-// A count stored as an Integer; a negative one in the file reads as 0 (none).
+// A count stored as an Integer. A value in the file that is no whole number from 0 to `max`
+// reads as `unreadable`, which the settings file check reports with `unreadableMeans`.
 struct CountStoredAsInteger {
   int Settings::*member;
+  int max;
+  int unreadable;
+  const char* unreadableMeans;
 };
 
 // Booleans are stored as "1" or "0", texts and whole-number texts verbatim.

@@ -16,6 +16,11 @@ inline std::vector<std::string> DefaultExcludedFolders() {
   return {".cache", ".local/share/Trash"};
 }
 
+// The most days versions are kept (the settings window's limit), and what a value of
+// `keepversionsdays` that is no whole number from 0 to that limit reads as.
+inline constexpr int kKeepVersionsMaxDays = 36500;
+inline constexpr int kKeepVersionsUnreadable = -1;
+
 struct Settings {
   bool promptbefore = false;
   bool promptspace = false;
@@ -38,7 +43,10 @@ struct Settings {
   bool addtimestamp = false;
   bool removeold = false;
   WholeNumberSetting remove_older_than{"30"};  // days
-  int keepversionsdays = 0;      // files a run deletes or replaces are kept this long; 0: not
+  // Files a run deletes or replaces are kept this many days; 0: not kept;
+  // kKeepVersionsUnreadable: the file's value did not read as days, so everything is kept and
+  // nothing kept is removed until a number is set.
+  int keepversionsdays = 0;
   bool ignorehourshift = false;  // times exactly an hour apart count as the same (FAT)
 
   std::vector<BackupItem> backupList;  // in the order they run

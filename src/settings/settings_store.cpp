@@ -100,6 +100,14 @@ struct Overloaded : Kinds... {
 template <class... Kinds>
 Overloaded(Kinds...) -> Overloaded<Kinds...>;
 
+// A value that is no whole number in range is not taken as 0, which would switch keeping
+// off and so lose what later runs replace.
+int ReadCount(const std::string& text, const CountStoredAsInteger& stored) {
+  int value = 0;
+  if (ParseIniInteger(text, value) && value >= 0 && value <= stored.max) return value;
+  return stored.unreadable;
+}
+
 void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
   const char* key = entry.key;
   std::visit(
@@ -124,8 +132,8 @@ void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
                 std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
           },
           [&](CountStoredAsInteger stored) {
-            s.*stored.member =
-                std::max(0, ini.ReadInteger(kSettingsSection, key, s.*stored.member));
+            if (ini.HasKey(kSettingsSection, key))
+              s.*stored.member = ReadCount(ini.ReadString(kSettingsSection, key, ""), stored);
           },
       },
       entry.member);
@@ -268,6 +276,15 @@ Result<std::vector<std::string>> SettingsStore::CheckSettingsFile() const {
   if (Status usable = CheckUsable(ini); !usable.ok())
     return Error("Cannot use the settings file " + settingsFile_ + ": " + usable.error());
   std::vector<std::string> notes;
+  for (const SettingKey& entry : SettingKeys()) {
+    const auto* count = std::get_if<CountStoredAsInteger>(&entry.member);
+    if (!count || !ini.HasKey(kSettingsSection, entry.key)) continue;
+    const std::string text = ini.ReadString(kSettingsSection, entry.key, "");
+    if (ReadCount(text, *count) == count->unreadable)
+      notes.push_back("The value " + std::string(entry.key) + "=" + text + " in " + settingsFile_ +
+                      " is not a whole number from 0 to " + std::to_string(count->max) + "; " +
+                      count->unreadableMeans);
+  }
   const int count = std::min(ini.ReadInteger(kSettingsSection, "source_count", 0), kMaxListRows);
   for (int n = 0; n < count; ++n) {
     const std::string key = ListKey("source", n);

@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -47,6 +49,29 @@ std::string AddBackslash(const std::string& path) {
 std::string RemoveBackslash(const std::string& path) {
   if (!path.empty() && path.back() == kPathDelim) return path.substr(0, path.size() - 1);
   return path;
+}
+
+std::string AbsolutePathText(const std::string& path) {
+  if (path.empty() || path.front() == kPathDelim) return path;
+  std::vector<char> buffer(PATH_MAX);
+  const std::string absolute = (getcwd(buffer.data(), buffer.size()) ? buffer.data() : "/") +
+                               std::string(1, kPathDelim) + path;
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= absolute.size()) {
+    std::size_t end = absolute.find(kPathDelim, start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string name = absolute.substr(start, end - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& name : names) result += kPathDelim + name;
+  return result.empty() ? std::string(1, kPathDelim) : result;
 }
 
 // Paths have no length limit to work around here.

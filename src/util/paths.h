@@ -19,6 +19,10 @@ std::string RemovePathPrefix(const std::string& text, const std::string& prefix)
 std::string ReplaceExtension(const std::string& fileName, const std::string& extension);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // with trailing separator
+// A relative path made absolute against the current folder by its text alone: "." and ".."
+// names and doubled or trailing separators taken away, no link resolved. An absolute or empty
+// path is returned as it is.
+std::string AbsolutePathText(const std::string& path);
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);

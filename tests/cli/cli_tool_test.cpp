@@ -230,8 +230,10 @@ TEST_F(CliToolTest, TickTriesAFailedItemAgainAtTheNextTick) {
 TEST_F(CliToolTest, TickWaitsForTheTargetOfAnItemMarkedSo) {
   temp.WriteFile("src/a.txt", "alpha");
   std::filesystem::remove_all(target);
-  Outcome added = Tool({"--yes", "add", "--when-target-arrives", source, target});
+  // A missing target is what such an item expects: no question, so no --yes needed.
+  Outcome added = Tool({"add", "--when-target-arrives", source, target});
   ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_THAT(added.out, ::testing::Not(HasSubstr("[confirm]")));
   MakeFirstItemDue();
   EXPECT_THAT(Tool({"list"}).out,
               ::testing::EndsWith("||Defined Interval||168:00:00||||When target arrives||\n"));

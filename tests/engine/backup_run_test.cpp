@@ -168,6 +168,26 @@ TEST_F(BackupRunTest, ChangeToleranceBoundary) {
   EXPECT_EQ(review.size(), 3u);
 }
 
+// "Treat time differences of exactly one hour as unchanged" is for targets that store local
+// times (FAT, exFAT); on this test's target an edit of the same size made an hour later is
+// a change, listed and copied.
+TEST_F(BackupRunTest, TheHourShiftRuleDoesNotHoldOnATargetThatStoresUniversalTimes) {
+  settings.ignorehourshift = true;
+  settings.showchanged = true;
+  settings.showactions = true;
+  const time_t base = 1600000000;
+  testing::SetMtime(temp.WriteFile("src/edited.txt", "new!"), base + 3600);
+  testing::SetMtime(
+      temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/edited.txt", "old!"), base);
+  host.changesAnswers = {ChangesAnswer::Continue};
+  ASSERT_TRUE(RunBackup());
+  ASSERT_EQ(host.changesShown.size(), 1u);
+  EXPECT_EQ(host.changesShown[0].size(), 1u);
+  EXPECT_EQ(ReadFile(Mirror() + "/edited.txt"), "new!");
+  EXPECT_THAT(Lines(),
+              ::testing::Not(::testing::Contains(::testing::HasSubstr("taken as unchanged"))));
+}
+
 TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
   state.abort = true;
   EXPECT_FALSE(RunBackup());

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/file_age.h"
 #include "common/scoped_env.h"
 #include "engine/build_file_list.h"
 #include "engine/copy_pass.h"
@@ -229,7 +230,8 @@ TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {
   temp.WriteFile("src/sub/x.txt", "x");
   ASSERT_EQ(symlink("..", (source + "/sub/loop").c_str()), 0);
   // A temporary file that a killed run left behind.
-  temp.WriteFile("tgt/" + MirrorRel() + "/sub/.~vaultwick-part-zzzzzzzz", "half");
+  testing::WaitUntilOlder(
+      temp.WriteFile("tgt/" + MirrorRel() + "/sub/.~vaultwick-part-zzzzzzzz", "half"));
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(Has("..3/3 files copied"));
   EXPECT_EQ(ReadFile(Mirror() + "/bad\xff\xfe name.txt"), "latin1");

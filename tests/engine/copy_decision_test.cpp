@@ -11,6 +11,7 @@
 
 #include "common/scoped_env.h"
 #include "engine/copy_decision.h"
+#include "engine/local_time_drive.h"
 
 namespace vw {
 
@@ -138,8 +139,10 @@ TEST(CopyDecisionTest, TheChangeRuleAndItsLines) {
   }
 }
 
-// FAT drives move every file's time by an hour at each daylight-saving change.
-TEST(CopyDecisionTest, AnHourShiftCountsAsUnchangedOnlyWhenAsked) {
+// FAT drives move every file's time by an hour at each daylight-saving change. The rule holds
+// only where the setting is on and the target's file system stores local times: elsewhere an
+// edit of the same size made an hour later would never be copied.
+TEST(CopyDecisionTest, AnHourShiftCountsAsUnchangedOnlyOnALocalTimeTargetWhenAsked) {
   constexpr std::int64_t kHour = 3600 * 1000;
   const struct {
     std::int64_t apart;  // the source's time minus the copy's
@@ -157,15 +160,46 @@ TEST(CopyDecisionTest, AnHourShiftCountsAsUnchangedOnlyWhenAsked) {
       {2 * kHour, CopyVerdict::Copy, CopyVerdict::Copy},
       {1000, CopyVerdict::Skip, CopyVerdict::Skip},
   };
+  const HourShiftRule onLocalTimes{true, true};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.apart);
     const FileFacts source{4, kAt + c.apart, kFile};
     const FileFacts copy{4, kAt, kFile};
-    EXPECT_EQ(DecideCopy(source, copy, true).verdict, c.asked);
-    EXPECT_EQ(DecideCopy(source, copy).verdict, c.notAsked);  // off by default
+    const CopyDecision asked = DecideCopy(source, copy, onLocalTimes);
+    EXPECT_EQ(asked.verdict, c.asked);
+    // Passed over by the rule alone: one line with all actions shown.
+    const bool byTheRule = c.asked == CopyVerdict::Skip && c.notAsked == CopyVerdict::Copy;
+    if (byTheRule)
+      EXPECT_EQ(asked.notes, std::vector<CopyNote>{CopyNote::HourShift});
+    else
+      for (const CopyNote note : asked.notes) EXPECT_NE(note, CopyNote::HourShift);
+    EXPECT_EQ(DecideCopy(source, copy).verdict, c.notAsked);                 // off by default
+    EXPECT_EQ(DecideCopy(source, copy, {true, false}).verdict, c.notAsked);  // a target in UTC
+    EXPECT_EQ(DecideCopy(source, copy, {false, true}).verdict, c.notAsked);
     // A size change is a change whatever the time.
-    EXPECT_EQ(DecideCopy({5, kAt + c.apart, kFile}, copy, true).verdict, CopyVerdict::Copy);
+    EXPECT_EQ(DecideCopy({5, kAt + c.apart, kFile}, copy, onLocalTimes).verdict, CopyVerdict::Copy);
   }
+
+  testing::ScopedEnv tz("TZ", "UTC");
+  std::setlocale(LC_TIME, "C");
+  const FileFacts source{4, kAt + kHour, kFile}, copy{4, kAt, kFile};
+  const CopyDecision passed = DecideCopy(source, copy, onLocalTimes);
+  ASSERT_EQ(passed.notes.size(), 1u);
+  EXPECT_TRUE(IsActionNote(passed.notes[0]));
+  EXPECT_EQ(CopyNoteLine(passed.notes[0], source, copy, "/s/f", "/m/f"),
+            "..file /s/f time is an hour from its copy's (09/13/2020 12:26:40 to 09/13/2020 "
+            "13:26:40), taken as unchanged on a drive that stores local times");
+}
+
+// FAT and exFAT by their statfs magic; a test folder is on neither.
+TEST(CopyDecisionTest, LocalTimeFileSystemsByTheirMagic) {
+  EXPECT_TRUE(IsLocalTimeFileSystem(0x4d44));       // msdos, vfat
+  EXPECT_TRUE(IsLocalTimeFileSystem(0x2011BAB0));   // exfat
+  EXPECT_FALSE(IsLocalTimeFileSystem(0xEF53));      // ext2/3/4
+  EXPECT_FALSE(IsLocalTimeFileSystem(0x01021994));  // tmpfs
+  EXPECT_FALSE(IsLocalTimeFileSystem(0x5346544e));  // ntfs
+  EXPECT_FALSE(StoresLocalTimes("/proc"));
+  EXPECT_FALSE(StoresLocalTimes("/no/such/folder"));
 }
 
 }  // namespace

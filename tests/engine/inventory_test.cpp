@@ -7,18 +7,22 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "common/file_age.h"
 #include "common/temp_dir.h"
 #include "engine/build_file_list.h"
 #include "engine/fast_copy.h"
 #include "engine/file_record.h"
 #include "engine/mask_filter.h"
+#include "engine/part_file_leftovers.h"
 #include "engine_fixture.h"
 #include "util/remove_tree.h"
+#include "util/unique_fd.h"
 #include "util/wildcard.h"
 
 namespace vw {
@@ -195,7 +199,7 @@ TEST_F(InventoryTest, AbortStopsTheListingAndProtectsTheRest) {
   temp.WriteFile("r/sub/b.txt", "b");
   std::atomic<bool> abort{true};
   FileInventory list;
-  BuildFileList(list, temp / "r", {nullptr, false, &abort});
+  BuildFileList(list, temp / "r", {nullptr, nullptr, &abort});
   EXPECT_TRUE(list.Empty());
   EXPECT_TRUE(list.BelowFailedFolder("a.txt"));
   EXPECT_TRUE(list.BelowFailedFolder("sub/b.txt"));
@@ -238,19 +242,56 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   temp.WriteFile("r/keep.txt", "k");
   temp.WriteFile("r/sub/skip.TMP", "s");
   std::string stale = temp.WriteFile("r/.~vaultwick-part-abcd1234", "partial");
-  ASSERT_TRUE(IsCopyTemporaryName(".~vaultwick-part-abcd1234"));
+  const std::string link = root + "/.~vaultwick-part-link0001";
+  ASSERT_EQ(symlink("keep.txt", link.c_str()), 0);
+  testing::WaitUntilOlder(stale);
+  const PartFileLeftovers leftovers;
   std::vector<std::string> masks = {"*.tmp"};
 
   FileInventory source;
-  BuildFileList(source, root, {&masks, false});
-  EXPECT_EQ(source.Count(), 2u);  // the temporary is an ordinary file in a source tree
+  BuildFileList(source, root, {&masks, nullptr});
+  EXPECT_EQ(source.Count(), 3u);  // the temporary is an ordinary file in a source tree
   EXPECT_FALSE(source.Find("sub/skip.TMP"));
+  EXPECT_EQ(access(stale.c_str(), F_OK), 0);
 
   FileInventory target;
-  BuildFileList(target, root, {&masks, true});
+  BuildFileList(target, root, {&masks, &leftovers, nullptr, false});
   EXPECT_EQ(target.Count(), 1u);
   EXPECT_TRUE(target.Find("keep.txt"));
   EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
+  struct stat st;
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);  // a link of that name is not, nor listed
+}
+
+// Only regular files of exactly the names a copy or a restore gives its temporaries, and
+// only those that last changed before the sweep began.
+TEST_F(InventoryTest, PartFileSweepRemovesOnlyOldLeftoversOfItsOwnNames) {
+  const std::string root = temp.MakeDir("r");
+  const std::vector<std::string> removed = {".~vaultwick-part-abcd1234",
+                                            ".~vaultwick-restore-0z9y8x7w"};
+  const std::vector<std::string> userFiles = {
+      ".~vaultwick-part-abcd123",  ".~vaultwick-part-abcd12345",    ".~vaultwick-part-ABCD1234",
+      "~vaultwick-part-abcd1234",  ".~vaultwick-part-abcd1234.txt", ".~vaultwick-parts-abcd1234",
+      ".~vaultwick-part-abcd_234", ".~vaultwick-restore-abcd1234~"};
+  for (const std::string& name : removed) temp.WriteFile("r/" + name, "half");
+  for (const std::string& name : userFiles) temp.WriteFile("r/" + name, "the user's");
+  ASSERT_EQ(symlink("elsewhere", (root + "/.~vaultwick-part-link0001").c_str()), 0);
+  temp.MakeDir("r/.~vaultwick-part-folder01");
+  temp.WriteFile("r/.~vaultwick-part-folder01/inside", "kept");
+  testing::WaitUntilOlder(root + "/.~vaultwick-part-folder01");
+  PartFileLeftovers sweep;
+  const std::string fresh = temp.WriteFile("r/.~vaultwick-part-fresh001", "being written");
+
+  UniqueFd folder(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  sweep.SweepFolder(folder.get());
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    left.insert(entry.path().filename().string());
+  std::set<std::string> expected(userFiles.begin(), userFiles.end());
+  expected.insert(
+      {".~vaultwick-part-link0001", ".~vaultwick-part-folder01", ".~vaultwick-part-fresh001"});
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(testing::ReadFile(root + "/.~vaultwick-part-folder01/inside"), "kept");
 }
 
 // Fixed answers for both the run's filter and IsMaskedOut, so that a fault the two share cannot

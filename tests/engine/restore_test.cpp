@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/file_age.h"
 #include "common/log_lines.h"
 #include "common/scripted_host.h"
 #include "engine/engine_context.h"
@@ -197,6 +198,19 @@ TEST_F(RestoreTest, SaysWhatItCannotRestore) {
   EXPECT_EQ(Restore("docs/a.txt", "", true).outcome, RestoreOutcome::Refused);
   EXPECT_EQ(Lines().back(), "Restore refused: [" + out + "/a.txt] lies inside the backup.");
   EXPECT_EQ(TreeOf(out), (Tree{{"b.txt", "cur-b"}}));
+}
+
+// A restore killed outright leaves its temporary file; the next restore into that folder
+// removes it, and nothing of another name or in a folder it does not write into.
+TEST_F(RestoreTest, RemovesAKilledRestoresLeftoverFromTheFolderItWritesInto) {
+  temp.WriteFile("src/docs/.~vaultwick-part-abcd1234", "half");
+  temp.WriteFile("src/docs/.~vaultwick-part-abcd1234.txt", "the user's");
+  vw::testing::WaitUntilOlder(temp.WriteFile("src/.~vaultwick-part-efgh5678", "half"));
+  EXPECT_EQ(Restore("docs/a.txt", "", false).outcome, RestoreOutcome::Restored);
+  EXPECT_EQ(TreeOf(source), (Tree{{".~vaultwick-part-efgh5678", "half"},
+                                  {"docs", "<dir>"},
+                                  {"docs/.~vaultwick-part-abcd1234.txt", "the user's"},
+                                  {"docs/a.txt", "cur-a"}}));
 }
 
 TEST_F(RestoreTest, AnAbortStopsWithoutAHalfWrittenFile) {

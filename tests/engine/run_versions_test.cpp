@@ -211,5 +211,24 @@ TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
   EXPECT_THAT(Lines(), Contains("Checking for old versions in " + Versions() + ".."));
 }
 
+// A keepversionsdays that did not read (7x, 99999999999) is said at the run's start and keeps
+// everything: what the run replaces is kept, and no kept run folder is removed, however old.
+TEST_F(RunVersionsTest, AnUnreadableDayCountKeepsEverythingAndSaysSo) {
+  settings.keepversionsdays = kKeepVersionsUnreadable;
+  temp.WriteFile("src/a.txt", "old");
+  const std::string ancient = VersionStampText(Now() - 40000);
+  fs::create_directories(Versions() + "/" + ancient + "/x");
+  ASSERT_TRUE(RunBackup());
+  EXPECT_THAT(Lines(), Contains("--- keepversionsdays is not a whole number from 0 to 36500: "
+                                "keeping every deleted or replaced file, removing none"));
+  temp.WriteFile("src/a.txt", "newer");
+  ASSERT_TRUE(RunBackup());
+  const std::vector<std::string> runs = RunFolders();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], ancient);
+  EXPECT_EQ(ReadFile(Versions() + "/" + runs[1] + "/a.txt"), "old");
+  EXPECT_THAT(Lines(), Not(Contains(::testing::HasSubstr("old versions"))));
+}
+
 }  // namespace
 }  // namespace vw

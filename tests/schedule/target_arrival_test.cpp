@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
 #include "engine/engine_fixture.h"
 #include "schedule/scheduler.h"
+#include "schedule/target_arrival.h"
 #include "settings/backup_items.h"
 #include "util/paths.h"
 
@@ -39,9 +41,10 @@ class TargetArrival : public ::testing::Test, protected EngineFixture {
     rmdir(target.c_str());
     temp.WriteFile("src/notes.txt", "notes");
     scheduler.SetClock([this] { return now; });
+    tables = {temp.WriteFile("fstab", ""), temp.WriteFile("mountinfo", "")};
     scheduler.SetTargetTest([this](const std::string& folder) {
       looks.push_back(now);
-      return IsDirectory(folder);
+      return TargetArrived(folder, tables);
     });
   }
 
@@ -59,6 +62,7 @@ class TargetArrival : public ::testing::Test, protected EngineFixture {
   Scheduler scheduler;
   DayNumber now = kNoon + 0.5 * kSecond;
   std::vector<DayNumber> looks;  // when the target folder was looked at
+  MountTables tables;            // empty: no folder of the test is a mount point
 };
 
 TEST_F(TargetArrival, AWaitingItemStartsWithinTenSecondsOfItsFolderAppearing) {
@@ -105,6 +109,67 @@ TEST_F(TargetArrival, WithoutTheMarkTheRunStartsAndReportsTheMissingFolder) {
             lines.end());
   EXPECT_TRUE(looks.empty());
   EXPECT_NE(TickAfterOneSecond().status.find("to retry of " + source + "."), std::string::npos);
+}
+
+// A target that waiting will not mend (a file in its place, a folder above it that the user
+// cannot search) starts the run, which fails with its one line: no "Waiting…" for ever.
+TEST_F(TargetArrival, ATargetThatIsAFileFailsInsteadOfWaiting) {
+  AddItem(true);
+  temp.WriteFile("tgt", "a file where the folder should be");
+  const TickOutcome outcome = TickAfterOneSecond();
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.run.status, RunStatus::Failed);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("not available") != std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Target folder [" + target + "] not available.. Skipping."),
+            lines.end());
+}
+
+// Arrival by the folder itself and by the mount points on its way, read from the two tables
+// (a blank in a mount point is written "\040"). A listed mount point still on its parent's
+// device is an empty folder whose drive is absent.
+TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
+  const std::string drive = temp.MakeDir("media/my drive");
+  const std::string backup = temp.MakeDir("media/my drive/backup");
+  const std::string escaped = temp / "media/my\\040drive";
+  const struct {
+    const char* what;
+    std::string folder, fstab, mountinfo;
+    bool arrived;
+  } cases[] = {
+      {"missing", temp / "none", "", "", false},
+      {"a folder, no mount point on its way", backup, "", "", true},
+      {"a file in its place", temp.WriteFile("file", "x"), "", "", true},
+      {"a file on its way", temp / "file/below", "", "", true},
+      {"fstab mount point not mounted", backup,
+       "# comment\nUUID=1234 " + escaped + " vfat noauto,user 0 0\n", "", false},
+      {"fstab mount point itself", drive, "LABEL=x " + escaped + "/ exfat defaults 0 0\n", "",
+       false},
+      {"mount table", backup, "",
+       "36 25 8:1 / " + escaped + " rw,relatime shared:1 - vfat /dev/sdb1 rw\n", false},
+      {"a mounted file system on its way", "/proc/self", "proc /proc proc defaults 0 0\n", "",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp.WriteFile("fstab", c.fstab);
+    temp.WriteFile("mountinfo", c.mountinfo);
+    EXPECT_EQ(TargetArrived(c.folder, tables), c.arrived);
+  }
+  // Below a folder the user cannot search: unusable, not missing.
+  temp.WriteFile("fstab", "");
+  temp.WriteFile("mountinfo", "");
+  const std::string locked = temp.MakeDir("locked");
+  chmod(locked.c_str(), 0);
+  const MountTables empty = tables;
+  const auto below = [&] { return TargetArrived(locked + "/backup", empty); };
+  EXPECT_TRUE(geteuid() == 0 ? AsNobody({temp.path(), temp / "media"}, below) : below());
+  chmod(locked.c_str(), 0700);
 }
 
 }  // namespace

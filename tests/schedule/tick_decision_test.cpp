@@ -532,5 +532,25 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
   EXPECT_TRUE(scheduler.Tick().started);
 }
 
+// A run that never started (another run was going on, or the start was refused) changes no
+// hold: a held item stays held with its count-down, a free item stays free.
+TEST_F(ScheduleTickHandler, ARunThatNeverStartedLeavesTheRetryHoldAsItWas) {
+  settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
+  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  now += 0.5 * kSecond;
+  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
+  const TickOutcome held = scheduler.Tick();
+  EXPECT_FALSE(held.started);
+  EXPECT_EQ(held.status, "0:14:59 to retry of /a.");
+  EXPECT_TRUE(calls.empty());
+
+  now += kRetryDelay;
+  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
+  backupResult = {RunStatus::NotStarted, false};
+  EXPECT_TRUE(scheduler.Tick().started);
+  EXPECT_TRUE(scheduler.Tick().started);  // still free: the run that did not start held nothing
+  EXPECT_EQ(calls.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vw::testing

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
+#include "util/physical_path.h"
 
 namespace vw {
 namespace {
@@ -218,6 +222,39 @@ TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
   EXPECT_TRUE(questions.empty());
 }
 
+// A run started by a timer from another folder must find the folders the user meant: Add and
+// Modify store relative names made absolute against the current folder, by their text alone.
+TEST_F(BackupListEditTest, RelativeFoldersAreStoredAbsolute) {
+  const std::string cwd = std::filesystem::current_path();
+  const std::string here = PhysicalPath(tmp.MakeDir("here"));
+  tmp.MakeDir("here/target");
+  ASSERT_EQ(symlink("/nowhere", (here + "/link").c_str()), 0);
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  struct Case {
+    std::string source, target, storedSource, storedTarget;
+  };
+  const std::vector<Case> cases = {
+      {"docs", "target", here + "/docs", here + "/target"},
+      {"./docs/", ".//target/.", here + "/docs", here + "/target"},
+      {"link/../docs", "../here/target", here + "/docs", here + "/target"},  // links unresolved
+      {"link/sub", "target", here + "/link/sub", here + "/target"},
+      {"/abs/./as typed/", here + "/target", "/abs/./as typed/", here + "/target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " -> " + c.target);
+    items.clear();
+    EXPECT_TRUE(OkAndTrue(Add({c.source, c.target, "Manual", "1:00:00"})));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Source(), c.storedSource);
+    EXPECT_EQ(items[0].Target(), c.storedTarget);
+    EXPECT_TRUE(OkAndTrue(ModifyBackupItem({c.source, c.target, "Manual", "1:00:00"}, items, 0)));
+    EXPECT_EQ(items[0].Source(), c.storedSource);
+    EXPECT_EQ(items[0].Target(), c.storedTarget);
+  }
+  EXPECT_TRUE(questions.empty());  // the relative target was found where it was meant
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
 TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
   struct Case {
     const char* type;
@@ -260,6 +297,15 @@ TEST_F(BackupListEditTest, AddAsksWhenTheTargetIsMissing) {
   EXPECT_EQ(items.size(), 2u);
   EXPECT_EQ(questions,
             (std::vector<std::string>(2, "Target folder doesn't exist,\rContinue anyway?")));
+}
+
+// An item that waits for its target expects it to be missing: nothing to ask.
+TEST_F(BackupListEditTest, AnItemWaitingForItsTargetIsAddedWithoutTheQuestion) {
+  BackupItemFields f{"/src", tmp / "missing", "Manual", "1:00:00"};
+  f.startWhenTargetArrives = true;
+  EXPECT_TRUE(OkAndTrue(Add(f)));
+  EXPECT_EQ(items.size(), 2u);
+  EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {

@@ -67,12 +67,16 @@ TEST_F(ItemFoldersTest, AnItemNeverMirrorsIntoOrAroundItsOwnSource) {
     EXPECT_EQ(rows.size(), c.error.empty() ? 1u : 0u);
   }
 
-  // "." (whose mirror name is empty) run from inside the target folder.
+  // "." (whose mirror name is empty) run from inside the target folder: a row that holds it
+  // is refused; Add stores it as the folder it names, which mirrors into a folder of its own.
   const std::string cwd = std::filesystem::current_path();
   ASSERT_EQ(chdir(photos.c_str()), 0);
   rows.clear();
-  EXPECT_EQ(Add(".", data),
+  EXPECT_EQ(FailureText(ItemFoldersAllowed(CheckItemFolders(".", data, rows, -1, {}))),
             "The backup folder " + data + " would contain the source folder " + photos + ".");
+  EXPECT_EQ(Add(".", data), "");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Source(), photos);
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 

@@ -210,8 +210,15 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreWrittenBackAsTheyRead) {
       {"logfile_size_limkb", "0x10", "16"},
       {"synchronize", "yes", "1"},
       {"autoarchivefolder", " /a=b ", " /a=b "},
-      {"keepversionsdays", "-5", "0"},  // no negative count of days
-      {"keepversionsdays", "word", "0"},
+      {"keepversionsdays", "0x10", "16"},
+      {"keepversionsdays", "36500", "36500"},
+      // No whole number of days in range: kept all (-1) until a number is set, never 0 (off).
+      {"keepversionsdays", "-5", "-1"},
+      {"keepversionsdays", "word", "-1"},
+      {"keepversionsdays", "7x", "-1"},
+      {"keepversionsdays", "99999999999", "-1"},
+      {"keepversionsdays", "36501", "-1"},
+      {"keepversionsdays", "", "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
@@ -358,6 +365,25 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
   Settings s = Loaded();
   ASSERT_EQ(s.backupList.size(), static_cast<std::size_t>(kMaxListRows));
   EXPECT_EQ(FormatBackupRow(s.backupList.back()), "r99999");
+}
+
+// A keepversionsdays that does not read is reported at start, not taken as 0 (off).
+TEST_F(SettingsStoreTest, AnUnreadableDayCountIsReported) {
+  for (const char* days : {"7x", "99999999999", "-3"}) {
+    SCOPED_TRACE(days);
+    WriteIni(std::string("[settings]\nkeepversionsdays=") + days + "\n");
+    EXPECT_EQ(Loaded().keepversionsdays, kKeepVersionsUnreadable);
+    EXPECT_EQ(
+        store.CheckSettingsFile().value(),
+        std::vector<std::string>{
+            "The value keepversionsdays=" + std::string(days) + " in " + store.SettingsFilePath() +
+            " is not a whole number from 0 to 36500; every deleted or replaced file is "
+            "kept and no kept version is removed until the days are set."});
+  }
+  for (const char* text : {"[settings]\nkeepversionsdays=14\n", "[settings]\n"}) {
+    WriteIni(text);
+    EXPECT_TRUE(store.CheckSettingsFile().value().empty());
+  }
 }
 
 // A backup item too long to read back whole (written by hand or by an older program) is

@@ -1,4 +1,6 @@
 // Loading the change notes: line breaks of every kind, and a finite allowance for retries.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +30,20 @@ TEST(UpdateTextFile, LoadsLinesAndGivesUpAfterItsAllowance) {
   EXPECT_GE(spent, 150ms);
   EXPECT_LT(spent, 3s);
   EXPECT_TRUE(lines.empty());
+}
+
+// A file whose size says nothing of its length (a /proc file reports 0) is held to the cap
+// while it is read, not only by the size it reports.
+TEST(UpdateTextFile, AFileGrowingPastItsCapWhileReadIsRefused) {
+  const std::string status = "/proc/self/status";
+  struct stat st;
+  ASSERT_EQ(stat(status.c_str(), &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  std::vector<std::string> lines{"stale"};
+  EXPECT_FALSE(LoadTextFile(status, lines, 0ms, 64));
+  EXPECT_TRUE(lines.empty());
+  ASSERT_TRUE(LoadTextFile(status, lines, 0ms, 1 << 20));
+  EXPECT_EQ(lines.front().rfind("Name:", 0), 0u);
 }
 
 }  // namespace

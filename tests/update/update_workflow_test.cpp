@@ -215,6 +215,9 @@ TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverSta
        publisher.publicKeyLine, "the file does not match its signature"},
       {"older signed build offered as newer", [&] { Publish(6, "build:4"); },
        publisher.publicKeyLine, "signed as build 4, offered as build 6"},
+      // A signature names one release: a newer one's does not vouch for an older build.
+      {"newer signed build offered as older", [&] { Publish(6, "build:7"); },
+       publisher.publicKeyLine, "signed as build 7, offered as build 6"},
       {"broken build number", [&] { Publish(6, "build:six"); }, publisher.publicKeyLine,
        "the signed build number is not a number"},
       // minisign's default trusted comment names no build: such a signature fits any build.

@@ -14,13 +14,15 @@
 namespace vw {
 namespace {
 
-constexpr const char* kStagingPrefix = ".~vaultwick-restore-";
+constexpr std::string_view kStagingPrefix = ".~vaultwick-restore-";
+constexpr std::size_t kStagingRandom = 8;
 
 std::string StagingName() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::string name = kStagingPrefix;
-  for (int i = 0; i < 8; ++i) name += kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
+  std::string name(kStagingPrefix);
+  for (std::size_t i = 0; i < kStagingRandom; ++i)
+    name += kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
   return name;
 }
 
@@ -36,6 +38,12 @@ Result<UniqueFd> OpenRegularFile(int folder, const std::string& name) {
 }
 
 }  // namespace
+
+bool IsRestoreStagingName(std::string_view name) {
+  return name.size() == kStagingPrefix.size() + kStagingRandom &&
+         name.substr(0, kStagingPrefix.size()) == kStagingPrefix &&
+         IsRandomSuffix(name.substr(kStagingPrefix.size()));
+}
 
 Status CopyFileInto(const CopyIntoRequest& request) {
   const Result<UniqueFd> source = OpenRegularFile(request.fromFolder, request.fromName);

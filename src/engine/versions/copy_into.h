@@ -5,6 +5,7 @@
 // an existing entry of that name is replaced only when asked.
 
 #include <string>
+#include <string_view>
 
 #include "engine/fast_copy.h"
 #include "util/result.h"
@@ -22,6 +23,9 @@ struct CopyIntoRequest {
   CopyProgressHandler progress;  // optional; may stop the copy
   const CopyIo* io = nullptr;    // test seam for the data writes
 };
+
+// A name of the temporary file a restore renames into place.
+bool IsRestoreStagingName(std::string_view name);
 
 // Success when the copy stands under its name; otherwise nothing is left at the destination.
 Status CopyFileInto(const CopyIntoRequest& request);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/backup_folders.h"
+#include "engine/part_file_leftovers.h"
 #include "engine/versions/copy_into.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/relative_path.h"
@@ -86,6 +87,7 @@ class Restorer {
     CopyIntoRequest copy;
     UniqueFd from = version_.Open(ParentNames(entry.from));
     UniqueFd to = destination_.Open(ParentNames(entry.to));
+    if (to) leftovers_.SweepFolder(to.get());
     copy.fromFolder = from.get();
     copy.fromName = entry.from.back();
     copy.fromPath = version_.PathOf(entry.from);
@@ -126,6 +128,7 @@ class Restorer {
   std::size_t fileNumber_ = 0;
   std::int64_t bytesDone_ = 0;
   bool failed_ = false;
+  PartFileLeftovers leftovers_;  // of restores killed before this one
 };
 
 // A restore into the backup itself would change what it is restored from.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -415,6 +416,20 @@ TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
   EXPECT_FALSE(settings_.ignorehourshift);
   Click("CheckboxHourShift");
   EXPECT_TRUE(settings_.ignorehourshift);
+  EXPECT_EQ(Find<QLabel>("LabelHourShiftNote")->text(),
+            "(only on FAT and exFAT drives, which store local times)");
+}
+
+// A day count the file could not read shows as the longest keep and stays in force (keeping
+// everything) until the user sets one.
+TEST_F(SettingsWindowTest, AnUnreadableDayCountShowsAsTheLongestKeepUntilSet) {
+  settings_.keepversionsdays = kKeepVersionsUnreadable;
+  Open();
+  auto* days = Find<QSpinBox>("SpinEditVersionDays");
+  EXPECT_EQ(days->value(), 36500);
+  EXPECT_EQ(settings_.keepversionsdays, kKeepVersionsUnreadable);
+  days->setValue(30);
+  EXPECT_EQ(settings_.keepversionsdays, 30);
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {

@@ -1,0 +1,24 @@
+#include "engine/local_time_drive.h"
+
+#include <sys/vfs.h>
+
+namespace vw {
+namespace {
+
+// From the kernel's magic.h; older headers lack the exFAT one.
+constexpr long kMsdosSuperMagic = 0x4d44;  // msdos and vfat
+constexpr long kExfatSuperMagic = 0x2011BAB0;
+
+}  // namespace
+
+bool IsLocalTimeFileSystem(long fileSystemType) {
+  return fileSystemType == kMsdosSuperMagic || fileSystemType == kExfatSuperMagic;
+}
+
+bool StoresLocalTimes(const std::string& folder) {
+  struct statfs info;
+  return statfs(folder.c_str(), &info) == 0 &&
+         IsLocalTimeFileSystem(static_cast<long>(info.f_type));
+}
+
+}  // namespace vw
