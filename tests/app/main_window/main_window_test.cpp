@@ -215,6 +215,39 @@ TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
+// The second run of a session starts from nothing: the bars the first one left at 100 are
+// not read as its own progress (the tray said "100% of files" from its start).
+TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  AddItem("one", 2);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_EQ(context_->host.OverallPosition(), 100);
+
+  // The second run waits at its first question, before it has listed a file.
+  context_->settings.promptbefore = true;
+  BoxSeam::Disable();
+  QString hint, caption, question;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    question = box->text();
+    window.Tick();
+    hint = window.TrayIcon().hint();
+    caption = window.windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  answerer.start(20);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  answerer.stop();
+  EXPECT_TRUE(question.startsWith("Ready to start backup now?")) << question.toStdString();
+  EXPECT_TRUE(hint.endsWith("\r0% of files")) << hint.toStdString();
+  EXPECT_TRUE(caption.startsWith("0,0% ")) << caption.toStdString();
+}
+
 // Every button is reached by Tab in the layout's order, named by its caption for screen
 // readers, and pressed by its mnemonic.
 TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
