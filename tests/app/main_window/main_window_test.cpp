@@ -386,8 +386,8 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_TRUE(context_->state.paused);
   window_->Tick();
   EXPECT_FALSE(context_->RunActive());
-  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Backing up  PAUSED");
-  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rBacking up  PAUSED");
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Scheduled backups PAUSED");
+  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rScheduled backups PAUSED");
   EXPECT_EQ(Find<TLumo_grbutton>("PauseButton")->gradientEnd(), QColor(255, 128, 128));
 
   Click("PauseButton");
@@ -396,6 +396,31 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
+}
+
+// Paused from the tray while the Pause button is hidden (nothing runs): the button shows
+// while paused, so the window (and Alt+P) can undo it.
+TEST_F(MainWindowTest, PauseFromTheTrayIsUndoneInTheWindow) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  AddItem("one", 1);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Find<QTimer>("Timer1")->stop();  // the test gives the ticks
+  auto* pauseButton = Find<QWidget>("PauseButton");
+  window.Tick();  // idle: the button hides
+  ASSERT_FALSE(pauseButton->isVisible());
+
+  Find<QAction>("Pause1")->trigger();
+  window.Tick();
+  EXPECT_TRUE(pauseButton->isVisible());
+  EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(), "Scheduled backups PAUSED");
+
+  QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+  EXPECT_FALSE(context_->state.paused);
+  window.Tick();
+  EXPECT_FALSE(pauseButton->isVisible());
 }
 
 // A restore writes into a source folder: while it goes on, neither the schedule nor the
