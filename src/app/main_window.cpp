@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
@@ -480,6 +481,26 @@ void TfVaultwick::RestoreWindow() {
   show();
   raise();
   activateWindow();
+  BringModalDialogsBack();
+}
+
+void TfVaultwick::BringModalDialogsBack() {
+  // A modal dialog of this window (the settings window, a box) takes every click; the desktop
+  // minimized it along with the window, and left where it is it would leave the window deaf.
+  const auto ownedHere = [this](const QWidget* widget) {
+    for (const QWidget* owner = widget->parentWidget(); owner; owner = owner->parentWidget())
+      if (owner == this) return true;
+    return false;
+  };
+  QWidget* top = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible() || !widget->isModal() || !ownedHere(widget)) continue;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    top = widget;
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) top = modal;
+  if (top && top != this) top->activateWindow();
 }
 
 void TfVaultwick::changeEvent(QEvent* event) {
@@ -505,6 +526,12 @@ void TfVaultwick::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
+  // The settings window holds the schedule; the status says so rather than freezing.
+  if (!context_.RunActive() && SettingsWindowShowing()) {
+    context_.host.SetStatusText(kWaitingForSettings);
+    SetTrayHint(TrayHint(kWaitingForSettings));
+    return;
+  }
   // A due item waits for the restore; the schedule's own status returns with the next tick.
   if (!context_.RunActive() && !SettingsWindowShowing() && context_.RestoreActive()) {
     context_.host.SetStatusText(kWaitingForRestore);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -475,6 +476,53 @@ TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
   EXPECT_FALSE(window.isMinimized());
   EXPECT_FALSE(window.TrayIcon().IsHidden());
   EXPECT_TRUE(window.TrayIcon().visible());
+}
+
+// The settings window is open when the main window is minimized; the desktop takes the
+// dialog along. Bringing the main window back (tray click, a second start) brings the dialog
+// back in front, since it holds every click; meanwhile the status says why nothing starts.
+TEST_F(MainWindowTest, BringingTheWindowBackBringsItsModalDialogBack) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  window.TrayIcon().SetAvailability([] { return true; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Find<QTimer>("Timer1")->stop();  // the test gives the ticks
+  QDialog settings(&window);
+  settings.setObjectName("Tf_settings");
+  settings.setModal(true);
+  context_->hooks.settingsShowing = [&] { return settings.isVisible(); };
+
+  std::string status, hint;
+  bool dialogMinimized = true, dialogActive = false;
+  QTimer::singleShot(0, &settings, [&] {
+    window.setWindowState(Qt::WindowMinimized);
+    settings.setWindowState(Qt::WindowMinimized);  // as the desktop does with a dialog
+    if (QTest::qWaitFor([&] { return window.TrayIcon().IsHidden(); }, kWaitMs)) {
+      window.Tick();
+      status = Find<QLabel>("Label2")->text().toStdString();
+      hint = window.TrayIcon().hint().toStdString();
+      emit window.TrayIcon().clicked();
+      dialogMinimized = settings.isMinimized();
+      dialogActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &settings; });
+    }
+    settings.reject();
+  });
+  settings.exec();
+
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(dialogMinimized);
+  EXPECT_TRUE(dialogActive);
+  EXPECT_EQ(status, "Scheduled backups wait for the Settings window to close.");
+  EXPECT_EQ(hint, "Vaultwick\rScheduled backups wait for the Settings window to close.");
+  EXPECT_FALSE(context_->RunActive());
+  window.Tick();  // closed: the due item starts
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
 }
 
 TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
