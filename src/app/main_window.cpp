@@ -293,8 +293,11 @@ void TfVaultwick::RestoreGeometry() {
     move(PlaceOver(nullptr, size()));
     return;
   }
-  move(rect.left, rect.top);
-  resize(std::max(rect.width, kMinClientWidth), std::max(rect.height, kMinClientHeight));
+  // Saved on a larger screen or at another scale, it could open partly out of reach.
+  const QRect kept = KeptOnScreen(QRect(rect.left, rect.top, rect.width, rect.height),
+                                  QSize(kMinClientWidth, kMinClientHeight));
+  move(kept.topLeft());
+  resize(kept.size());
 }
 
 void TfVaultwick::WriteGeometry() {

@@ -50,11 +50,6 @@ void SetTabOrder(std::initializer_list<QWidget*> widgets) {
   }
 }
 
-QSize ScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().size() : QSize(0, 0);
-}
-
 QPoint PlaceOver(const QWidget* parent, const QSize& size) {
   const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
@@ -65,6 +60,17 @@ QPoint PlaceOver(const QWidget* parent, const QSize& size) {
   placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - size.width())));
   placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - size.height())));
   return placed.topLeft();
+}
+
+QRect KeptOnScreen(const QRect& wanted, const QSize& minimum) {
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect area = screen->availableGeometry();
+  const QSize size = wanted.size().boundedTo(area.size()).expandedTo(minimum);
+  const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - size.width()));
+  const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - size.height()));
+  return {QPoint(left, top), size};
 }
 
 }  // namespace vw::app

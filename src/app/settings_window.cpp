@@ -435,7 +435,6 @@ QLineEdit* Tf_settings::BindText(QLineEdit* field, WholeNumberSetting Settings::
 }
 
 void Tf_settings::RestoreGeometry() {
-  const QSize screen = ScreenSize();
   SettingsWindowGeometry designed;
   // Until the user has placed it, the window opens over the main window.
   const QPoint over = PlaceOver(parentWidget(), size());
@@ -443,13 +442,11 @@ void Tf_settings::RestoreGeometry() {
   designed.headerWidths = kDesignedSectionWidths;
   const SettingsWindowGeometry stored = store_.ReadSettingsWindowGeometry(designed);
 
-  resize(stored.rect.width, stored.rect.height);  // the minimum size still applies
-  // Pulled back onto the screen, keeping the size.
-  int left = std::max(0, stored.rect.left);
-  int top = std::max(0, stored.rect.top);
-  if (left + width() > screen.width()) left = screen.width() - width();
-  if (top + height() > screen.height()) top = screen.height() - height();
-  move(left, top);
+  const QRect kept =
+      KeptOnScreen(QRect(stored.rect.left, stored.rect.top, stored.rect.width, stored.rect.height),
+                   minimumSize());
+  move(kept.topLeft());
+  resize(kept.size());
   itemList_->SetSectionWidths(stored.headerWidths);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -124,17 +125,20 @@ TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
     EXPECT_EQ(designed.height(), 323);
     EXPECT_EQ(designed.geometry().center(), owner.geometry().center());
   }
-  // Off the screen it stays; below the minimum size it does not.
-  ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, 50, 100, 100})), "");
+  // Off the screen it is pulled back onto it; below the minimum size it does not stay.
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, area.top() + 50, 100, 100})),
+            "");
   {
     Tf_changes dialog(*store_);
-    EXPECT_EQ(dialog.x(), -3000);
-    EXPECT_EQ(dialog.y(), 50);
+    EXPECT_EQ(dialog.x(), area.left());
+    EXPECT_EQ(dialog.y(), area.top() + 50);
     EXPECT_EQ(dialog.width(), 600);
     EXPECT_EQ(dialog.height(), 300);
     dialog.resize(640, 350);
   }
-  EXPECT_EQ(store_->ReadChangesDialogGeometry({}), (WindowRect{-3000, 50, 640, 350}));
+  EXPECT_EQ(store_->ReadChangesDialogGeometry({}),
+            (WindowRect{area.left(), area.top() + 50, 640, 350}));
 }
 
 struct StartCall {

@@ -905,6 +905,33 @@ TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
   }
 }
 
+// A place saved on a larger screen (or at another scale) is pulled back onto the screen's
+// free area; a size larger than that area shrinks to it.
+TEST_F(MainWindowTest, SavedGeometryIsPulledOntoTheScreen) {
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QRect saved, expected;
+  };
+  const Case cases[] = {
+      {{40, 30, 700, 300}, {40, 30, 700, 300}},
+      {{-500, -200, 700, 300}, {area.left(), area.top(), 700, 300}},
+      {{area.right() - 100, area.bottom() - 50, 700, 300},
+       {area.right() + 1 - 700, area.bottom() + 1 - 300, 700, 300}},
+      {{area.left() + 10, area.top(), area.width() + 400, area.height() + 300}, area},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.saved.x() << "," << c.saved.y());
+    temp_.WriteFile("data/Vaultwick.ini",
+                    "[settings]\nleft=" + std::to_string(c.saved.x()) + "\ntop=" +
+                        std::to_string(c.saved.y()) + "\nwidth=" + std::to_string(c.saved.width()) +
+                        "\nheight=" + std::to_string(c.saved.height()) + "\n");
+    TfVaultwick& window = Open();
+    EXPECT_EQ(window.geometry(), c.expected);
+    window_.reset();
+    context_.reset();
+  }
+}
+
 TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
   NotFirstStart();
   TfVaultwick& window = Open();
