@@ -221,6 +221,8 @@ void TfVaultwick::BuildMenus() {
           &TfVaultwick::ClearVisibleLogClicked);
   connect(AddAction(logMenu_, "SelectBackuptoStart1", "Select Backup to Start"),
           &QAction::triggered, this, &TfVaultwick::SelectBackupToStartClicked);
+  connect(AddAction(logMenu_, "RestoreFiles2", "Restore files…"), &QAction::triggered, this,
+          &TfVaultwick::RestoreFilesClicked);
   AddAction(logMenu_, "Cancel1", "Cancel");  // closes the menu
 
   logPane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -234,16 +236,16 @@ void TfVaultwick::BuildMenus() {
   trayMenu_->setObjectName("PopupMenu1");
   AddAction(trayMenu_, "Vaultwick1", "Vaultwick")->setEnabled(false);  // the menu's title
   trayMenu_->addSeparator()->setObjectName("N1");
-  connect(AddAction(trayMenu_, "Restore1", "Restore"), &QAction::triggered, this,
+  // Named apart from "Restore files…" below, which restores files and not the window.
+  connect(AddAction(trayMenu_, "Restore1", "Show Vaultwick"), &QAction::triggered, this,
           &TfVaultwick::RestoreWindow);
   // The schedule can be held and a backup started from the tray, without the window.
   backupNow_ = AddAction(trayMenu_, "BackupNow1", "Backup Now");
   connect(backupNow_, &QAction::triggered, this, &TfVaultwick::TrayBackupNowClicked);
   pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
   connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::TrayPauseClicked);
-  connect(AddAction(trayMenu_, "RestoreFiles1", "Restore…"), &QAction::triggered, this, [this] {
-    if (context_.hooks.showRestore) context_.hooks.showRestore();
-  });
+  connect(AddAction(trayMenu_, "RestoreFiles1", "Restore files…"), &QAction::triggered, this,
+          &TfVaultwick::RestoreFilesClicked);
   connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");
@@ -471,6 +473,10 @@ void TfVaultwick::AboutClicked() {
 
 void TfVaultwick::SelectBackupToStartClicked() {
   if (context_.hooks.showSelectBackup) context_.hooks.showSelectBackup();
+}
+
+void TfVaultwick::RestoreFilesClicked() {
+  if (context_.hooks.showRestore) context_.hooks.showRestore();
 }
 
 void TfVaultwick::ClearVisibleLogClicked() {

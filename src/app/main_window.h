@@ -70,6 +70,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   void SettingsClicked();
   void AboutClicked();
   void SelectBackupToStartClicked();
+  void RestoreFilesClicked();  // the Restore window (tray and log pane menus)
   void ClearVisibleLogClicked();
   void ExitClicked();
   // The tray menu's "Backup Now" (the Backup button's command) and "Pause"/"Resume".

@@ -163,17 +163,26 @@ TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
   EXPECT_EQ(status->text(), "---");
   EXPECT_EQ(status->geometry().bottom(), window.height() - 1);
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());  // on at the first activation
-  // The tray menu: the title, Restore, the schedule's two commands, the Restore window,
-  // Cancel, Exit.
-  QStringList items;
-  for (QAction* action : Find<QMenu>("PopupMenu1")->actions())
-    items.push_back(action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(items, (QStringList{"Vaultwick", "-", "Restore", "Backup Now", "Pause", "Restore…",
-                                "Cancel", "-", "Exit"}));
+  // The tray menu: the title, showing the window, the schedule's two commands, the Restore
+  // window (named apart from showing the window), Cancel, Exit.
+  const auto texts = [](QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions())
+      items.push_back(action->isSeparator() ? "-" : action->text());
+    return items;
+  };
+  EXPECT_EQ(texts(Find<QMenu>("PopupMenu1")),
+            (QStringList{"Vaultwick", "-", "Show Vaultwick", "Backup Now", "Pause",
+                         "Restore files…", "Cancel", "-", "Exit"}));
+  // The log pane's menu (also the Backup button's) leads to the Restore window too.
+  EXPECT_EQ(
+      texts(Find<QMenu>("PopupMenu2")),
+      (QStringList{"Clear Visible Log", "Select Backup to Start", "Restore files…", "Cancel"}));
   int restoreWindows = 0;
   context_->hooks.showRestore = [&] { ++restoreWindows; };
   Find<QAction>("RestoreFiles1")->trigger();
-  EXPECT_EQ(restoreWindows, 1);
+  Find<QAction>("RestoreFiles2")->trigger();
+  EXPECT_EQ(restoreWindows, 2);
 }
 
 TEST_F(MainWindowTest, ProgressBarsFollowTheWindowsWidth) {
