@@ -1,7 +1,10 @@
 #include "app/settings_widgets.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 #include "controls/lumo_gradient.h"
@@ -71,6 +74,15 @@ QRect KeptOnScreen(const QRect& wanted, const QSize& minimum) {
   const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - size.width()));
   const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - size.height()));
   return {QPoint(left, top), size};
+}
+
+bool OpenFolderOnDesktop(const QString& folder) {
+  // Qt hands a folder to the launcher the desktop names or to xdg-open; without either it
+  // only warns on the terminal, which nobody at the window sees.
+  if (qEnvironmentVariableIsEmpty("DESKTOP_LAUNCH") &&
+      QStandardPaths::findExecutable("xdg-open").isEmpty())
+    return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace vw::app

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <initializer_list>
 #include <optional>
 
@@ -34,5 +35,8 @@ QPoint PlaceOver(const QWidget* parent, const QSize& size);
 // primary one when none): the size shrinks to that area, never below `minimum`, and the left
 // and top edges win when it still does not fit.
 QRect KeptOnScreen(const QRect& wanted, const QSize& minimum);
+// Shows `folder` in the desktop's file manager; false when it could not be handed to one
+// (no launcher found: the caller then shows the path itself).
+bool OpenFolderOnDesktop(const QString& folder);
 
 }  // namespace vw::app

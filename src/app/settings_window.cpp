@@ -112,7 +112,7 @@ QString DefaultBrowse(QWidget* parent, const QString& title, const QString& star
 }
 
 bool DefaultOpenFolder(const QString& folder) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  return OpenFolderOnDesktop(folder);
 }
 
 std::string DefaultProgramFile() {
@@ -654,8 +654,10 @@ void Tf_settings::ApplyClicked() {
 }
 
 void Tf_settings::DataFolderClicked() {
-  if (!seams_.openFolder(ToQString(store_.DataFolder())))
-    ShowBox(this, BoxKind::Error, "Failed to open datafolder.");
+  // The path on a line of its own: the folder can still be found where no file manager opens.
+  const QString folder = ToQString(store_.DataFolder());
+  if (!seams_.openFolder(folder))
+    ShowBox(this, BoxKind::Error, "Failed to open datafolder.\r" + folder);
 }
 
 void Tf_settings::ClearLogFileClicked() {

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/message_boxes.h"
+#include "app/settings_widgets.h"
 #include "app/settings_window.h"
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
@@ -671,9 +672,29 @@ TEST_F(SettingsWindowTest, DataFolderOpensTheFolderOrSaysItFailed) {
   std::vector<ShownBox> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(boxes[0].text, "Failed to open datafolder.");
+  // The path follows on a line of its own.
+  EXPECT_EQ(boxes[0].text.toStdString(), "Failed to open datafolder.\r" + store_->DataFolder());
   ASSERT_EQ(openedFolders_.size(), 2u);
   EXPECT_EQ(openedFolders_[0], QString::fromStdString(store_->DataFolder()));
+}
+
+// Where the desktop has no launcher, the folder is not handed to Qt (which would only warn
+// on the terminal): the caller is told, and shows the path.
+TEST_F(SettingsWindowTest, NoFileManagerFailsQuietly) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const QByteArray launch = qgetenv("DESKTOP_LAUNCH");
+  setenv("PATH", dir_.MakeDir("empty-bin").c_str(), 1);
+  unsetenv("DESKTOP_LAUNCH");
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  const bool opened = OpenFolderOnDesktop(QString::fromStdString(dir_.path()));
+  qInstallMessageHandler(previous);
+  setenv("PATH", path.c_str(), 1);
+  if (!launch.isEmpty()) setenv("DESKTOP_LAUNCH", launch.constData(), 1);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
