@@ -171,13 +171,17 @@ struct AddCase {
 };
 
 TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
+  // A text that is no time names the form it must take.
+  const std::string unreadable =
+      "Invalid interval or time setting.\rType the time as h:mm:ss, for example 13:55:00.";
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
       {"Time of the Day", "13:55:00", true, {}, true, {}},
       {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
-      {"Manual", "24", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Manual", "24", true, {}, false, {{BoxKind::Error, unreadable}}},
+      {"Time of the Day", "13:55", true, {}, false, {{BoxKind::Error, unreadable}}},
       {"Manual",
        "1:00:00",
        false,
@@ -241,7 +245,8 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(boxes[0].text, kInvalidInterval);
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Invalid interval setting.\rType the time as h:mm:ss, for example 13:55:00.");
   EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
             "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
 
