@@ -266,7 +266,8 @@ void Tf_restore::StartRestore(const std::vector<std::string>& paths, bool replac
   SetWorking(true);
   worker_.Start([this] {
     EngineContext context{jobSettings_, log_, host_, jobState_};
-    outcome_ = RestoreSelection(context, request_, paths_);
+    outcome_ = RestoreSelection(context, request_, paths_,
+                                [this](double from, double to) { host_.SetShare(from, to); });
   });
 }
 
@@ -282,6 +283,8 @@ void Tf_restore::RestoreEnded() {
     return;
   }
   const SelectionOutcome& outcome = outcome_.value();
+  // The replace round restores a part of the selection; the summary counts the whole.
+  if (!replacing_) total_.selected = outcome.selected;
   total_.restored += outcome.restored;
   total_.files += outcome.files;
   total_.incomplete = total_.incomplete || outcome.incomplete;
@@ -289,7 +292,7 @@ void Tf_restore::RestoreEnded() {
   total_.existing = outcome.existing;
   total_.refusedFiles = outcome.refusedFiles;
   const bool ask = !replacing_ && outcome.existing > 0 && !outcome.interrupted && isVisible();
-  if (ask && ShowBox(this, BoxKind::Confirmation, Text(ReplaceQuestion(outcome.existing)))) {
+  if (ask && AskDefaultNo(this, Text(ReplaceQuestion(outcome.existing)))) {
     StartRestore(outcome.refusedForExisting, true);
     return;
   }
@@ -304,9 +307,9 @@ void Tf_restore::ShowFailure(const std::string& error) {
 }
 
 void Tf_restore::ShowSummary() {
-  const int files = total_.files + (replacing_ ? 0 : total_.refusedFiles);
   std::string text = (total_.interrupted ? "Restore stopped: " : "Restore ready: ") +
-                     std::to_string(total_.restored) + " of " + FilesText(files) + " restored.";
+                     std::to_string(total_.restored) + " of " + FilesText(total_.selected) +
+                     " restored.";
   if (!replacing_ && total_.existing > 0)
     text += "\r" + FilesText(total_.existing) + " already there left as they were.";
   if (total_.incomplete) text += "\rSome entries could not be restored; the log book says why.";
