@@ -181,7 +181,14 @@ TEST_F(SelectBackupTest, RefusesWithoutSelectionOrDuringARunAndStartsAnyItemAtOn
   EXPECT_FALSE(dialog_->isModal());
   EXPECT_EQ(dialog_->parentWidget(), owner_.get());  // kept above the main window
   ASSERT_EQ(List()->count(), 2);
+  // Opened with the first item chosen and the list in focus: Enter starts it.
+  EXPECT_EQ(List()->selectedItems(), QList<QListWidgetItem*>{List()->item(0)});
+  EXPECT_EQ(dialog_->focusWidget(), List());
+  QTest::keyClick(List(), Qt::Key_Return);
+  EXPECT_EQ(starts_, (std::vector<StartCall>{{"/a", "/a", "/ta"}}));
+  starts_.clear();
 
+  List()->clearSelection();
   Click(*dialog_, "Lumo_grbutton4");
   std::vector<ShownBox> boxes = BoxSeam::TakeShown();
   ASSERT_EQ(boxes.size(), 1u);
