@@ -68,14 +68,14 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   versions_->setObjectName("VersionCombo");
   tree_ = new VersionTree(this);
 
-  toOriginal_ = new QRadioButton("Restore to the original place", this);
+  toOriginal_ = new QRadioButton("Restore to the &original place", this);
   toOriginal_->setObjectName("OriginalPlaceRadio");
   toOriginal_->setChecked(true);
-  toFolder_ = new QRadioButton("Restore into this folder:", this);
+  toFolder_ = new QRadioButton("Restore &into this folder:", this);
   toFolder_->setObjectName("OtherFolderRadio");
   folder_ = new QLineEdit(this);
   folder_->setObjectName("FolderEdit");
-  browse_ = MakeButton(this, "BrowseButton", "Browse…");
+  browse_ = MakeButton(this, "BrowseButton", "Bro&wse…");
 
   bar_ = new TLumo_progressbar(this);
   bar_->setObjectName("RestoreProgress");
@@ -90,14 +90,17 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   status_->setObjectName("StatusLabel");
   status_->setWordWrap(true);
 
-  restore_ = MakeButton(this, "RestoreButton", "Restore", ConfirmColor());
-  stop_ = MakeButton(this, "StopButton", "Stop");
-  close_ = MakeButton(this, "CloseButton", "Close");
+  // Mnemonics: Alt+B, Alt+D, Alt+O, Alt+I, Alt+W, Alt+R, Alt+S, Alt+C.
+  restore_ = MakeButton(this, "RestoreButton", "&Restore", ConfirmColor());
+  stop_ = MakeButton(this, "StopButton", "&Stop");
+  close_ = MakeButton(this, "CloseButton", "&Close");
 
   auto* choice = new QGridLayout;
-  auto* itemLabel = new QLabel("Backup item:", this);
+  auto* itemLabel = new QLabel("&Backup item:", this);
   itemLabel->setObjectName("ItemLabel");
-  auto* versionLabel = new QLabel("Date:", this);
+  itemLabel->setBuddy(items_);
+  auto* versionLabel = new QLabel("&Date:", this);
+  versionLabel->setBuddy(versions_);
   versionLabel->setObjectName("VersionLabel");
   choice->addWidget(itemLabel, 0, 0);
   choice->addWidget(items_, 0, 1);

@@ -64,6 +64,12 @@ QLabel* MakeLabel(QWidget* parent, const char* text) {
   return label;
 }
 
+// A label whose mnemonic (Alt and its underlined letter) puts the focus on `buddy`.
+QLabel* Buddy(QLabel* label, QWidget* buddy) {
+  label->setBuddy(buddy);
+  return label;
+}
+
 QLineEdit* MakeField(QWidget* parent, const char* name) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
@@ -191,13 +197,15 @@ QWidget* Tf_settings::BuildGeneralTab() {
   targetArrivalCheck_->setCaption("Start when the target folder becomes available");
 
   auto* fields = new QGridLayout;
-  fields->addWidget(MakeLabel(page, "Source Folder"), 0, 0);
+  // Mnemonics on this page: Alt+S, T, Y (the fields), A, M, R, U, W (the list's buttons);
+  // Alt+P, L, D, N on the button row below every page.
+  fields->addWidget(Buddy(MakeLabel(page, "&Source Folder"), sourceField_), 0, 0);
   fields->addWidget(sourceField_, 0, 1);
   fields->addWidget(browseSource, 0, 2);
-  fields->addWidget(MakeLabel(page, "Target Folder"), 1, 0);
+  fields->addWidget(Buddy(MakeLabel(page, "&Target Folder"), targetField_), 1, 0);
   fields->addWidget(targetField_, 1, 1);
   fields->addWidget(browseTarget, 1, 2);
-  fields->addWidget(MakeLabel(page, "Type:"), 2, 0);
+  fields->addWidget(Buddy(MakeLabel(page, "T&ype:"), typeBox_), 2, 0);
   fields->addLayout(Row({typeBox_, intervalField_, MakeLabel(page, "[hhhh:mm:ss]")}), 2, 1);
   fields->addWidget(targetArrivalCheck_, 3, 1);
   content->addLayout(fields);
@@ -205,11 +213,11 @@ QWidget* Tf_settings::BuildGeneralTab() {
   content->addWidget(MakeLabel(page, "Backup Item(s):"));
   itemList_ = new BackupListView(page);
   auto* buttons = new QVBoxLayout;
-  auto* add = MakeButton(page, "Lumo_grbutton20", "Add", ConfirmColor());
-  auto* modify = MakeButton(page, "Lumo_grbutton21", "Modify");
-  auto* remove = MakeButton(page, "Lumo_grbutton22", "Remove", RemoveColor());
-  auto* up = MakeButton(page, "Lumo_grbutton1", "Move Up");
-  auto* down = MakeButton(page, "Lumo_grbutton2", "Move Down");
+  auto* add = MakeButton(page, "Lumo_grbutton20", "&Add", ConfirmColor());
+  auto* modify = MakeButton(page, "Lumo_grbutton21", "&Modify");
+  auto* remove = MakeButton(page, "Lumo_grbutton22", "&Remove", RemoveColor());
+  auto* up = MakeButton(page, "Lumo_grbutton1", "Move &Up");
+  auto* down = MakeButton(page, "Lumo_grbutton2", "Move Do&wn");
   for (QWidget* button : {add, modify, remove, up, down}) buttons->addWidget(button);
   buttons->addStretch(1);
   auto* listRow = new QHBoxLayout;
@@ -272,8 +280,8 @@ QWidget* Tf_settings::BuildFilteringTab() {
   content->addWidget(MakeLabel(page, "Do not backup below listed files"));
   content->addWidget(MakeLabel(page, "Example: *.tmp"));
   maskField_ = MakeField(page, "Edit9");
-  auto* add = MakeButton(page, "Lumo_grbutton27", "add", ConfirmColor());
-  auto* remove = MakeButton(page, "Lumo_grbutton28", "remove", RemoveColor());
+  auto* add = MakeButton(page, "Lumo_grbutton27", "&add", ConfirmColor());
+  auto* remove = MakeButton(page, "Lumo_grbutton28", "&remove", RemoveColor());
   content->addLayout(Row({maskField_, add, remove}));
   maskField_->setMinimumWidth(200);
   maskList_ = new TLumo_listbox(page);
@@ -297,7 +305,7 @@ QWidget* Tf_settings::BuildAfterBackupTab() {
                               &Settings::autoarchive));
   content->addWidget(MakeLabel(page, "Folder to create archive of each backup target folders to:"));
   QLineEdit* archiveField = BindText(MakeField(page, "Edit4"), &Settings::autoarchivefolder);
-  auto* browse = MakeButton(page, "Lumo_grbutton9", "Browse");
+  auto* browse = MakeButton(page, "Lumo_grbutton9", "&Browse");
   auto* archiveRow = new QHBoxLayout;
   archiveRow->addWidget(archiveField, 1);
   archiveRow->addWidget(browse);
@@ -391,10 +399,10 @@ QWidget* Tf_settings::BuildButtonRow() {
   auto* row = new QWidget(this);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 0);
-  auto* apply = MakeButton(row, "Lumo_grbutton4", "Apply Settings", ConfirmColor());
-  auto* clearLogFile = MakeButton(row, "Lumo_grbutton29", "Clear Log File");
-  auto* dataFolder = MakeButton(row, "Lumo_grbutton18", "Data Folder");
-  auto* cancel = MakeButton(row, "Lumo_grbutton3", "Cancel");
+  auto* apply = MakeButton(row, "Lumo_grbutton4", "A&pply Settings", ConfirmColor());
+  auto* clearLogFile = MakeButton(row, "Lumo_grbutton29", "C&lear Log File");
+  auto* dataFolder = MakeButton(row, "Lumo_grbutton18", "&Data Folder");
+  auto* cancel = MakeButton(row, "Lumo_grbutton3", "Ca&ncel");
   layout->addWidget(apply);
   layout->addWidget(clearLogFile);
   layout->addWidget(dataFolder);

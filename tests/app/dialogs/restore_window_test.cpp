@@ -229,6 +229,20 @@ TEST_F(RestoreWindowTest, ExistingFilesAreReplacedOnlyOnYes) {
   }
 }
 
+// Mnemonics: a label's puts the focus on its box, a choice's chooses it.
+TEST_F(RestoreWindowTest, MnemonicsReachTheChoices) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QComboBox>("VersionCombo"));
+  QTest::keyClick(window_.get(), Qt::Key_I, Qt::AltModifier);
+  // A radio button's mnemonic clicks it a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QRadioButton>("OtherFolderRadio")->isChecked(); }));
+  QTest::keyClick(window_.get(), Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Find<QRadioButton>("OriginalPlaceRadio")->isChecked(); }));
+}
+
 // Enter alone at the question keeps the files that are there: its default is No.
 TEST_F(RestoreWindowTest, EnterAtTheReplaceQuestionKeepsTheFiles) {
   temp_.WriteFile("home/docs/report.txt", "mine");

@@ -587,6 +587,19 @@ TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// Mnemonics: a label's puts the focus on its field, a button's presses it.
+TEST_F(SettingsWindowTest, MnemonicsReachTheFieldsAndPressTheButtons) {
+  Tf_settings& window = Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Field("Edit_TargetFolder"));
+  QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Field("Edit_SourceFolder"));
+  QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);  // Data Folder
+  EXPECT_EQ(openedFolders_.size(), 1u);
+}
+
 TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
   Tf_settings& window = Open();
