@@ -283,6 +283,12 @@ TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
     order.push_back(QApplication::focusWidget()->objectName());
   }
   EXPECT_EQ(order, (QStringList{"BackupButton", "SettingsButton", "Lumo_memo1"}));
+  // The log pane shows no caret: its frame shows that it has the focus.
+  auto* logPane = Find<QWidget>("Lumo_memo1");
+  const QImage focused = logPane->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "AboutButton");
+  EXPECT_NE(logPane->grab().toImage(), focused);
 
   QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
   EXPECT_TRUE(context_->RunActive());
