@@ -106,10 +106,10 @@ Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
   link_->setFocusPolicy(Qt::StrongFocus);
   connect(link_, &TLumo_label::clicked, this, &Tfabout::OpenProductPage);
 
-  close_ = MakeButton(this, "Lumo_grbutton1", "Close", QRect(8, 106, 85, 24));
+  close_ = MakeButton(this, "Lumo_grbutton1", "&Close", QRect(8, 106, 85, 24));
   connect(close_, &TLumo_grbutton::clicked, this, &QDialog::accept);
   checkForUpdate_ =
-      MakeButton(this, "Lumo_grbutton2", "Check for Update", QRect(233, 106, 139, 24));
+      MakeButton(this, "Lumo_grbutton2", "Check for &Update", QRect(233, 106, 139, 24));
   connect(checkForUpdate_, &TLumo_grbutton::clicked, this, &Tfabout::CheckForUpdate);
 }
 

@@ -60,8 +60,10 @@ Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
   const QPoint over = PlaceOver(parentWidget(), size());
   const WindowRect designed{over.x(), over.y(), width(), height()};
   const WindowRect stored = store_.ReadChangesDialogGeometry(designed);
-  move(stored.left, stored.top);
-  resize(stored.width, stored.height);  // never below the minimum size
+  const QRect kept =
+      KeptOnScreen(QRect(stored.left, stored.top, stored.width, stored.height), minimumSize());
+  move(kept.topLeft());
+  resize(kept.size());
 }
 
 Tf_changes::~Tf_changes() {

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
@@ -220,6 +221,8 @@ void TfVaultwick::BuildMenus() {
           &TfVaultwick::ClearVisibleLogClicked);
   connect(AddAction(logMenu_, "SelectBackuptoStart1", "Select Backup to Start"),
           &QAction::triggered, this, &TfVaultwick::SelectBackupToStartClicked);
+  connect(AddAction(logMenu_, "RestoreFiles2", "Restore files…"), &QAction::triggered, this,
+          &TfVaultwick::RestoreFilesClicked);
   AddAction(logMenu_, "Cancel1", "Cancel");  // closes the menu
 
   logPane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -233,16 +236,16 @@ void TfVaultwick::BuildMenus() {
   trayMenu_->setObjectName("PopupMenu1");
   AddAction(trayMenu_, "Vaultwick1", "Vaultwick")->setEnabled(false);  // the menu's title
   trayMenu_->addSeparator()->setObjectName("N1");
-  connect(AddAction(trayMenu_, "Restore1", "Restore"), &QAction::triggered, this,
+  // Named apart from "Restore files…" below, which restores files and not the window.
+  connect(AddAction(trayMenu_, "Restore1", "Show Vaultwick"), &QAction::triggered, this,
           &TfVaultwick::RestoreWindow);
   // The schedule can be held and a backup started from the tray, without the window.
   backupNow_ = AddAction(trayMenu_, "BackupNow1", "Backup Now");
   connect(backupNow_, &QAction::triggered, this, &TfVaultwick::TrayBackupNowClicked);
   pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
   connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::TrayPauseClicked);
-  connect(AddAction(trayMenu_, "RestoreFiles1", "Restore…"), &QAction::triggered, this, [this] {
-    if (context_.hooks.showRestore) context_.hooks.showRestore();
-  });
+  connect(AddAction(trayMenu_, "RestoreFiles1", "Restore files…"), &QAction::triggered, this,
+          &TfVaultwick::RestoreFilesClicked);
   connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");
@@ -292,8 +295,11 @@ void TfVaultwick::RestoreGeometry() {
     move(PlaceOver(nullptr, size()));
     return;
   }
-  move(rect.left, rect.top);
-  resize(std::max(rect.width, kMinClientWidth), std::max(rect.height, kMinClientHeight));
+  // Saved on a larger screen or at another scale, it could open partly out of reach.
+  const QRect kept = KeptOnScreen(QRect(rect.left, rect.top, rect.width, rect.height),
+                                  QSize(kMinClientWidth, kMinClientHeight));
+  move(kept.topLeft());
+  resize(kept.size());
 }
 
 void TfVaultwick::WriteGeometry() {
@@ -469,6 +475,10 @@ void TfVaultwick::SelectBackupToStartClicked() {
   if (context_.hooks.showSelectBackup) context_.hooks.showSelectBackup();
 }
 
+void TfVaultwick::RestoreFilesClicked() {
+  if (context_.hooks.showRestore) context_.hooks.showRestore();
+}
+
 void TfVaultwick::ClearVisibleLogClicked() {
   context_.log.Clear();
   logPane_->clear();
@@ -480,6 +490,26 @@ void TfVaultwick::RestoreWindow() {
   show();
   raise();
   activateWindow();
+  BringModalDialogsBack();
+}
+
+void TfVaultwick::BringModalDialogsBack() {
+  // A modal dialog of this window (the settings window, a box) takes every click; the desktop
+  // minimized it along with the window, and left where it is it would leave the window deaf.
+  const auto ownedHere = [this](const QWidget* widget) {
+    for (const QWidget* owner = widget->parentWidget(); owner; owner = owner->parentWidget())
+      if (owner == this) return true;
+    return false;
+  };
+  QWidget* top = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible() || !widget->isModal() || !ownedHere(widget)) continue;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    top = widget;
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) top = modal;
+  if (top && top != this) top->activateWindow();
 }
 
 void TfVaultwick::changeEvent(QEvent* event) {
@@ -505,6 +535,12 @@ void TfVaultwick::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
+  // The settings window holds the schedule; the status says so rather than freezing.
+  if (!context_.RunActive() && SettingsWindowShowing()) {
+    context_.host.SetStatusText(kWaitingForSettings);
+    SetTrayHint(TrayHint(kWaitingForSettings));
+    return;
+  }
   // A due item waits for the restore; the schedule's own status returns with the next tick.
   if (!context_.RunActive() && !SettingsWindowShowing() && context_.RestoreActive()) {
     context_.host.SetStatusText(kWaitingForRestore);

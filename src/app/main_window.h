@@ -43,6 +43,9 @@ inline constexpr const char* kWaitingForRunAfter = " to end";
 // dialog's box) and the status line of a tick that starts nothing.
 inline constexpr const char* kRestoreActiveLine = "Cannot start backup while a restore is running.";
 inline constexpr const char* kWaitingForRestore = "Waiting for the restore to end";
+// The status of a tick while the settings window is open (nothing starts then).
+inline constexpr const char* kWaitingForSettings =
+    "Scheduled backups wait for the Settings window to close.";
 // The welcome box on a first start (lines joined by "\r").
 QString WelcomeText();
 
@@ -67,6 +70,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   void SettingsClicked();
   void AboutClicked();
   void SelectBackupToStartClicked();
+  void RestoreFilesClicked();  // the Restore window (tray and log pane menus)
   void ClearVisibleLogClicked();
   void ExitClicked();
   // The tray menu's "Backup Now" (the Backup button's command) and "Pause"/"Resume".
@@ -125,6 +129,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   void BuildMenus();
   void LayOut();
   void RestoreGeometry();
+  void BringModalDialogsBack();
   void WriteGeometry();
   bool Ask(const char* text);
   void OnRunStarted(RunOrigin origin, const QString& backupname);

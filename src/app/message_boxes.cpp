@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <mutex>
+#include <optional>
 
 namespace vw::app {
 namespace {
@@ -19,20 +20,31 @@ SeamState& Seam() {
   return state;
 }
 
+// With the seam on: the box recorded and its answer; nothing otherwise.
+std::optional<bool> SeamAnswer(BoxKind kind, const QString& text) {
+  SeamState& seam = Seam();
+  std::lock_guard lock(seam.mutex);
+  if (!seam.enabled) return std::nullopt;
+  seam.shown.push_back({kind, text});
+  if (seam.answers.empty()) return false;
+  const bool answer = seam.answers.front();
+  seam.answers.pop_front();
+  return answer;
+}
+
 }  // namespace
 
+bool AskDefaultNo(QWidget* parent, const QString& text) {
+  if (const std::optional<bool> answer = SeamAnswer(BoxKind::Confirmation, text)) return *answer;
+  QString shown = text;
+  shown.replace(QChar('\r'), QChar('\n'));
+  return QMessageBox::question(parent, QApplication::applicationName(), shown,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool ShowBox(QWidget* parent, BoxKind kind, const QString& text) {
-  {
-    SeamState& seam = Seam();
-    std::lock_guard lock(seam.mutex);
-    if (seam.enabled) {
-      seam.shown.push_back({kind, text});
-      if (seam.answers.empty()) return false;
-      bool answer = seam.answers.front();
-      seam.answers.pop_front();
-      return answer;
-    }
-  }
+  if (const std::optional<bool> answer = SeamAnswer(kind, text)) return *answer;
   QString shown = text;
   shown.replace(QChar('\r'), QChar('\n'));
   const QString title = QApplication::applicationName();

@@ -15,6 +15,8 @@ enum class BoxKind { Error, Warning, Information, Confirmation };
 // Shows the box and returns true for Yes (confirmation) or OK (the other kinds).
 // A "\r" in the text breaks the line.
 bool ShowBox(QWidget* parent, BoxKind kind, const QString& text);
+// A confirmation whose default is No: Enter alone never says Yes to what cannot be undone.
+bool AskDefaultNo(QWidget* parent, const QString& text);
 
 struct ShownBox {
   BoxKind kind;

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's host while the Restore window restores on its worker thread: the overall
-// bar's position is brought to the window's thread (once per change of percent); the restore
-// asks no questions, so the boxes answer No and show nothing.
+// bar's position, within the share of the selection the entry being restored fills, is
+// brought to the window's thread (once per change of percent); the restore asks no
+// questions, so the boxes answer No and show nothing.
 
 #include <QObject>
 #include <atomic>
@@ -26,10 +27,22 @@ class RestoreProgressHost : public Host {
   }
 
   void SetProgressPosition(ProgressBar bar, int position) override;
-  // A new restore begins at 0.
-  void Reset() { last_ = -1; }
+  // A new restore begins at 0, with the whole bar for itself.
+  void Reset() {
+    last_ = -1;
+    from_ = 0;
+    to_ = 1;
+  }
+  // The part of the bar (0 to 1) the next entry of a selection fills; on the worker's thread.
+  void SetShare(double from, double to) {
+    from_ = from;
+    to_ = to;
+  }
 
  private:
+  // Written and read on the worker's thread only (Reset comes before the worker starts).
+  double from_ = 0;
+  double to_ = 1;
   QObject* receiver_;
   std::function<void(int)> show_;
   std::atomic<int> last_{-1};

@@ -2,6 +2,7 @@
 // Restores the files and folders the user selected in the Restore window, one request each,
 // and adds up what happened, so the window can ask once about every existing file.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace vw::app {
 
 struct SelectionOutcome {
+  int selected = 0;  // files of the whole selection, as planned before the first was written
   int restored = 0;  // files written
   int files = 0;     // files of the entries that went ahead
   int existing = 0;  // existing files that kept an entry from going ahead
@@ -26,9 +28,15 @@ struct SelectionOutcome {
 // restores what is in it.
 std::vector<std::string> OutermostPaths(std::vector<std::string> paths);
 
-// `request` with each of `paths` in turn, until an abort. It fails when the log file cannot
-// be written: the restore stops there.
+// The part of the whole selection's bytes one entry's restore fills, from 0 to 1: the entry's
+// own progress (0 to 100) is shown between `from` and `to`.
+using EntryShareFn = std::function<void(double from, double to)>;
+
+// `request` with each of `paths` in turn, until an abort; `share`, when given, is told each
+// entry's part before it starts. It fails when the log file cannot be written: the restore
+// stops there.
 Result<SelectionOutcome> RestoreSelection(EngineContext& context, RestoreRequest request,
-                                          const std::vector<std::string>& paths);
+                                          const std::vector<std::string>& paths,
+                                          const EntryShareFn& share = {});
 
 }  // namespace vw::app

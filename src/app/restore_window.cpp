@@ -68,14 +68,14 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   versions_->setObjectName("VersionCombo");
   tree_ = new VersionTree(this);
 
-  toOriginal_ = new QRadioButton("Restore to the original place", this);
+  toOriginal_ = new QRadioButton("Restore to the &original place", this);
   toOriginal_->setObjectName("OriginalPlaceRadio");
   toOriginal_->setChecked(true);
-  toFolder_ = new QRadioButton("Restore into this folder:", this);
+  toFolder_ = new QRadioButton("Restore &into this folder:", this);
   toFolder_->setObjectName("OtherFolderRadio");
   folder_ = new QLineEdit(this);
   folder_->setObjectName("FolderEdit");
-  browse_ = MakeButton(this, "BrowseButton", "Browse…");
+  browse_ = MakeButton(this, "BrowseButton", "Bro&wse…");
 
   bar_ = new TLumo_progressbar(this);
   bar_->setObjectName("RestoreProgress");
@@ -90,14 +90,17 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   status_->setObjectName("StatusLabel");
   status_->setWordWrap(true);
 
-  restore_ = MakeButton(this, "RestoreButton", "Restore", ConfirmColor());
-  stop_ = MakeButton(this, "StopButton", "Stop");
-  close_ = MakeButton(this, "CloseButton", "Close");
+  // Mnemonics: Alt+B, Alt+D, Alt+O, Alt+I, Alt+W, Alt+R, Alt+S, Alt+C.
+  restore_ = MakeButton(this, "RestoreButton", "&Restore", ConfirmColor());
+  stop_ = MakeButton(this, "StopButton", "&Stop");
+  close_ = MakeButton(this, "CloseButton", "&Close");
 
   auto* choice = new QGridLayout;
-  auto* itemLabel = new QLabel("Backup item:", this);
+  auto* itemLabel = new QLabel("&Backup item:", this);
   itemLabel->setObjectName("ItemLabel");
-  auto* versionLabel = new QLabel("Date:", this);
+  itemLabel->setBuddy(items_);
+  auto* versionLabel = new QLabel("&Date:", this);
+  versionLabel->setBuddy(versions_);
   versionLabel->setObjectName("VersionLabel");
   choice->addWidget(itemLabel, 0, 0);
   choice->addWidget(items_, 0, 1);
@@ -266,7 +269,8 @@ void Tf_restore::StartRestore(const std::vector<std::string>& paths, bool replac
   SetWorking(true);
   worker_.Start([this] {
     EngineContext context{jobSettings_, log_, host_, jobState_};
-    outcome_ = RestoreSelection(context, request_, paths_);
+    outcome_ = RestoreSelection(context, request_, paths_,
+                                [this](double from, double to) { host_.SetShare(from, to); });
   });
 }
 
@@ -282,6 +286,8 @@ void Tf_restore::RestoreEnded() {
     return;
   }
   const SelectionOutcome& outcome = outcome_.value();
+  // The replace round restores a part of the selection; the summary counts the whole.
+  if (!replacing_) total_.selected = outcome.selected;
   total_.restored += outcome.restored;
   total_.files += outcome.files;
   total_.incomplete = total_.incomplete || outcome.incomplete;
@@ -289,7 +295,7 @@ void Tf_restore::RestoreEnded() {
   total_.existing = outcome.existing;
   total_.refusedFiles = outcome.refusedFiles;
   const bool ask = !replacing_ && outcome.existing > 0 && !outcome.interrupted && isVisible();
-  if (ask && ShowBox(this, BoxKind::Confirmation, Text(ReplaceQuestion(outcome.existing)))) {
+  if (ask && AskDefaultNo(this, Text(ReplaceQuestion(outcome.existing)))) {
     StartRestore(outcome.refusedForExisting, true);
     return;
   }
@@ -304,9 +310,9 @@ void Tf_restore::ShowFailure(const std::string& error) {
 }
 
 void Tf_restore::ShowSummary() {
-  const int files = total_.files + (replacing_ ? 0 : total_.refusedFiles);
   std::string text = (total_.interrupted ? "Restore stopped: " : "Restore ready: ") +
-                     std::to_string(total_.restored) + " of " + FilesText(files) + " restored.";
+                     std::to_string(total_.restored) + " of " + FilesText(total_.selected) +
+                     " restored.";
   if (!replacing_ && total_.existing > 0)
     text += "\r" + FilesText(total_.existing) + " already there left as they were.";
   if (total_.incomplete) text += "\rSome entries could not be restored; the log book says why.";

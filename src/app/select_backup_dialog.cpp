@@ -1,12 +1,14 @@
 #include "app/select_backup_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/message_boxes.h"
 #include "app/settings_backup_list_view.h"
 #include "app/settings_widgets.h"
 #include "controls/lumo_grbutton.h"
+#include "controls/lumo_listbox.h"
 #include "controls/lumo_style.h"
 
 namespace vw::app {
@@ -29,9 +31,10 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   resize(651, 154);
   UseWhiteBackground(this);
 
-  auto* startButton = MakeButton(this, "Lumo_grbutton4", "Start Selected", ConfirmColor());
-  auto* restore = MakeButton(this, "RestoreButton", "Restore…");
-  auto* cancel = MakeButton(this, "Lumo_grbutton3", "Cancel");
+  // Mnemonics: Alt+S, Alt+R, Alt+C.
+  auto* startButton = MakeButton(this, "Lumo_grbutton4", "&Start Selected", ConfirmColor());
+  auto* restore = MakeButton(this, "RestoreButton", "&Restore…");
+  auto* cancel = MakeButton(this, "Lumo_grbutton3", "&Cancel");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(startButton);
   buttons->addWidget(restore);
@@ -91,13 +94,27 @@ void Tf_select_backup::ShowRows(std::vector<BackupItem> rows) {
 }
 
 void Tf_select_backup::showEvent(QShowEvent* event) {
-  UpdateContents();
+  // Opened with the first item chosen and the list in focus, Enter starts it at once.
+  rows_ = rowsSource_();
+  view_->SetRows(rows_, rows_.empty() ? -1 : 0);
+  view_->list()->setFocus(Qt::OtherFocusReason);
   if (QWidget* owner = parentWidget()) {
     QRect frame = frameGeometry();
     frame.moveCenter(owner->frameGeometry().center());
     move(frame.topLeft());
   }
   QDialog::showEvent(event);
+}
+
+void Tf_select_backup::keyPressEvent(QKeyEvent* event) {
+  // Enter that no button took (the list leaves it): "Start Selected". The buttons press
+  // themselves on Enter.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    StartSelectedClicked();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void Tf_select_backup::StartSelectedClicked() {

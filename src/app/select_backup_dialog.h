@@ -50,6 +50,7 @@ class Tf_select_backup : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowRows(std::vector<BackupItem> rows);

@@ -1,7 +1,10 @@
 #include "app/settings_widgets.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 #include "controls/lumo_gradient.h"
@@ -50,11 +53,6 @@ void SetTabOrder(std::initializer_list<QWidget*> widgets) {
   }
 }
 
-QSize ScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().size() : QSize(0, 0);
-}
-
 QPoint PlaceOver(const QWidget* parent, const QSize& size) {
   const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
@@ -65,6 +63,26 @@ QPoint PlaceOver(const QWidget* parent, const QSize& size) {
   placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - size.width())));
   placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - size.height())));
   return placed.topLeft();
+}
+
+QRect KeptOnScreen(const QRect& wanted, const QSize& minimum) {
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect area = screen->availableGeometry();
+  const QSize size = wanted.size().boundedTo(area.size()).expandedTo(minimum);
+  const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - size.width()));
+  const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - size.height()));
+  return {QPoint(left, top), size};
+}
+
+bool OpenFolderOnDesktop(const QString& folder) {
+  // Qt hands a folder to the launcher the desktop names or to xdg-open; without either it
+  // only warns on the terminal, which nobody at the window sees.
+  if (qEnvironmentVariableIsEmpty("DESKTOP_LAUNCH") &&
+      QStandardPaths::findExecutable("xdg-open").isEmpty())
+    return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace vw::app

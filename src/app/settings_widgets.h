@@ -1,10 +1,13 @@
 #pragma once
 // Small builders the settings window and the two dialogs share: a named gradient button, the
-// gradient strip at the foot of a page, a white window background, and the screen size.
+// gradient strip at the foot of a page, a white window background, and a window's place on
+// the screen.
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QString>
 #include <initializer_list>
 #include <optional>
 
@@ -25,10 +28,15 @@ controls::TLumo_gradient* MakeFootStrip(QWidget* parent);
 void UseWhiteBackground(QWidget* widget);
 // The keyboard's Tab order runs through `widgets` in this order.
 void SetTabOrder(std::initializer_list<QWidget*> widgets);
-// The primary screen's size; 0 by 0 when there is no screen.
-QSize ScreenSize();
 // Where a window of `size` stands centred over `parent` (over the screen without a parent),
 // kept on the screen's free area.
 QPoint PlaceOver(const QWidget* parent, const QSize& size);
+// A restored window's place and size kept on the free area of the screen it stands on (the
+// primary one when none): the size shrinks to that area, never below `minimum`, and the left
+// and top edges win when it still does not fit.
+QRect KeptOnScreen(const QRect& wanted, const QSize& minimum);
+// Shows `folder` in the desktop's file manager; false when it could not be handed to one
+// (no launcher found: the caller then shows the path itself).
+bool OpenFolderOnDesktop(const QString& folder);
 
 }  // namespace vw::app

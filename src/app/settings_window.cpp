@@ -65,6 +65,12 @@ QLabel* MakeLabel(QWidget* parent, const char* text) {
   return label;
 }
 
+// A label whose mnemonic (Alt and its underlined letter) puts the focus on `buddy`.
+QLabel* Buddy(QLabel* label, QWidget* buddy) {
+  label->setBuddy(buddy);
+  return label;
+}
+
 QLineEdit* MakeField(QWidget* parent, const char* name) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
@@ -113,7 +119,7 @@ QString DefaultBrowse(QWidget* parent, const QString& title, const QString& star
 }
 
 bool DefaultOpenFolder(const QString& folder) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  return OpenFolderOnDesktop(folder);
 }
 
 std::string DefaultProgramFile() {
@@ -192,13 +198,15 @@ QWidget* Tf_settings::BuildGeneralTab() {
   targetArrivalCheck_->setCaption("Start when the target folder becomes available");
 
   auto* fields = new QGridLayout;
-  fields->addWidget(MakeLabel(page, "Source Folder"), 0, 0);
+  // Mnemonics on this page: Alt+S, T, Y (the fields), A, M, R, U, W (the list's buttons);
+  // Alt+P, L, D, N on the button row below every page.
+  fields->addWidget(Buddy(MakeLabel(page, "&Source Folder"), sourceField_), 0, 0);
   fields->addWidget(sourceField_, 0, 1);
   fields->addWidget(browseSource, 0, 2);
-  fields->addWidget(MakeLabel(page, "Target Folder"), 1, 0);
+  fields->addWidget(Buddy(MakeLabel(page, "&Target Folder"), targetField_), 1, 0);
   fields->addWidget(targetField_, 1, 1);
   fields->addWidget(browseTarget, 1, 2);
-  fields->addWidget(MakeLabel(page, "Type:"), 2, 0);
+  fields->addWidget(Buddy(MakeLabel(page, "T&ype:"), typeBox_), 2, 0);
   fields->addLayout(Row({typeBox_, intervalField_, MakeLabel(page, "[hhhh:mm:ss]")}), 2, 1);
   fields->addWidget(targetArrivalCheck_, 3, 1);
   content->addLayout(fields);
@@ -206,11 +214,11 @@ QWidget* Tf_settings::BuildGeneralTab() {
   content->addWidget(MakeLabel(page, "Backup Item(s):"));
   itemList_ = new BackupListView(page);
   auto* buttons = new QVBoxLayout;
-  auto* add = MakeButton(page, "Lumo_grbutton20", "Add", ConfirmColor());
-  auto* modify = MakeButton(page, "Lumo_grbutton21", "Modify");
-  auto* remove = MakeButton(page, "Lumo_grbutton22", "Remove", RemoveColor());
-  auto* up = MakeButton(page, "Lumo_grbutton1", "Move Up");
-  auto* down = MakeButton(page, "Lumo_grbutton2", "Move Down");
+  auto* add = MakeButton(page, "Lumo_grbutton20", "&Add", ConfirmColor());
+  auto* modify = MakeButton(page, "Lumo_grbutton21", "&Modify");
+  auto* remove = MakeButton(page, "Lumo_grbutton22", "&Remove", RemoveColor());
+  auto* up = MakeButton(page, "Lumo_grbutton1", "Move &Up");
+  auto* down = MakeButton(page, "Lumo_grbutton2", "Move Do&wn");
   for (QWidget* button : {add, modify, remove, up, down}) buttons->addWidget(button);
   buttons->addStretch(1);
   auto* listRow = new QHBoxLayout;
@@ -284,8 +292,8 @@ QWidget* Tf_settings::BuildFilteringTab() {
   files->addWidget(MakeLabel(page, "Do not backup below listed files"));
   files->addWidget(MakeLabel(page, "Example: *.tmp"));
   maskField_ = MakeField(page, "Edit9");
-  auto* add = MakeButton(page, "Lumo_grbutton27", "add", ConfirmColor());
-  auto* remove = MakeButton(page, "Lumo_grbutton28", "remove", RemoveColor());
+  auto* add = MakeButton(page, "Lumo_grbutton27", "&add", ConfirmColor());
+  auto* remove = MakeButton(page, "Lumo_grbutton28", "&remove", RemoveColor());
   files->addLayout(Row({maskField_, add, remove}));
   maskField_->setMinimumWidth(150);
   maskList_ = new TLumo_listbox(page);
@@ -296,8 +304,8 @@ QWidget* Tf_settings::BuildFilteringTab() {
   folders->addWidget(MakeLabel(page, "Do not backup listed folders"));
   folders->addWidget(MakeLabel(page, "Example: node_modules or .local/share/Trash"));
   folderField_ = MakeField(page, "EditExcludedFolder");
-  auto* addFolder = MakeButton(page, "ButtonAddExcludedFolder", "add", ConfirmColor());
-  auto* removeFolder = MakeButton(page, "ButtonRemoveExcludedFolder", "remove", RemoveColor());
+  auto* addFolder = MakeButton(page, "ButtonAddExcludedFolder", "a&dd", ConfirmColor());
+  auto* removeFolder = MakeButton(page, "ButtonRemoveExcludedFolder", "r&emove", RemoveColor());
   folders->addLayout(Row({folderField_, addFolder, removeFolder}));
   folderField_->setMinimumWidth(150);
   folderList_ = new TLumo_listbox(page);
@@ -327,7 +335,7 @@ QWidget* Tf_settings::BuildAfterBackupTab() {
                               &Settings::autoarchive));
   content->addWidget(MakeLabel(page, "Folder to create archive of each backup target folders to:"));
   QLineEdit* archiveField = BindText(MakeField(page, "Edit4"), &Settings::autoarchivefolder);
-  auto* browse = MakeButton(page, "Lumo_grbutton9", "Browse");
+  auto* browse = MakeButton(page, "Lumo_grbutton9", "&Browse");
   auto* archiveRow = new QHBoxLayout;
   archiveRow->addWidget(archiveField, 1);
   archiveRow->addWidget(browse);
@@ -421,10 +429,10 @@ QWidget* Tf_settings::BuildButtonRow() {
   auto* row = new QWidget(this);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 0);
-  auto* apply = MakeButton(row, "Lumo_grbutton4", "Apply Settings", ConfirmColor());
-  auto* clearLogFile = MakeButton(row, "Lumo_grbutton29", "Clear Log File");
-  auto* dataFolder = MakeButton(row, "Lumo_grbutton18", "Data Folder");
-  auto* cancel = MakeButton(row, "Lumo_grbutton3", "Cancel");
+  auto* apply = MakeButton(row, "Lumo_grbutton4", "A&pply Settings", ConfirmColor());
+  auto* clearLogFile = MakeButton(row, "Lumo_grbutton29", "C&lear Log File");
+  auto* dataFolder = MakeButton(row, "Lumo_grbutton18", "&Data Folder");
+  auto* cancel = MakeButton(row, "Lumo_grbutton3", "Ca&ncel");
   layout->addWidget(apply);
   layout->addWidget(clearLogFile);
   layout->addWidget(dataFolder);
@@ -465,7 +473,6 @@ QLineEdit* Tf_settings::BindText(QLineEdit* field, WholeNumberSetting Settings::
 }
 
 void Tf_settings::RestoreGeometry() {
-  const QSize screen = ScreenSize();
   SettingsWindowGeometry designed;
   // Until the user has placed it, the window opens over the main window.
   const QPoint over = PlaceOver(parentWidget(), size());
@@ -473,13 +480,11 @@ void Tf_settings::RestoreGeometry() {
   designed.headerWidths = kDesignedSectionWidths;
   const SettingsWindowGeometry stored = store_.ReadSettingsWindowGeometry(designed);
 
-  resize(stored.rect.width, stored.rect.height);  // the minimum size still applies
-  // Pulled back onto the screen, keeping the size.
-  int left = std::max(0, stored.rect.left);
-  int top = std::max(0, stored.rect.top);
-  if (left + width() > screen.width()) left = screen.width() - width();
-  if (top + height() > screen.height()) top = screen.height() - height();
-  move(left, top);
+  const QRect kept =
+      KeptOnScreen(QRect(stored.rect.left, stored.rect.top, stored.rect.width, stored.rect.height),
+                   minimumSize());
+  move(kept.topLeft());
+  resize(kept.size());
   itemList_->SetSectionWidths(stored.headerWidths);
 }
 
@@ -722,8 +727,10 @@ void Tf_settings::ApplyClicked() {
 }
 
 void Tf_settings::DataFolderClicked() {
-  if (!seams_.openFolder(ToQString(store_.DataFolder())))
-    ShowBox(this, BoxKind::Error, "Failed to open datafolder.");
+  // The path on a line of its own: the folder can still be found where no file manager opens.
+  const QString folder = ToQString(store_.DataFolder());
+  if (!seams_.openFolder(folder))
+    ShowBox(this, BoxKind::Error, "Failed to open datafolder.\r" + folder);
 }
 
 void Tf_settings::ClearLogFileClicked() {

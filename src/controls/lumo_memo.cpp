@@ -1,6 +1,7 @@
 #include "lumo_memo.h"
 
 #include <QEnterEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <algorithm>
@@ -73,6 +74,29 @@ void TLumo_memo::applyLook() {
     setFont(*normalFont_);
     normalFont_.reset();
   }
+}
+
+bool TLumo_memo::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  // A read-only box shows no caret: its frame, in the highlight colour, tells that the keyboard
+  // is here.
+  if (event->type() == QEvent::Paint && hasFocus()) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Highlight));
+    const int width = std::max(1, frameWidth());
+    for (int k = 0; k < width; ++k) painter.drawRect(rect().adjusted(k, k, -1 - k, -1 - k));
+  }
+  return handled;
+}
+
+void TLumo_memo::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  update();  // the frame, not only the text
+}
+
+void TLumo_memo::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  update();
 }
 
 void TLumo_memo::enterEvent(QEnterEvent* event) {

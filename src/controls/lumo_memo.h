@@ -42,8 +42,11 @@ class TLumo_memo : public QPlainTextEdit {
   void mouseLeave();
 
  protected:
+  bool event(QEvent* event) override;  // draws the keyboard focus over the frame
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void applyLook();

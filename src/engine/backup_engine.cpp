@@ -34,7 +34,11 @@ class RunEnd {
   std::string caption_;
 };
 
+// Each run starts its bars from nothing: the last run left them at 100, which the caption and
+// the tray's share of files would otherwise show until this run's first step.
 void ShowProgressBars(Host& host) {
+  host.SetProgressPosition(ProgressBar::Overall, 0);
+  host.SetProgressPosition(ProgressBar::File, 0);
   host.SetProgressCaption(ProgressBar::Overall, "");
   host.SetProgressCaption(ProgressBar::File, "");
   host.SetProgressVisible(ProgressBar::Overall, true);

@@ -47,8 +47,13 @@ TickDecision DecideTick(const TickInput& input) {
     decision.caption = FormatFixed(input.overallPosition, 1) + "% " + input.activeBackupName;
   }
   if (input.paused) {
-    decision.status = "Backing up " + input.activeBackupName + " PAUSED";
+    // Without a run's name the status would read "Backing up  PAUSED" over nothing running.
+    decision.status = input.activeBackupName.empty()
+                          ? std::string("Scheduled backups PAUSED")
+                          : "Backing up " + input.activeBackupName + " PAUSED";
     decision.pauseColour = kLightRed;
+    // Shown, however the pause was given (the tray's menu too), so the window can undo it.
+    decision.pauseButtonVisible = true;
     return decision;
   }
   decision.pauseColour = kWhite;

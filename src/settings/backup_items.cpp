@@ -90,7 +90,9 @@ BackupListEdit AddBackupItem(const BackupItemFields& typed, std::vector<BackupIt
   // An item beyond the cap would be lost at the next load.
   if (items.size() >= static_cast<std::size_t>(kMaxListRows)) return Error(kBackupListFull);
   double days = 0;
-  if (!ParseInterval(fields.interval, days) || days < 0) return Error(kInvalidIntervalOrTime);
+  if (!ParseInterval(fields.interval, days))
+    return Error(std::string(kInvalidIntervalOrTime) + "\r" + kIntervalForm);
+  if (days < 0) return Error(kInvalidIntervalOrTime);
   // A defined interval runs at most once a day; a time of day is any time from 0:00:00 on.
   if (BackupTypeOf(fields.type) == BackupType::DefinedInterval && days < 1)
     return Error(kInvalidIntervalOrTime);
@@ -112,7 +114,8 @@ BackupListEdit ModifyBackupItem(const BackupItemFields& typed, std::vector<Backu
   if (UnstorableFolders(typed, fields)) return Error(kFolderNameUnstorable);
   if (Status storable = CheckRowStorable(fields); !storable.ok()) return Error(storable.error());
   double days = 0;
-  if (!ParseInterval(fields.interval, days)) return Error(kInvalidInterval);
+  if (!ParseInterval(fields.interval, days))
+    return Error(std::string(kInvalidInterval) + "\r" + kIntervalForm);
   if (Status folders = CheckFolders(fields, items, selected, rules); !folders.ok())
     return Error(folders.error());
   BackupItem& item = items[static_cast<std::size_t>(selected)];

@@ -22,6 +22,8 @@ inline constexpr const char* kBackupColumnHeaders[] = {"Source", "Target", "Type
 
 inline constexpr const char* kInvalidIntervalOrTime = "Invalid interval or time setting.";
 inline constexpr const char* kInvalidInterval = "Invalid interval setting.";
+// The line after either refusal when the text is no time at all (such as "13:55").
+inline constexpr const char* kIntervalForm = "Type the time as h:mm:ss, for example 13:55:00.";
 inline constexpr const char* kTargetMissingQuestion =
     "Target folder doesn't exist,\rContinue anyway?";
 // Folder names here may hold the column separator, which the row format cannot carry, and

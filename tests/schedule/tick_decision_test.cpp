@@ -208,7 +208,7 @@ TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
   EXPECT_EQ(d.caption, "40,0% /src");
   EXPECT_EQ(d.status, "Backing up /src PAUSED");
   EXPECT_EQ(d.pauseColour, kLightRed);
-  EXPECT_FALSE(d.pauseButtonVisible);
+  EXPECT_EQ(d.pauseButtonVisible, true);
   EXPECT_FALSE(d.abortColour);
 
   TickInput paused(due, kNoon);
@@ -217,7 +217,8 @@ TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
   EXPECT_FALSE(d.startRow);
   EXPECT_FALSE(d.clearAbort);
   EXPECT_FALSE(d.showAbort);
-  EXPECT_EQ(d.status, "Backing up  PAUSED");
+  EXPECT_EQ(d.status, "Scheduled backups PAUSED");
+  EXPECT_EQ(d.pauseButtonVisible, true);
 
   TickInput settingsOpen(due, kNoon);
   settingsOpen.settingsWindowShowing = true;

@@ -259,31 +259,36 @@ TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
   struct Case {
     const char* type;
     const char* interval;
-    bool added;
+    const char* refusal;  // "" when added
   };
+  // A text that is no time names the form it must take.
+  const char* unreadable =
+      "Invalid interval or time setting.\rType the time as h:mm:ss, for example 13:55:00.";
+  const char* outOfRange = "Invalid interval or time setting.";
   const Case cases[] = {
       // A time of day is accepted from 0:00:00 to 23:59:59; 24 hours and more keep their
       // meaning (whole days are ignored).
-      {"Time of the Day", "18:00:00", true},
-      {"Time of the Day", "13:55:00", true},
-      {"Time of the Day", "0:00:00", true},
-      {"Time of the Day", "23:59:59", true},
-      {"Time of the Day", "42:00:00", true},
-      {"Defined Interval", "23:59:59", false},
-      {"Defined Interval", "24:00:00", true},
-      {"Manual", "0:0:0", true},
-      {"Manual", "24", false},
-      {"typed text", "12:00:00", true},  // runs only when started by hand, as Manual
-      {"typed text", "no time", false},
-      {"Manual", "", false},
+      {"Time of the Day", "18:00:00", ""},
+      {"Time of the Day", "13:55:00", ""},
+      {"Time of the Day", "0:00:00", ""},
+      {"Time of the Day", "23:59:59", ""},
+      {"Time of the Day", "42:00:00", ""},
+      {"Time of the Day", "13:55", unreadable},
+      {"Defined Interval", "23:59:59", outOfRange},
+      {"Defined Interval", "24:00:00", ""},
+      {"Manual", "0:0:0", ""},
+      {"Manual", "24", unreadable},
+      {"typed text", "12:00:00", ""},  // runs only when started by hand, as Manual
+      {"typed text", "no time", unreadable},
+      {"Manual", "", unreadable},
   };
   for (const Case& c : cases) {
     items.clear();
     auto edit = Add({"/src", target, c.type, c.interval});
-    EXPECT_EQ(OkAndTrue(edit), c.added) << c.type << " " << c.interval;
-    EXPECT_EQ(FailureText(edit), c.added ? "" : kInvalidIntervalOrTime)
-        << c.type << " " << c.interval;
-    EXPECT_EQ(items.size(), c.added ? 1u : 0u);
+    const bool added = *c.refusal == 0;
+    EXPECT_EQ(OkAndTrue(edit), added) << c.type << " " << c.interval;
+    EXPECT_EQ(FailureText(edit), c.refusal) << c.type << " " << c.interval;
+    EXPECT_EQ(items.size(), added ? 1u : 0u);
   }
 }
 
@@ -404,7 +409,8 @@ TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) 
             "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
 
   edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, items, 0);
-  EXPECT_EQ(FailureText(edit), "Invalid interval setting.");
+  EXPECT_EQ(FailureText(edit),
+            "Invalid interval setting.\rType the time as h:mm:ss, for example 13:55:00.");
   EXPECT_EQ(CountColumns(RowsOf(items), 0), 5);
   EXPECT_FALSE(OkAndTrue(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, items, -1)));
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -124,17 +125,20 @@ TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
     EXPECT_EQ(designed.height(), 323);
     EXPECT_EQ(designed.geometry().center(), owner.geometry().center());
   }
-  // Off the screen it stays; below the minimum size it does not.
-  ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, 50, 100, 100})), "");
+  // Off the screen it is pulled back onto it; below the minimum size it does not stay.
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, area.top() + 50, 100, 100})),
+            "");
   {
     Tf_changes dialog(*store_);
-    EXPECT_EQ(dialog.x(), -3000);
-    EXPECT_EQ(dialog.y(), 50);
+    EXPECT_EQ(dialog.x(), area.left());
+    EXPECT_EQ(dialog.y(), area.top() + 50);
     EXPECT_EQ(dialog.width(), 600);
     EXPECT_EQ(dialog.height(), 300);
     dialog.resize(640, 350);
   }
-  EXPECT_EQ(store_->ReadChangesDialogGeometry({}), (WindowRect{-3000, 50, 640, 350}));
+  EXPECT_EQ(store_->ReadChangesDialogGeometry({}),
+            (WindowRect{area.left(), area.top() + 50, 640, 350}));
 }
 
 struct StartCall {
@@ -177,7 +181,14 @@ TEST_F(SelectBackupTest, RefusesWithoutSelectionOrDuringARunAndStartsAnyItemAtOn
   EXPECT_FALSE(dialog_->isModal());
   EXPECT_EQ(dialog_->parentWidget(), owner_.get());  // kept above the main window
   ASSERT_EQ(List()->count(), 2);
+  // Opened with the first item chosen and the list in focus: Enter starts it.
+  EXPECT_EQ(List()->selectedItems(), QList<QListWidgetItem*>{List()->item(0)});
+  EXPECT_EQ(dialog_->focusWidget(), List());
+  QTest::keyClick(List(), Qt::Key_Return);
+  EXPECT_EQ(starts_, (std::vector<StartCall>{{"/a", "/a", "/ta"}}));
+  starts_.clear();
 
+  List()->clearSelection();
   Click(*dialog_, "Lumo_grbutton4");
   std::vector<ShownBox> boxes = BoxSeam::TakeShown();
   ASSERT_EQ(boxes.size(), 1u);

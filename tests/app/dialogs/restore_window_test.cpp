@@ -8,9 +8,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +22,15 @@
 #include <vector>
 
 #include "app/message_boxes.h"
+#include "app/restore_progress_host.h"
+#include "app/restore_selection.h"
 #include "app/restore_window.h"
 #include "app/version_tree.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
+#include "engine/engine_context.h"
+#include "engine/run_state.h"
+#include "engine/versions/versions_place.h"
 #include "logbook/log_book.h"
 #include "settings/backup_items.h"
 #include "settings/settings.h"
@@ -220,6 +228,80 @@ TEST_F(RestoreWindowTest, ExistingFilesAreReplacedOnlyOnYes) {
       ++names;
     EXPECT_EQ(names, yes ? 2u : 1u);  // no temporary file left behind
   }
+}
+
+// Mnemonics: a label's puts the focus on its box, a choice's chooses it.
+TEST_F(RestoreWindowTest, MnemonicsReachTheChoices) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QComboBox>("VersionCombo"));
+  QTest::keyClick(window_.get(), Qt::Key_I, Qt::AltModifier);
+  // A radio button's mnemonic clicks it a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QRadioButton>("OtherFolderRadio")->isChecked(); }));
+  QTest::keyClick(window_.get(), Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Find<QRadioButton>("OriginalPlaceRadio")->isChecked(); }));
+}
+
+// Enter alone at the question keeps the files that are there: its default is No.
+TEST_F(RestoreWindowTest, EnterAtTheReplaceQuestionKeepsTheFiles) {
+  temp_.WriteFile("home/docs/report.txt", "mine");
+  window_->UpdateItems();
+  Select("docs");
+  BoxSeam::Disable();  // the real boxes, answered by Enter
+  QStringList texts;
+  bool questionDefaultsToNo = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    texts << box->text();
+    if (box->button(QMessageBox::No))
+      questionDefaultsToNo =
+          static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  answerer.start(20);
+  RestoreAndWait();
+  answerer.stop();
+  ASSERT_GE(texts.size(), 1);
+  EXPECT_EQ(texts[0], "1 file already exists. Replace them?");
+  EXPECT_TRUE(questionDefaultsToNo);
+  EXPECT_EQ(ReadFile(source_ + "/docs/report.txt"), "mine");
+}
+
+// The selection is planned as a whole before its first entry: the bar moves over it once
+// (each entry in its share of the bytes), and a stop counts against all of it.
+TEST_F(RestoreWindowTest, TheSelectionIsCountedAndShownAsAWhole) {
+  QObject receiver;
+  std::vector<int> positions;
+  RestoreProgressHost host(&receiver, [&](int position) { positions.push_back(position); });
+  RunState state;
+  EngineContext context{settings_, log_, host, state};
+  RestoreRequest request;
+  request.place = VersionsPlaceOf(source_, temp_.path() + "/backup", false);
+  request.destination = temp_.MakeDir("into");
+  request.intoDestination = true;
+  std::vector<std::pair<double, double>> shares;
+  // "docs" holds 7 bytes, "notes.txt" 5; the stop comes as the second entry is due.
+  const Result<SelectionOutcome> outcome =
+      RestoreSelection(context, request, {"docs", "notes.txt"}, [&](double from, double to) {
+        shares.emplace_back(from, to);
+        host.SetShare(from, to);
+        if (shares.size() == 2) state.abort = true;
+      });
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(outcome.value().selected, 2);
+  EXPECT_EQ(outcome.value().restored, 1);
+  EXPECT_TRUE(outcome.value().interrupted);
+  ASSERT_EQ(shares.size(), 2u);
+  EXPECT_DOUBLE_EQ(shares[0].first, 0.0);
+  EXPECT_DOUBLE_EQ(shares[0].second, 7.0 / 12);
+  EXPECT_DOUBLE_EQ(shares[1].second, 1.0);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(positions.empty());
+  EXPECT_EQ(positions.back(), 58);  // the first entry done: 7 of 12 bytes
 }
 
 // A log file that cannot be written stops the restore: its error in a box and the status line,

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -162,17 +163,26 @@ TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
   EXPECT_EQ(status->text(), "---");
   EXPECT_EQ(status->geometry().bottom(), window.height() - 1);
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());  // on at the first activation
-  // The tray menu: the title, Restore, the schedule's two commands, the Restore window,
-  // Cancel, Exit.
-  QStringList items;
-  for (QAction* action : Find<QMenu>("PopupMenu1")->actions())
-    items.push_back(action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(items, (QStringList{"Vaultwick", "-", "Restore", "Backup Now", "Pause", "Restore…",
-                                "Cancel", "-", "Exit"}));
+  // The tray menu: the title, showing the window, the schedule's two commands, the Restore
+  // window (named apart from showing the window), Cancel, Exit.
+  const auto texts = [](QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions())
+      items.push_back(action->isSeparator() ? "-" : action->text());
+    return items;
+  };
+  EXPECT_EQ(texts(Find<QMenu>("PopupMenu1")),
+            (QStringList{"Vaultwick", "-", "Show Vaultwick", "Backup Now", "Pause",
+                         "Restore files…", "Cancel", "-", "Exit"}));
+  // The log pane's menu (also the Backup button's) leads to the Restore window too.
+  EXPECT_EQ(
+      texts(Find<QMenu>("PopupMenu2")),
+      (QStringList{"Clear Visible Log", "Select Backup to Start", "Restore files…", "Cancel"}));
   int restoreWindows = 0;
   context_->hooks.showRestore = [&] { ++restoreWindows; };
   Find<QAction>("RestoreFiles1")->trigger();
-  EXPECT_EQ(restoreWindows, 1);
+  Find<QAction>("RestoreFiles2")->trigger();
+  EXPECT_EQ(restoreWindows, 2);
 }
 
 TEST_F(MainWindowTest, ProgressBarsFollowTheWindowsWidth) {
@@ -215,6 +225,39 @@ TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
   EXPECT_EQ(Count(Header(source)), 1);
 }
 
+// The second run of a session starts from nothing: the bars the first one left at 100 are
+// not read as its own progress (the tray said "100% of files" from its start).
+TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  AddItem("one", 2);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_EQ(context_->host.OverallPosition(), 100);
+
+  // The second run waits at its first question, before it has listed a file.
+  context_->settings.promptbefore = true;
+  BoxSeam::Disable();
+  QString hint, caption, question;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    question = box->text();
+    window.Tick();
+    hint = window.TrayIcon().hint();
+    caption = window.windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  answerer.start(20);
+  Click("BackupButton");
+  ASSERT_TRUE(WaitForRunEnd());
+  answerer.stop();
+  EXPECT_TRUE(question.startsWith("Ready to start backup now?")) << question.toStdString();
+  EXPECT_TRUE(hint.endsWith("\r0% of files")) << hint.toStdString();
+  EXPECT_TRUE(caption.startsWith("0,0% ")) << caption.toStdString();
+}
+
 // Every button is reached by Tab in the layout's order, named by its caption for screen
 // readers, and pressed by its mnemonic.
 TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
@@ -240,6 +283,12 @@ TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
     order.push_back(QApplication::focusWidget()->objectName());
   }
   EXPECT_EQ(order, (QStringList{"BackupButton", "SettingsButton", "Lumo_memo1"}));
+  // The log pane shows no caret: its frame shows that it has the focus.
+  auto* logPane = Find<QWidget>("Lumo_memo1");
+  const QImage focused = logPane->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "AboutButton");
+  EXPECT_NE(logPane->grab().toImage(), focused);
 
   QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
   EXPECT_TRUE(context_->RunActive());
@@ -353,8 +402,8 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_TRUE(context_->state.paused);
   window_->Tick();
   EXPECT_FALSE(context_->RunActive());
-  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Backing up  PAUSED");
-  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rBacking up  PAUSED");
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Scheduled backups PAUSED");
+  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rScheduled backups PAUSED");
   EXPECT_EQ(Find<TLumo_grbutton>("PauseButton")->gradientEnd(), QColor(255, 128, 128));
 
   Click("PauseButton");
@@ -363,6 +412,31 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   EXPECT_TRUE(context_->RunActive());
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Count(Header(source)), 1);
+}
+
+// Paused from the tray while the Pause button is hidden (nothing runs): the button shows
+// while paused, so the window (and Alt+P) can undo it.
+TEST_F(MainWindowTest, PauseFromTheTrayIsUndoneInTheWindow) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  AddItem("one", 1);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Find<QTimer>("Timer1")->stop();  // the test gives the ticks
+  auto* pauseButton = Find<QWidget>("PauseButton");
+  window.Tick();  // idle: the button hides
+  ASSERT_FALSE(pauseButton->isVisible());
+
+  Find<QAction>("Pause1")->trigger();
+  window.Tick();
+  EXPECT_TRUE(pauseButton->isVisible());
+  EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(), "Scheduled backups PAUSED");
+
+  QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+  EXPECT_FALSE(context_->state.paused);
+  window.Tick();
+  EXPECT_FALSE(pauseButton->isVisible());
 }
 
 // A restore writes into a source folder: while it goes on, neither the schedule nor the
@@ -417,6 +491,53 @@ TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
   EXPECT_FALSE(window.isMinimized());
   EXPECT_FALSE(window.TrayIcon().IsHidden());
   EXPECT_TRUE(window.TrayIcon().visible());
+}
+
+// The settings window is open when the main window is minimized; the desktop takes the
+// dialog along. Bringing the main window back (tray click, a second start) brings the dialog
+// back in front, since it holds every click; meanwhile the status says why nothing starts.
+TEST_F(MainWindowTest, BringingTheWindowBackBringsItsModalDialogBack) {
+  NotFirstStart();
+  TfVaultwick& window = Open();
+  const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
+  window.TrayIcon().SetAvailability([] { return true; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Find<QTimer>("Timer1")->stop();  // the test gives the ticks
+  QDialog settings(&window);
+  settings.setObjectName("Tf_settings");
+  settings.setModal(true);
+  context_->hooks.settingsShowing = [&] { return settings.isVisible(); };
+
+  std::string status, hint;
+  bool dialogMinimized = true, dialogActive = false;
+  QTimer::singleShot(0, &settings, [&] {
+    window.setWindowState(Qt::WindowMinimized);
+    settings.setWindowState(Qt::WindowMinimized);  // as the desktop does with a dialog
+    if (QTest::qWaitFor([&] { return window.TrayIcon().IsHidden(); }, kWaitMs)) {
+      window.Tick();
+      status = Find<QLabel>("Label2")->text().toStdString();
+      hint = window.TrayIcon().hint().toStdString();
+      emit window.TrayIcon().clicked();
+      dialogMinimized = settings.isMinimized();
+      dialogActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &settings; });
+    }
+    settings.reject();
+  });
+  settings.exec();
+
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(dialogMinimized);
+  EXPECT_TRUE(dialogActive);
+  EXPECT_EQ(status, "Scheduled backups wait for the Settings window to close.");
+  EXPECT_EQ(hint, "Vaultwick\rScheduled backups wait for the Settings window to close.");
+  EXPECT_FALSE(context_->RunActive());
+  window.Tick();  // closed: the due item starts
+  EXPECT_TRUE(context_->RunActive());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Count(Header(source)), 1);
 }
 
 TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
@@ -796,6 +917,33 @@ TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
       window_.reset();
       context_.reset();
     }
+  }
+}
+
+// A place saved on a larger screen (or at another scale) is pulled back onto the screen's
+// free area; a size larger than that area shrinks to it.
+TEST_F(MainWindowTest, SavedGeometryIsPulledOntoTheScreen) {
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QRect saved, expected;
+  };
+  const Case cases[] = {
+      {{40, 30, 700, 300}, {40, 30, 700, 300}},
+      {{-500, -200, 700, 300}, {area.left(), area.top(), 700, 300}},
+      {{area.right() - 100, area.bottom() - 50, 700, 300},
+       {area.right() + 1 - 700, area.bottom() + 1 - 300, 700, 300}},
+      {{area.left() + 10, area.top(), area.width() + 400, area.height() + 300}, area},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.saved.x() << "," << c.saved.y());
+    temp_.WriteFile("data/Vaultwick.ini",
+                    "[settings]\nleft=" + std::to_string(c.saved.x()) + "\ntop=" +
+                        std::to_string(c.saved.y()) + "\nwidth=" + std::to_string(c.saved.width()) +
+                        "\nheight=" + std::to_string(c.saved.height()) + "\n");
+    TfVaultwick& window = Open();
+    EXPECT_EQ(window.geometry(), c.expected);
+    window_.reset();
+    context_.reset();
   }
 }
 

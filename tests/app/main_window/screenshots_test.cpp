@@ -1,12 +1,14 @@
-// Renders the screenshots of the README: the main window idle (with the status line and the
-// keyboard's focus frame on the Backup button) and during a run, each tab of the settings
-// window, the Restore window, the update window and the about box. Runs only when VW_SCREENSHOT_DIR
-// names the folder for the images (scripts/screenshots.sh sets it).
+// Renders the screenshots of the README: the main window idle (with the status line counting
+// down to a failed item's retry and the keyboard's focus frame on the Backup button) and
+// during a run, each tab of the settings window, the Restore window, the update window and
+// the about box. Runs only when VW_SCREENSHOT_DIR names the folder for the images
+// (scripts/screenshots.sh sets it).
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,9 +56,14 @@ TEST(Screenshots, RenderWindows) {
       temp.WriteFile("home/alex/" + name + "/file" + std::to_string(i) + ".txt",
                      std::string(1000 + 97 * i, 'x'));
     const std::string target = temp.MakeDir("backup/" + name);
-    context.settings.backupList.push_back(BackupItem(
-        {source, target, kTypeDefinedInterval, kDefaultInterval}, DateTimeToText(Now() - 2)));
+    const char* interval = name == "Projects" ? "24:00:00" : kDefaultInterval;
+    context.settings.backupList.push_back(
+        BackupItem({source, target, kTypeDefinedInterval, interval}, DateTimeToText(Now() - 2)));
   }
+
+  // Projects, due daily, has lost its backup drive: its runs fail (the schedule's first tick
+  // starts it), and the status counts down to its retry.
+  std::filesystem::remove_all(temp.path() + "/backup/Projects");
 
   TfVaultwick window(context);
   window.resize(760, 420);
@@ -64,11 +71,12 @@ TEST(Screenshots, RenderWindows) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return window.findChild<QTimer*>("Timer1")->isActive(); }, 10000));
   window.Tick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !context.RunActive(); }, 60000));
 
   // One run to fill the log, then the window during the next one, caught at its review.
   int reviews = 0;
   context.hooks.showChanges = [&](const std::vector<std::string>&) {
-    if (++reviews == 4) {
+    if (++reviews == 3) {  // Documents in the second run
       window.Tick();
       Save(window, out, "main-window-run");
     }

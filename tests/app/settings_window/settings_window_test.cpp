@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "app/message_boxes.h"
+#include "app/settings_widgets.h"
 #include "app/settings_window.h"
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
@@ -171,13 +172,17 @@ struct AddCase {
 };
 
 TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
+  // A text that is no time names the form it must take.
+  const std::string unreadable =
+      "Invalid interval or time setting.\rType the time as h:mm:ss, for example 13:55:00.";
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
       {"Time of the Day", "13:55:00", true, {}, true, {}},
       {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
-      {"Manual", "24", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Manual", "24", true, {}, false, {{BoxKind::Error, unreadable}}},
+      {"Time of the Day", "13:55", true, {}, false, {{BoxKind::Error, unreadable}}},
       {"Manual",
        "1:00:00",
        false,
@@ -241,7 +246,8 @@ TEST_F(SettingsWindowTest, SelectingAndModifyingARowKeepsItsLastBackup) {
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(boxes[0].text, kInvalidInterval);
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Invalid interval setting.\rType the time as h:mm:ss, for example 13:55:00.");
   EXPECT_EQ(FormatBackupRow(settings_.backupList[1]),
             "/b2||/nowhere||Time of the Day||18:00:00||stamp||");
 
@@ -635,6 +641,19 @@ TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// Mnemonics: a label's puts the focus on its field, a button's presses it.
+TEST_F(SettingsWindowTest, MnemonicsReachTheFieldsAndPressTheButtons) {
+  Tf_settings& window = Open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Field("Edit_TargetFolder"));
+  QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Field("Edit_SourceFolder"));
+  QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);  // Data Folder
+  EXPECT_EQ(openedFolders_.size(), 1u);
+}
+
 TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
   Tf_settings& window = Open();
@@ -725,9 +744,29 @@ TEST_F(SettingsWindowTest, DataFolderOpensTheFolderOrSaysItFailed) {
   std::vector<ShownBox> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(boxes[0].text, "Failed to open datafolder.");
+  // The path follows on a line of its own.
+  EXPECT_EQ(boxes[0].text.toStdString(), "Failed to open datafolder.\r" + store_->DataFolder());
   ASSERT_EQ(openedFolders_.size(), 2u);
   EXPECT_EQ(openedFolders_[0], QString::fromStdString(store_->DataFolder()));
+}
+
+// Where the desktop has no launcher, the folder is not handed to Qt (which would only warn
+// on the terminal): the caller is told, and shows the path.
+TEST_F(SettingsWindowTest, NoFileManagerFailsQuietly) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const QByteArray launch = qgetenv("DESKTOP_LAUNCH");
+  setenv("PATH", dir_.MakeDir("empty-bin").c_str(), 1);
+  unsetenv("DESKTOP_LAUNCH");
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+  const bool opened = OpenFolderOnDesktop(QString::fromStdString(dir_.path()));
+  qInstallMessageHandler(previous);
+  setenv("PATH", path.c_str(), 1);
+  if (!launch.isEmpty()) setenv("DESKTOP_LAUNCH", launch.constData(), 1);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {

@@ -2,6 +2,7 @@
 // Update" showing the update window modally, whose becoming active runs a check.
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,8 +60,11 @@ TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(link->focusPolicy(), Qt::StrongFocus);
-  EXPECT_EQ(close->caption(), "Close");
-  EXPECT_EQ(check->caption(), "Check for Update");
+  // The captions as shown (and read out), with their mnemonics Alt+C and Alt+U.
+  EXPECT_EQ(close->accessibleName(), "Close");
+  EXPECT_EQ(check->accessibleName(), "Check for Update");
+  EXPECT_EQ(QKeySequence::mnemonic(close->caption()), QKeySequence(Qt::ALT | Qt::Key_C));
+  EXPECT_EQ(QKeySequence::mnemonic(check->caption()), QKeySequence(Qt::ALT | Qt::Key_U));
   EXPECT_EQ(close->size(), QSize(85, 24));
   EXPECT_EQ(check->size(), QSize(139, 24));
   for (TLumo_grbutton* button : {close, check}) {
