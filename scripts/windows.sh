@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 build=$(realpath -m "${VAULTWICK_WINDOWS_BUILD_DIR:-build-windows}")
-cache=$(realpath -m "${VAULTWICK_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vaultwick-windows}")
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=$(realpath -m "${VAULTWICK_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/vaultwick-windows}")
 jobs=${VAULTWICK_WINDOWS_JOBS:-2}
-triple=x86_64-w64-mingw32
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 source_packages=(libsodium libzip googletest)
@@ -97,7 +97,7 @@ apt-get "${apt_options[@]}" -qq update
 
 # The .dsc names carry the versions that key the cache.
 mapfile -t dscs < <(apt-get "${apt_options[@]}" source --only-source --print-uris \
-  "${source_packages[@]}" | awk '{ gsub(/\x27/, "", $1) } $2 ~ /\.dsc$/ { print $2 }' | sort)
+  "${source_packages[@]}" | awk '$2 ~ /\.dsc$/ { print $2 }' | sort)
 if [ ${#dscs[@]} -ne ${#source_packages[@]} ]; then
   echo "windows.sh: could not find the source packages ${source_packages[*]}" >&2
   exit 1
