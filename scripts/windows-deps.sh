@@ -16,7 +16,7 @@ jobs=${VAULTWICK_WINDOWS_JOBS:-2}
 run() { nice -n 10 "$@"; }
 
 only_folder() {
-  local found=("$sources/$1"-*/)
+  local found=("$sources"/$1-*/)
   if [ ${#found[@]} -ne 1 ] || [ ! -d "${found[0]}" ]; then
     echo "windows-deps.sh: expected one unpacked $1 source folder in $sources" >&2
     exit 1
