@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
@@ -66,29 +67,18 @@ class CliToolTest : public ::testing::Test {
   pid_t Start(const std::vector<std::string>& args) {
     std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
     all.insert(all.end(), args.begin(), args.end());
-    pid_t child = fork();
-    if (child == 0) {
+    return vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       // The default data folder, should a command fall back to it, stays in the test's folder.
       setenv("XDG_DATA_HOME", (temp / "xdg-data").c_str(), 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-      int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return child;
+    });
   }
   Outcome Wait(pid_t child) {
     Outcome o;
     int status = 0;
     waitpid(child, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.status = vw::testing::ShellStatus(status);
     o.out = ReadFile(temp / "out");
     o.err = ReadFile(temp / "err");
     return o;

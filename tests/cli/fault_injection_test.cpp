@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
 
@@ -67,28 +68,18 @@ class FaultInjectionTest : public ::testing::Test {
                const std::vector<std::pair<std::string, std::string>>& injector) {
     std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
     all.insert(all.end(), args.begin(), args.end());
-    pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       setenv("XDG_DATA_HOME", (temp / "xdg-data").c_str(), 1);
       // The injector is loaded ahead of the sanitizer's runtime, which then must not object.
       setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
       if (!injector.empty()) setenv("LD_PRELOAD", VW_FAULT_SHIM, 1);
       for (const auto& [name, value] : injector) setenv(name.c_str(), value.c_str(), 1);
-      int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    });
     int status = 0;
     waitpid(child, &status, 0);
     Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.status = vw::testing::ShellStatus(status);
     o.out = ReadFile(temp / "out");
     o.err = ReadFile(temp / "err");
     return o;

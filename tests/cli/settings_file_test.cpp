@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/child_process.h"
 #include "common/temp_dir.h"
 
 namespace vw {
@@ -48,8 +49,7 @@ class CliSettingsFileTest : public ::testing::Test {
   Outcome Tool(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
     std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
     all.insert(all.end(), args.begin(), args.end());
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
       if (fileSizeLimit > 0) {
@@ -57,16 +57,7 @@ class CliSettingsFileTest : public ::testing::Test {
         const rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      const int out = open((temp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open((temp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    });
     Outcome o;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -79,7 +70,7 @@ class CliSettingsFileTest : public ::testing::Test {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.status = vw::testing::ShellStatus(status);
     o.out = ReadFile(temp / "out");
     o.err = ReadFile(temp / "err");
     return o;
