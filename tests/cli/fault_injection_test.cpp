@@ -173,6 +173,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, TargetListingFaultTest,
                            return std::string(row.param.name);
                          });
 
+// A synchronized run's deletion reaches docs/gone.txt through <mirror>/docs, whose opening
+// fails once (EACCES). The file is still there: the run must say it failed to delete it,
+// not count it as gone and end "Backup ready" with status 0.
+TEST_F(FaultInjectionTest, ADeletionThatCannotReachItsFolderFailsTheRun) {
+  const Outcome o =
+      Tool({"run", "0"}, {{"VWF_FAIL", "open:3:EACCES"}, {"VWF_PATH", mirror + "/docs"}});
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("> ..failed to delete file " + mirror + "/docs/gone.txt (1)\n"));
+  EXPECT_TRUE(Exists(mirror + "/docs/gone.txt"));
+}
+
+// A signal that interrupts the opening of the instance lock is no other copy running.
+TEST_F(FaultInjectionTest, AnInterruptedLockOpeningIsRetried) {
+  const Outcome o =
+      Tool({"run", "0"}, {{"VWF_FAIL", "open:1:EINTR"}, {"VWF_PATH", "VaultwickInstance.lock"}});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(mirror + "/docs/report.txt"), kNewReport);
+}
+
 // A restore killed while it writes a file leaves that file's temporary copy beside its
 // destination (a kill runs no clean-up); a later restore into the same folder must remove it,
 // as a run's listing does in the mirror.
