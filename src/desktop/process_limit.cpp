@@ -53,7 +53,10 @@ bool SingleInstanceLock::Check() {
   const std::string folder = LockFolder();
   if (!folder.empty()) {
     const std::string path = folder + "/" + LockFileName(instance_);
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd fd;
+    do {
+      fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    } while (!fd && errno == EINTR);  // a signal is no other copy
     if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       lock_ = std::move(fd);
       exists_ = false;

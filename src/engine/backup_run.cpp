@@ -81,7 +81,14 @@ bool BackupRun::ListBackupTree() {
   context_.Log("Generating backup file list [" + folders_->workingTarget + "]..");
   listings_->FinishTarget();
   if (context_.state.abort) return false;
-  context_.LogAction("..found " + std::to_string(listings_->target.Count()) + " files.");
+  const FileInventory& backup = listings_->target;
+  context_.LogAction("..found " + std::to_string(backup.Count()) + " files.");
+  // What the backup holds there is unknown: the passes leave it alone, and the run counts it.
+  const std::string backupPrefix = EffectivePrefix(backup, folders_->workingTarget);
+  for (const std::string& folder : backup.FailedFolders()) {
+    context_.Log("..folder " + backupPrefix + folder + " could not be read.");
+    errors_ = true;
+  }
   return true;
 }
 

@@ -159,11 +159,14 @@ class CopyPass {
 
   // The steps for one source record.
   Then CopyIfChanged(std::size_t i) {
+    const Place place = PlaceOf(mapping_.Relative(i, scratch_));
+    // The backup's listing could not read that folder: a copy there, unseen, would be
+    // replaced as if new, without being kept. The run reports the folder.
+    if (targetList_.BelowFailedFolder(place.relative)) return Then::NextFile;
     const std::optional<std::size_t> t = mapping_.FindMirror(i);
     const FileFacts source = FactsOf(sourceList_, i);
     const std::optional<FileFacts> copy = FactsOf(targetList_, t);
     const CopyDecision decision = DecideCopy(source, copy, context_.HourShift());
-    const Place place = PlaceOf(mapping_.Relative(i, scratch_));
     if (decision.verdict == CopyVerdict::Skip) {
       if (!decision.notes.empty())
         LogDecision(decision, source, copy, LongPathName(sourceList_.Path(i)),

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "engine/backup_folders.h"
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
@@ -26,6 +28,7 @@ Removal RemoveEntry(int mirror, std::string_view relative) {
   std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
   std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
   UniqueFd parent = DuplicateFolder(mirror);
+  if (!parent) return Removal::FileFailed;  // no mirror to reach it through
   for (std::size_t start = 0; parent && start < folder.size();) {
     std::size_t end = folder.find('/', start);
     if (end == std::string::npos) end = folder.size();
@@ -33,8 +36,11 @@ Removal RemoveEntry(int mirror, std::string_view relative) {
     start = end + 1;
   }
   struct stat st;
-  if (!parent || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return Removal::Gone;
+  if (!parent || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Only a missing name (or a file or link where a folder was) is gone; a folder that
+    // cannot be opened still holds the entry.
+    return errno == ENOENT || errno == ENOTDIR ? Removal::Gone : Removal::FileFailed;
+  }
   if (!S_ISDIR(st.st_mode))
     return unlinkat(parent.get(), leaf.c_str(), 0) == 0 ? Removal::FileDeleted
                                                         : Removal::FileFailed;

@@ -133,12 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The backup's own listing fails in one folder (every read of <mirror>/docs: EIO). The run
-// does not know that folder's copies, so it must not claim success, and a copy it cannot see
-// must not be replaced without being kept. Both are in the files the engine's descriptor
-// rework changes (backup_run.cpp lists the backup; copy_pass.cpp and mirror_writer.cpp
-// replace), hence disabled until it lands:
-// - synchronized: the run ended "Backup ready" with status 0 and docs/gone.txt still in it;
-// - keeping versions: report.txt was replaced as if new, and its old copy was lost.
+// cannot see that folder's copies: it says so and ends with errors, and it replaces no copy
+// there without keeping it (with versions kept, docs/report.txt is the one that changed).
 struct TargetListingRow {
   const char* name;
   int synchronize;
@@ -148,11 +144,12 @@ struct TargetListingRow {
 class TargetListingFaultTest : public FaultInjectionTest,
                                public ::testing::WithParamInterface<TargetListingRow> {};
 
-TEST_P(TargetListingFaultTest, DISABLED_AnUnreadableBackupFolderFailsTheRunAndLosesNothing) {
+TEST_P(TargetListingFaultTest, AnUnreadableBackupFolderFailsTheRunAndLosesNothing) {
   WriteSettings(GetParam().synchronize, GetParam().keepVersionsDays);
   const Outcome o =
       Tool({"run", "0"}, {{"VWF_FAIL", "dir:1:EIO:persist"}, {"VWF_PATH", mirror + "/docs"}});
   EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("> ..folder " + mirror + "/docs/ could not be read.\n"));
   // The old copy is where it was, or kept among the versions.
   if (GetParam().keepVersionsDays > 0) {
     EXPECT_THAT(ReadFile(mirror + "/docs/report.txt") + FilesBelow(target + "/.vaultwick-versions"),
@@ -167,11 +164,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, TargetListingFaultTest,
                            return std::string(row.param.name);
                          });
 
+// A synchronized run's deletion reaches docs/gone.txt through <mirror>/docs, whose opening
+// fails once (EACCES). The file is still there: the run must say it failed to delete it,
+// not count it as gone and end "Backup ready" with status 0.
+TEST_F(FaultInjectionTest, ADeletionThatCannotReachItsFolderFailsTheRun) {
+  const Outcome o =
+      Tool({"run", "0"}, {{"VWF_FAIL", "open:3:EACCES"}, {"VWF_PATH", mirror + "/docs"}});
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("> ..failed to delete file " + mirror + "/docs/gone.txt (1)\n"));
+  EXPECT_TRUE(Exists(mirror + "/docs/gone.txt"));
+}
+
+// A signal that interrupts the opening of the instance lock is no other copy running.
+TEST_F(FaultInjectionTest, AnInterruptedLockOpeningIsRetried) {
+  const Outcome o =
+      Tool({"run", "0"}, {{"VWF_FAIL", "open:1:EINTR"}, {"VWF_PATH", "VaultwickInstance.lock"}});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(mirror + "/docs/report.txt"), kNewReport);
+}
+
 // A restore killed while it writes a file leaves that file's temporary copy beside its
 // destination (a kill runs no clean-up); a later restore into the same folder must remove it,
-// as a run's listing does in the mirror. Restoring is in versions/restore.cpp, part of the
-// descriptor rework: disabled until it lands.
-TEST_F(FaultInjectionTest, DISABLED_ARestoreRemovesTheTemporaryFileAKilledRestoreLeft) {
+// as a run's listing does in the mirror.
+TEST_F(FaultInjectionTest, ARestoreRemovesTheTemporaryFileAKilledRestoreLeft) {
   const std::string into = temp.MakeDir("restored");
   ASSERT_EQ(Tool({"restore", "0", ".", "--to", into}, {}).status, 0);
   const std::string docs = into + "/docs";

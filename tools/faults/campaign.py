@@ -605,39 +605,6 @@ def run_case(slot, scenario, fault, pres):
             "output": (out + err)[-3000:], "output2": (out2 + err2)[-2000:]}
 
 
-# ---------------------------------------------------------------- known faults
-
-# Faults found by this campaign whose fix belongs to the engine's descriptor rework, each with
-# its disabled test in tests/cli/fault_injection_test.cpp. A case whose every problem is one
-# of them is counted apart; anything else is a new violation.
-KNOWN = {
-    "backup-listing": "a folder of the backup that cannot be listed is not reported: the run "
-                      "ends with status 0 and, keeping versions, replaces its copies without "
-                      "keeping them (TargetListingFaultTest, disabled)",
-    "restore-temporary": "a killed restore leaves its temporary file, which the next restore "
-                         "does not remove (ARestoreRemovesTheTemporaryFileAKilledRestoreLeft, "
-                         "disabled)",
-}
-
-
-def known_fault(result, mirror_root):
-    problems = result["problems"]
-    if not problems:
-        return None
-    if result["killed"] and result["scenario"] == "restore" and all(
-            re.match(r"after the clean run: restored: .*\.~vaultwick-(part|restore)-\S+ extra$", p)
-            for p in problems):
-        return "restore-temporary"
-    fired = result["fired"]
-    # With a persisting error the backup's listing may fail too when the source's did first.
-    if any(f[0] in ("dir", "open") and (f[3] + "/").startswith(mirror_root + "/")
-           for f in fired) and all(
-            re.match(r"(mirror after exit 0: .* extra|replaced without keeping the old copy: "
-                     r".*|exit 0 but the log tells of errors or no end)$", p) for p in problems):
-        return "backup-listing"
-    return None
-
-
 # ---------------------------------------------------------------- the sweep
 
 
@@ -694,9 +661,6 @@ def worker(index, args, counts_by_scenario, cases, deadline, results):
             result = {"fault": fault, "scenario": name, "exit": None, "fired": [],
                       "counts": {}, "killed": False, "problems": ["run hung"], "output": "",
                       "output2": ""}
-            results.put(dict(result, known=None))
-            continue
-        result["known"] = known_fault(result, slot.mirror)
         results.put(result)
     results.put(None)
 
@@ -769,11 +733,7 @@ def main():
     faults_by_kind = {k: 0 for k in KINDS}
     faults_by_errno = {e: 0 for e in ERRNOS}
     kills = 0
-    violations = [r for r in done if r["problems"] and not r["known"]]
-    known = {}
-    for r in done:
-        if r["problems"] and r["known"]:
-            known[r["known"]] = known.get(r["known"], 0) + 1
+    violations = [r for r in done if r["problems"]]
     for r in done:
         if r["fault"][0] == "fail" and r["fired"]:
             faults_by_kind[r["fault"][1]] += 1
@@ -792,9 +752,6 @@ def main():
     print("faults injected by kind: " + ", ".join("%s %d" % kv for kv in faults_by_kind.items()))
     print("faults injected by error: " + ", ".join("%s %d" % kv for kv in faults_by_errno.items()))
     print("faults injected: %d; kills: %d" % (sum(faults_by_kind.values()), kills))
-    for name, n in known.items():
-        print("known, left for the engine's descriptor rework: %s: %d cases (%s)" % (
-            name, n, KNOWN[name]))
     print("invariant violations: %d" % len(violations))
     for r in violations[:30]:
         f = r["fault"]
