@@ -87,7 +87,7 @@ int Main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
 
   SingleInstanceLock instance("VaultwickInstance");
-  if (instance.Check()) return AskRunningCopyAndEnd(argc, argv);
+  if (instance.HeldByAnother()) return AskRunningCopyAndEnd(argc, argv);
   const StartOptions options = ReadStartOptions(argc, argv);
 
   QApplication application(argc, argv);
