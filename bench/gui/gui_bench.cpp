@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vw::app::AppContext;
-using vw::app::TfVaultwick;
+using vw::app::MainWindow;
 
 constexpr int kProbeMs = 10;
 constexpr double kAnswerTargetMs = 100;
@@ -91,7 +91,7 @@ void PumpUntil(AppContext& context, F ready) {
 // Starts a run into an empty target, presses Abort once `ready` holds (checked every 5 ms), and
 // returns the milliseconds from the press to the run's end.
 template <typename F>
-double AbortLatency(AppContext& context, TfVaultwick& window, const std::string& target, F ready) {
+double AbortLatency(AppContext& context, MainWindow& window, const std::string& target, F ready) {
   fs::remove_all(target);
   fs::create_directories(target);
   QElapsedTimer started;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     AppContext context(work + "/data/");
     context.settings.backupList.emplace_back(
         vw::BackupItemFields{source, target, vw::kTypeManual, vw::kDefaultInterval}, "");
-    TfVaultwick window(context);
+    MainWindow window(context);
     window.show();
     LoopProbe probe;
 

@@ -8,8 +8,8 @@
 
 #include "app/message_boxes.h"
 #include "app/update_window.h"
-#include "lumo_grbutton.h"
-#include "lumo_label.h"
+#include "gradient_button.h"
+#include "styled_label.h"
 #include "update/update_settings.h"
 #include "vaultwick/version.h"
 
@@ -20,8 +20,8 @@ static void InitLogoResource() {
 }
 
 namespace vw::app {
-using controls::TLumo_grbutton;
-using controls::TLumo_label;
+using controls::GradientButton;
+using controls::StyledLabel;
 
 namespace {
 
@@ -49,9 +49,9 @@ QPixmap LogoPicture(const QSize& size) {
   return pixmap;
 }
 
-TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+GradientButton* MakeButton(QWidget* parent, const char* name, const char* caption,
                            const QRect& geometry) {
-  auto* button = new TLumo_grbutton(parent);
+  auto* button = new GradientButton(parent);
   button->setObjectName(QString::fromUtf8(name));
   button->setCaption(QString::fromUtf8(caption));
   button->setElliptic(true);
@@ -63,7 +63,7 @@ TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* captio
 
 }  // namespace
 
-Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
+AboutBox::AboutBox(QWidget* owner, UpdateWindow* updateWindow)
     : QDialog(owner), updateWindow_(updateWindow) {
   setObjectName(QStringLiteral("Tfabout"));
   setWindowTitle(QString::fromUtf8(kAboutCaption));
@@ -87,14 +87,14 @@ Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
     logo_->setPixmap(picture);
   }
 
-  revision_ = new TLumo_label(this);
+  revision_ = new StyledLabel(this);
   revision_->setObjectName(QStringLiteral("Lumo_label1"));
   revision_->setCaption(QStringLiteral("Revision info"));
   revision_->setGeometry(8, 68, 364, 16);
 
   // Looks and acts like a link: the link colour, underlined, a pointing hand, and it takes
   // the keyboard focus (Space or Enter opens it). The address is a build-time setting.
-  link_ = new TLumo_label(this);
+  link_ = new StyledLabel(this);
   link_->setObjectName(QStringLiteral("Lumo_label2"));
   QFont linkFont = PixelFont(font(), 16);
   linkFont.setUnderline(true);
@@ -104,29 +104,29 @@ Tfabout::Tfabout(QWidget* owner, TF_Update* updateWindow)
   link_->setGeometry(8, 84, 364, 20);
   link_->setCursor(Qt::PointingHandCursor);
   link_->setFocusPolicy(Qt::StrongFocus);
-  connect(link_, &TLumo_label::clicked, this, &Tfabout::OpenProductPage);
+  connect(link_, &StyledLabel::clicked, this, &AboutBox::OpenProductPage);
 
   close_ = MakeButton(this, "Lumo_grbutton1", "&Close", QRect(8, 106, 85, 24));
-  connect(close_, &TLumo_grbutton::clicked, this, &QDialog::accept);
+  connect(close_, &GradientButton::clicked, this, &QDialog::accept);
   checkForUpdate_ =
       MakeButton(this, "Lumo_grbutton2", "Check for &Update", QRect(233, 106, 139, 24));
-  connect(checkForUpdate_, &TLumo_grbutton::clicked, this, &Tfabout::CheckForUpdate);
+  connect(checkForUpdate_, &GradientButton::clicked, this, &AboutBox::CheckForUpdate);
 }
 
-void Tfabout::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
   VersionRecord version;
   GetFileVersion(version);
   revision_->setCaption(QString::fromStdString(RevisionText(version)));
   QDialog::showEvent(event);
 }
 
-void Tfabout::OpenProductPage() {
+void AboutBox::OpenProductPage() {
   const bool opened =
       desktop_.openUrl && desktop_.openUrl(QUrl(QString::fromUtf8(build::kProductUrl)));
   if (!opened) ShowBox(this, BoxKind::Error, QString::fromUtf8(kFailedToOpenBrowser));
 }
 
-void Tfabout::CheckForUpdate() {
+void AboutBox::CheckForUpdate() {
   if (updateWindow_ != nullptr) updateWindow_->ShowModal();
 }
 

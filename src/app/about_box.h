@@ -1,5 +1,5 @@
 #pragma once
-// Tfabout: the about box. The logo, the revision ("Rev. x.y.z (build n)", read each time the
+// AboutBox: the about box. The logo, the revision ("Rev. x.y.z (build n)", read each time the
 // box is shown), a link label opening the product's web page, "Close" and "Check for Update"
 // (the update window, modal; its becoming active starts a check).
 
@@ -10,26 +10,26 @@
 class QLabel;
 
 namespace vw::controls {
-class TLumo_grbutton;
-class TLumo_label;
+class GradientButton;
+class StyledLabel;
 }  // namespace vw::controls
 
 namespace vw::app {
 
-class TF_Update;
+class UpdateWindow;
 
 inline constexpr const char* kAboutCaption = "About VWK";
 inline constexpr const char* kFailedToOpenBrowser = "Failed to open browser.";
 inline constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.svg";
 
-class Tfabout : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
   // The about box is made before the update window; hand that in with SetUpdateWindow.
-  explicit Tfabout(QWidget* owner = nullptr, TF_Update* updateWindow = nullptr);
+  explicit AboutBox(QWidget* owner = nullptr, UpdateWindow* updateWindow = nullptr);
 
-  void SetUpdateWindow(TF_Update* updateWindow) { updateWindow_ = updateWindow; }
+  void SetUpdateWindow(UpdateWindow* updateWindow) { updateWindow_ = updateWindow; }
   void SetDesktopActions(DesktopActions actions) { desktop_ = std::move(actions); }
   int ShowModal() { return exec(); }
 
@@ -41,11 +41,11 @@ class Tfabout : public QDialog {
   void CheckForUpdate();
 
   QLabel* logo_ = nullptr;
-  controls::TLumo_label* revision_ = nullptr;
-  controls::TLumo_label* link_ = nullptr;
-  controls::TLumo_grbutton* close_ = nullptr;
-  controls::TLumo_grbutton* checkForUpdate_ = nullptr;
-  TF_Update* updateWindow_ = nullptr;
+  controls::StyledLabel* revision_ = nullptr;
+  controls::StyledLabel* link_ = nullptr;
+  controls::GradientButton* close_ = nullptr;
+  controls::GradientButton* checkForUpdate_ = nullptr;
+  UpdateWindow* updateWindow_ = nullptr;
   DesktopActions desktop_ = DesktopActions::Real();
 };
 

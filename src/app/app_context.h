@@ -36,7 +36,7 @@ class QWidget;
 
 namespace vw::app {
 
-class TfVaultwick;
+class MainWindow;
 
 // Who started a run; the failure notice is given only for the scheduler's runs.
 enum class RunOrigin { BackupButton, Scheduler, SelectBackup };
@@ -64,7 +64,7 @@ class AppContext : public QObject {
 
   // The windows, in the order main() creates them; null until made (and in tests).
   struct Windows {
-    TfVaultwick* main = nullptr;
+    MainWindow* main = nullptr;
     QWidget* about = nullptr;
     QDialog* settings = nullptr;
     QWidget* update = nullptr;

@@ -5,15 +5,15 @@
 #include <QVBoxLayout>
 
 #include "app/settings_widgets.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_memo.h"
+#include "controls/gradient_button.h"
+#include "controls/log_memo.h"
 #include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ConfirmColor;
+using controls::GradientButton;
+using controls::LogMemo;
 using controls::RemoveColor;
-using controls::TLumo_grbutton;
-using controls::TLumo_memo;
 
 namespace {
 constexpr int kDesignedWidth = 584;
@@ -22,8 +22,8 @@ constexpr int kMinimumWidth = 600;
 constexpr int kMinimumHeight = 300;
 }  // namespace
 
-Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
-    : QDialog(parent), store_(store), memo_(new TLumo_memo(this)) {
+ChangesDialog::ChangesDialog(SettingsStore& store, QWidget* parent)
+    : QDialog(parent), store_(store), memo_(new LogMemo(this)) {
   setObjectName("Tf_changes");
   setWindowTitle("Change(s)");
   setModal(true);
@@ -47,11 +47,11 @@ Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
   layout->addWidget(memo_, 1);
   layout->addLayout(buttons);
 
-  connect(proceed, &TLumo_grbutton::clicked, this, [this] {
+  connect(proceed, &GradientButton::clicked, this, [this] {
     continue_ = true;
     accept();
   });
-  connect(cancel, &TLumo_grbutton::clicked, this, [this] {
+  connect(cancel, &GradientButton::clicked, this, [this] {
     continue_ = false;
     reject();
   });
@@ -66,13 +66,13 @@ Tf_changes::Tf_changes(SettingsStore& store, QWidget* parent)
   resize(kept.size());
 }
 
-Tf_changes::~Tf_changes() {
+ChangesDialog::~ChangesDialog() {
   // Written as the dialog goes; a refused write loses only its place, not worth a box while
   // the program ends.
   (void)store_.WriteChangesDialogGeometry({x(), y(), width(), height()});
 }
 
-ChangesAnswer Tf_changes::ShowChanges(const std::vector<std::string>& lines) {
+ChangesAnswer ChangesDialog::ShowChanges(const std::vector<std::string>& lines) {
   QStringList text;
   text.reserve(static_cast<qsizetype>(lines.size()));
   for (const std::string& line : lines) text.push_back(QString::fromStdString(line));
@@ -82,7 +82,7 @@ ChangesAnswer Tf_changes::ShowChanges(const std::vector<std::string>& lines) {
   return continue_ ? ChangesAnswer::Continue : ChangesAnswer::CancelBackup;
 }
 
-void Tf_changes::showEvent(QShowEvent* event) {
+void ChangesDialog::showEvent(QShowEvent* event) {
   continue_ = false;  // only "Continue" sets it
   QDialog::showEvent(event);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Tf_changes: the differences a review found before a backup, with "Continue" and "Cancel
+// ChangesDialog: the differences a review found before a backup, with "Continue" and "Cancel
 // Backup". Only "Continue" lets the backup go on; the close box counts as "Cancel Backup".
 // Its position and size live in section "changes" of the settings file.
 
@@ -11,19 +11,19 @@
 #include "settings/settings_store.h"
 
 namespace vw::controls {
-class TLumo_memo;
+class LogMemo;
 }  // namespace vw::controls
 
 namespace vw::app {
 
-class Tf_changes : public QDialog {
+class ChangesDialog : public QDialog {
   Q_OBJECT
 
  public:
   // Restores the geometry of section "changes" (not checked against the screen).
-  explicit Tf_changes(SettingsStore& store, QWidget* parent = nullptr);
+  explicit ChangesDialog(SettingsStore& store, QWidget* parent = nullptr);
   // Writes top, left, height and width of section "changes".
-  ~Tf_changes() override;
+  ~ChangesDialog() override;
 
   // Shows `lines` modally and returns the user's answer. Call on the window's thread.
   ChangesAnswer ShowChanges(const std::vector<std::string>& lines);
@@ -34,7 +34,7 @@ class Tf_changes : public QDialog {
 
  private:
   SettingsStore& store_;
-  controls::TLumo_memo* memo_;
+  controls::LogMemo* memo_;
   bool continue_ = false;
 };
 

@@ -87,7 +87,7 @@ int Main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
 
   SingleInstanceLock instance("VaultwickInstance");
-  if (instance.Check()) return AskRunningCopyAndEnd(argc, argv);
+  if (instance.HeldByAnother()) return AskRunningCopyAndEnd(argc, argv);
   const StartOptions options = ReadStartOptions(argc, argv);
 
   QApplication application(argc, argv);
@@ -103,13 +103,13 @@ int Main(int argc, char** argv) {
 
   // From here on a termination signal waits for the event loop, which ends the program as a
   // log-off does.
-  std::unique_ptr<TfVaultwick> mainWindow;
+  std::unique_ptr<MainWindow> mainWindow;
   SessionEndSignals sessionEnd([&] {
     if (mainWindow) mainWindow->SessionEnding();
   });
 
   AppContext context(ChooseDataFolder(ExecutablePath()));
-  mainWindow = std::make_unique<TfVaultwick>(context);
+  mainWindow = std::make_unique<MainWindow>(context);
   mainWindow->SetStartMinimized(options.minimized);
   // A second start asks for the window (this copy holds the instance lock).
   ShowRequestServer showRequests;
@@ -117,12 +117,13 @@ int Main(int argc, char** argv) {
   QObject::connect(&showRequests, &ShowRequestServer::showRequested, mainWindow.get(), [&] {
     if (!mainWindow->ClosedForGood()) mainWindow->RestoreWindow();
   });
-  auto about = std::make_unique<Tfabout>(mainWindow.get());
-  auto settings = std::make_unique<Tf_settings>(context.settings, context.store, mainWindow.get());
-  auto update = std::make_unique<TF_Update>(context.dataFolder, mainWindow.get());
-  auto changes = std::make_unique<Tf_changes>(context.store, mainWindow.get());
-  std::unique_ptr<Tf_select_backup> selectBackup;
-  selectBackup = std::make_unique<Tf_select_backup>(
+  auto about = std::make_unique<AboutBox>(mainWindow.get());
+  auto settings =
+      std::make_unique<SettingsWindow>(context.settings, context.store, mainWindow.get());
+  auto update = std::make_unique<UpdateWindow>(context.dataFolder, mainWindow.get());
+  auto changes = std::make_unique<ChangesDialog>(context.store, mainWindow.get());
+  std::unique_ptr<SelectBackupDialog> selectBackup;
+  selectBackup = std::make_unique<SelectBackupDialog>(
       context.settings, context.state,
       [&](const std::string& name, const std::string& source, const std::string& target) {
         // Also refused in the moments a run is active before or between its items.
@@ -136,13 +137,13 @@ int Main(int argc, char** argv) {
   selectBackup->SetRowsSource([&] { return context.BackupListSnapshot(); });
   selectBackup->SetRunActive([&] { return context.RunActive(); });
   // The Restore window reads the rows as the dialog does and restores nothing during a run.
-  auto restore = std::make_unique<Tf_restore>(context.settings, context.log, mainWindow.get());
+  auto restore = std::make_unique<RestoreWindow>(context.settings, context.log, mainWindow.get());
   restore->SetRowsSource([&] { return context.BackupListSnapshot(); });
   restore->SetRunActive([&] { return context.RunActive(); });
   selectBackup->SetShowRestore([&] { restore->ShowWindow(); });
   about->SetUpdateWindow(update.get());
   context.RefreshBackupListSnapshot();  // the settings window has loaded the list
-  QObject::connect(settings.get(), &Tf_settings::backupListEdited, &context,
+  QObject::connect(settings.get(), &SettingsWindow::backupListEdited, &context,
                    [&] { context.RefreshBackupListSnapshot(); });
 
   context.windows = {mainWindow.get(), about.get(),   settings.get(),
@@ -166,9 +167,9 @@ int Main(int argc, char** argv) {
     if (!context.RunActive()) selectBackup->UpdateContents();
   });
   QObject::connect(&context, &AppContext::runFinished, selectBackup.get(),
-                   &Tf_select_backup::UpdateContents);
+                   &SelectBackupDialog::UpdateContents);
 
-  QObject::connect(mainWindow.get(), &TfVaultwick::closedForGood, &application,
+  QObject::connect(mainWindow.get(), &MainWindow::closedForGood, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
   // Log-off or shut-down: the close request aborts a run without asking. The session
   // manager asks through Qt; a desktop without one sends SIGTERM (or SIGHUP).

@@ -14,11 +14,11 @@
 #include "app/settings_file_notice.h"
 #include "app/settings_widgets.h"
 #include "app/tray_icon.h"
-#include "controls/lumo_gradient.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_memo.h"
-#include "controls/lumo_progressbar.h"
+#include "controls/gradient_button.h"
+#include "controls/gradient_panel.h"
+#include "controls/log_memo.h"
 #include "controls/lumo_style.h"
+#include "controls/styled_progress_bar.h"
 #include "engine/backup_read_capability.h"
 #include "vaultwick/version.h"
 
@@ -29,12 +29,12 @@ using controls::ClBtnShadow;
 using controls::ClWindow;
 using controls::ClWindowFrame;
 using controls::ConfirmColor;
+using controls::GradientButton;
+using controls::GradientPanel;
 using controls::gsVertical;
+using controls::LogMemo;
 using controls::RemoveColor;
-using controls::TLumo_gradient;
-using controls::TLumo_grbutton;
-using controls::TLumo_memo;
-using controls::TLumo_progressbar;
+using controls::StyledProgressBar;
 using controls::ToQColor;
 
 namespace {
@@ -57,8 +57,8 @@ constexpr int kTimerMs = 1000;
 // The log pane holds the book's lines: 2500 kept, then the new one.
 constexpr int kLogPaneLines = static_cast<int>(kLogBookKeepLines) + 1;
 
-TLumo_grbutton* MakeHeaderButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new TLumo_grbutton(parent);
+GradientButton* MakeHeaderButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new GradientButton(parent);
   button->setObjectName(name);
   button->setCaption(caption);
   button->setColor(ClBtnFace());
@@ -67,8 +67,8 @@ TLumo_grbutton* MakeHeaderButton(QWidget* parent, const char* name, const char* 
   return button;
 }
 
-TLumo_progressbar* MakeBar(QWidget* parent, const char* name) {
-  auto* bar = new TLumo_progressbar(parent);
+StyledProgressBar* MakeBar(QWidget* parent, const char* name) {
+  auto* bar = new StyledProgressBar(parent);
   bar->setObjectName(name);
   bar->setMin(0);
   bar->setMax(100);
@@ -117,7 +117,7 @@ QString WelcomeText() {
   return lines.join(QChar('\r'));
 }
 
-TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
       // The item runs on the run worker; its outcome reaches the window when the run has
@@ -150,12 +150,12 @@ TfVaultwick::TfVaultwick(AppContext& context, QWidget* parent)
   context_.host.SetApplicationTitle(kAppTitle);
   context_.RefreshBackupListSnapshot();
 
-  connect(&context_, &AppContext::runStarted, this, &TfVaultwick::OnRunStarted);
-  connect(&context_, &AppContext::runFinished, this, &TfVaultwick::OnRunFinished);
+  connect(&context_, &AppContext::runStarted, this, &MainWindow::OnRunStarted);
+  connect(&context_, &AppContext::runFinished, this, &MainWindow::OnRunFinished);
   if (!context_.windows.main) context_.windows.main = this;
 }
 
-TfVaultwick::~TfVaultwick() {
+MainWindow::~MainWindow() {
   disconnect(&context_, nullptr, this, nullptr);
   timer_->stop();
   if (context_.RunActive()) {
@@ -167,8 +167,8 @@ TfVaultwick::~TfVaultwick() {
   if (context_.windows.main == this) context_.windows.main = nullptr;
 }
 
-void TfVaultwick::BuildControls() {
-  header_ = new TLumo_gradient(this);
+void MainWindow::BuildControls() {
+  header_ = new GradientPanel(this);
   header_->setObjectName("Lumo_gradient1");
   header_->setColorStart(ClActiveCaption());
   header_->setColorEnd(ClWindow());
@@ -190,13 +190,13 @@ void TfVaultwick::BuildControls() {
   abortButton_->hide();  // the Settings button holds the place outside a run
   pauseButton_ = MakeHeaderButton(header_, "PauseButton", "&Pause");
 
-  connect(aboutButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AboutClicked);
-  connect(backupButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::BackupClicked);
-  connect(settingsButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::SettingsClicked);
-  connect(abortButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::AbortClicked);
-  connect(pauseButton_, &TLumo_grbutton::clicked, this, &TfVaultwick::PauseClicked);
+  connect(aboutButton_, &GradientButton::clicked, this, &MainWindow::AboutClicked);
+  connect(backupButton_, &GradientButton::clicked, this, &MainWindow::BackupClicked);
+  connect(settingsButton_, &GradientButton::clicked, this, &MainWindow::SettingsClicked);
+  connect(abortButton_, &GradientButton::clicked, this, &MainWindow::AbortClicked);
+  connect(pauseButton_, &GradientButton::clicked, this, &MainWindow::PauseClicked);
 
-  logPane_ = new TLumo_memo(this);
+  logPane_ = new LogMemo(this);
   logPane_->setObjectName("Lumo_memo1");
   logPane_->setReadOnly(true);
   logPane_->setMaxLines(kLogPaneLines);
@@ -209,20 +209,20 @@ void TfVaultwick::BuildControls() {
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
   timer_->setInterval(kTimerMs);
-  connect(timer_, &QTimer::timeout, this, &TfVaultwick::Tick);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
 
   LayOut();
 }
 
-void TfVaultwick::BuildMenus() {
+void MainWindow::BuildMenus() {
   logMenu_ = new QMenu(this);
   logMenu_->setObjectName("PopupMenu2");
   connect(AddAction(logMenu_, "ClearVisibleLog1", "Clear Visible Log"), &QAction::triggered, this,
-          &TfVaultwick::ClearVisibleLogClicked);
+          &MainWindow::ClearVisibleLogClicked);
   connect(AddAction(logMenu_, "SelectBackuptoStart1", "Select Backup to Start"),
-          &QAction::triggered, this, &TfVaultwick::SelectBackupToStartClicked);
+          &QAction::triggered, this, &MainWindow::SelectBackupToStartClicked);
   connect(AddAction(logMenu_, "RestoreFiles2", "Restore files…"), &QAction::triggered, this,
-          &TfVaultwick::RestoreFilesClicked);
+          &MainWindow::RestoreFilesClicked);
   AddAction(logMenu_, "Cancel1", "Cancel");  // closes the menu
 
   logPane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -238,32 +238,32 @@ void TfVaultwick::BuildMenus() {
   trayMenu_->addSeparator()->setObjectName("N1");
   // Named apart from "Restore files…" below, which restores files and not the window.
   connect(AddAction(trayMenu_, "Restore1", "Show Vaultwick"), &QAction::triggered, this,
-          &TfVaultwick::RestoreWindow);
+          &MainWindow::RestoreWindow);
   // The schedule can be held and a backup started from the tray, without the window.
   backupNow_ = AddAction(trayMenu_, "BackupNow1", "Backup Now");
-  connect(backupNow_, &QAction::triggered, this, &TfVaultwick::TrayBackupNowClicked);
+  connect(backupNow_, &QAction::triggered, this, &MainWindow::TrayBackupNowClicked);
   pauseItem_ = AddAction(trayMenu_, "Pause1", "Pause");
-  connect(pauseItem_, &QAction::triggered, this, &TfVaultwick::TrayPauseClicked);
+  connect(pauseItem_, &QAction::triggered, this, &MainWindow::TrayPauseClicked);
   connect(AddAction(trayMenu_, "RestoreFiles1", "Restore files…"), &QAction::triggered, this,
-          &TfVaultwick::RestoreFilesClicked);
-  connect(trayMenu_, &QMenu::aboutToShow, this, &TfVaultwick::UpdateTrayMenu);
+          &MainWindow::RestoreFilesClicked);
+  connect(trayMenu_, &QMenu::aboutToShow, this, &MainWindow::UpdateTrayMenu);
   AddAction(trayMenu_, "Cancel2", "Cancel");
   trayMenu_->addSeparator()->setObjectName("N2");
   connect(AddAction(trayMenu_, "Exit1", "Exit"), &QAction::triggered, this,
-          &TfVaultwick::ExitClicked);
+          &MainWindow::ExitClicked);
 
-  tray_ = new TLumo_trayicon(this);
+  tray_ = new TrayIcon(this);
   tray_->setIcon(AppIcon());
   tray_->setHint(kAppTitle);
   tray_->setPopupMenu(trayMenu_);
-  connect(tray_, &TLumo_trayicon::clicked, this, &TfVaultwick::RestoreWindow);
+  connect(tray_, &TrayIcon::clicked, this, &MainWindow::RestoreWindow);
 }
 
-void TfVaultwick::ShowLogPaneMenu(QWidget* from, const QPoint& at) {
+void MainWindow::ShowLogPaneMenu(QWidget* from, const QPoint& at) {
   logMenu_->popup(from->mapToGlobal(at));
 }
 
-void TfVaultwick::LayOut() {
+void MainWindow::LayOut() {
   const int w = width();
   const int h = height();
   header_->setGeometry(0, 0, w, kHeaderHeight);
@@ -282,12 +282,12 @@ void TfVaultwick::LayOut() {
   status_->setGeometry(0, h - statusHeight, w, statusHeight);
 }
 
-void TfVaultwick::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOut();
 }
 
-void TfVaultwick::RestoreGeometry() {
+void MainWindow::RestoreGeometry() {
   WindowRect rect{x(), y(), width(), height()};
   if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) {
     // A first start: in the middle of the screen, where the welcome box then appears over it
@@ -302,7 +302,7 @@ void TfVaultwick::RestoreGeometry() {
   resize(kept.size());
 }
 
-void TfVaultwick::WriteGeometry() {
+void MainWindow::WriteGeometry() {
   std::optional<WindowRect> rect;
   if (!isMaximized()) rect = WindowRect{x(), y(), width(), height()};
   // Written as the program ends; a refused write loses only the window's place, not worth a
@@ -311,27 +311,27 @@ void TfVaultwick::WriteGeometry() {
       rect, context_.store.LastBackupTimeToWrite(lastBackupTime_));
 }
 
-bool TfVaultwick::Ask(const char* text) {
+bool MainWindow::Ask(const char* text) {
   return ShowBox(this, BoxKind::Confirmation, QString::fromUtf8(text));
 }
 
 // ---- Activation -------------------------------------------------------------------------
 
-bool TfVaultwick::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
-    QTimer::singleShot(0, this, &TfVaultwick::OnActivated);
+    QTimer::singleShot(0, this, &MainWindow::OnActivated);
   }
   return QWidget::event(event);
 }
 
-void TfVaultwick::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A desktop may refuse the focus to a program started at log-on; the start-up steps must
   // not wait for an activation that never comes.
-  if (firstActivation_) QTimer::singleShot(0, this, &TfVaultwick::OnActivated);
+  if (firstActivation_) QTimer::singleShot(0, this, &MainWindow::OnActivated);
 }
 
-void TfVaultwick::OnActivated() {
+void MainWindow::OnActivated() {
   if (activating_) return;  // a box below re-activates the window
   activating_ = true;
   struct Leave {
@@ -372,7 +372,7 @@ void TfVaultwick::OnActivated() {
 
 // ---- Closing ------------------------------------------------------------------------------
 
-bool TfVaultwick::ConfirmClose() {
+bool MainWindow::ConfirmClose() {
   if (shuttingDown_) {
     context_.state.RequestAbort(AbortCause::System);  // log-off: the run fails, not ended by hand
     context_.state.abort = true;
@@ -388,7 +388,7 @@ bool TfVaultwick::ConfirmClose() {
   return true;
 }
 
-void TfVaultwick::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     if (!ConfirmClose()) {
       event->ignore();
@@ -411,18 +411,18 @@ void TfVaultwick::closeEvent(QCloseEvent* event) {
   emit closedForGood();
 }
 
-void TfVaultwick::ExitClicked() {
+void MainWindow::ExitClicked() {
   close();
 }
 
-void TfVaultwick::SessionEnding() {
+void MainWindow::SessionEnding() {
   shuttingDown_ = true;
   close();
 }
 
 // ---- Commands -----------------------------------------------------------------------------
 
-void TfVaultwick::BackupClicked() {
+void MainWindow::BackupClicked() {
   if (context_.state.running || context_.RunActive()) {
     context_.log.Add(kBackupActiveLine);
     return;
@@ -435,31 +435,31 @@ void TfVaultwick::BackupClicked() {
   context_.StartBackupAll();
 }
 
-void TfVaultwick::PauseClicked() {
+void MainWindow::PauseClicked() {
   context_.state.paused = !context_.state.paused;
   UpdateTrayMenu();
 }
 
-void TfVaultwick::TrayBackupNowClicked() {
+void MainWindow::TrayBackupNowClicked() {
   // The settings window edits what a run reads; while it shows, nothing starts.
   if (SettingsWindowShowing()) return;
   BackupClicked();
 }
 
-void TfVaultwick::TrayPauseClicked() {
+void MainWindow::TrayPauseClicked() {
   PauseClicked();
 }
 
-void TfVaultwick::UpdateTrayMenu() {
+void MainWindow::UpdateTrayMenu() {
   backupNow_->setEnabled(!SettingsWindowShowing());
   pauseItem_->setText(context_.state.paused ? "Resume" : "Pause");
 }
 
-void TfVaultwick::AbortClicked() {
+void MainWindow::AbortClicked() {
   context_.state.RequestAbort(AbortCause::User);
 }
 
-void TfVaultwick::SettingsClicked() {
+void MainWindow::SettingsClicked() {
   // The button hides during a run; a click that slips in then opens nothing, since the
   // settings window edits what the run reads.
   if (context_.RunActive() || !context_.hooks.showSettings) return;
@@ -467,24 +467,24 @@ void TfVaultwick::SettingsClicked() {
   context_.RefreshBackupListSnapshot();
 }
 
-void TfVaultwick::AboutClicked() {
+void MainWindow::AboutClicked() {
   if (context_.hooks.showAbout) context_.hooks.showAbout();
 }
 
-void TfVaultwick::SelectBackupToStartClicked() {
+void MainWindow::SelectBackupToStartClicked() {
   if (context_.hooks.showSelectBackup) context_.hooks.showSelectBackup();
 }
 
-void TfVaultwick::RestoreFilesClicked() {
+void MainWindow::RestoreFilesClicked() {
   if (context_.hooks.showRestore) context_.hooks.showRestore();
 }
 
-void TfVaultwick::ClearVisibleLogClicked() {
+void MainWindow::ClearVisibleLogClicked() {
   context_.log.Clear();
   logPane_->clear();
 }
 
-void TfVaultwick::RestoreWindow() {
+void MainWindow::RestoreWindow() {
   tray_->Restore();
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
@@ -493,7 +493,7 @@ void TfVaultwick::RestoreWindow() {
   BringModalDialogsBack();
 }
 
-void TfVaultwick::BringModalDialogsBack() {
+void MainWindow::BringModalDialogsBack() {
   // A modal dialog of this window (the settings window, a box) takes every click; the desktop
   // minimized it along with the window, and left where it is it would leave the window deaf.
   const auto ownedHere = [this](const QWidget* widget) {
@@ -512,7 +512,7 @@ void TfVaultwick::BringModalDialogsBack() {
   if (top && top != this) top->activateWindow();
 }
 
-void TfVaultwick::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowTitleChange)
     context_.host.NoteCaption(windowTitle().toStdString());
@@ -531,7 +531,7 @@ void TfVaultwick::changeEvent(QEvent* event) {
 
 // ---- The tick -----------------------------------------------------------------------------
 
-void TfVaultwick::Tick() {
+void MainWindow::Tick() {
   // Between the items of a Backup-button run, and before the worker has set `running`, the
   // run is active all the same: the display stays as it is and nothing starts.
   if (context_.RunActive() && !context_.state.running) return;
@@ -554,7 +554,7 @@ void TfVaultwick::Tick() {
   if (closeWhenRunEnds_) ShowWaitingForRun();
 }
 
-void TfVaultwick::ShowWaitingForRun() {
+void MainWindow::ShowWaitingForRun() {
   std::string name = context_.state.ActiveBackupName();
   if (name.empty()) name = runName_;
   const std::string status = kWaitingForRunBefore + name + kWaitingForRunAfter;
@@ -562,7 +562,7 @@ void TfVaultwick::ShowWaitingForRun() {
   SetTrayHint(TrayHint(status));
 }
 
-void TfVaultwick::ShowFailureNotice(const std::string& notice) {
+void MainWindow::ShowFailureNotice(const std::string& notice) {
   // A message from the tray icon where the desktop shows one, whether the window is
   // minimized or not; else the status line keeps it in sight.
   if (tray_->ShowNotice(kAppTitle, QString::fromStdString(notice))) return;
@@ -571,40 +571,40 @@ void TfVaultwick::ShowFailureNotice(const std::string& notice) {
   status_->setText(QString::fromStdString(notice));
 }
 
-bool TfVaultwick::SettingsWindowShowing() const {
+bool MainWindow::SettingsWindowShowing() const {
   if (context_.hooks.settingsShowing) return context_.hooks.settingsShowing();
   return context_.windows.settings && context_.windows.settings->isVisible();
 }
 
-int TfVaultwick::OverallPosition() const {
+int MainWindow::OverallPosition() const {
   return context_.host.OverallPosition();
 }
 
-void TfVaultwick::ShowRunButtons(bool running) {
+void MainWindow::ShowRunButtons(bool running) {
   abortButton_->setVisible(running);
   settingsButton_->setVisible(!running);
   logo_->setVisible(!running);
 }
 
-void TfVaultwick::SetPauseButtonVisible(bool visible) {
+void MainWindow::SetPauseButtonVisible(bool visible) {
   pauseButton_->setVisible(visible);
 }
 
-void TfVaultwick::SetPauseButtonColour(Rgb endColour) {
+void MainWindow::SetPauseButtonColour(Rgb endColour) {
   pauseButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetAbortButtonColour(Rgb endColour) {
+void MainWindow::SetAbortButtonColour(Rgb endColour) {
   abortButton_->setGradientEnd(ToQColor(endColour));
 }
 
-void TfVaultwick::SetStatusColour(Rgb colour) {
+void MainWindow::SetStatusColour(Rgb colour) {
   QPalette look = status_->palette();
   look.setColor(QPalette::WindowText, ToQColor(colour));
   status_->setPalette(look);
 }
 
-void TfVaultwick::SetTrayHint(const std::string& hint) {
+void MainWindow::SetTrayHint(const std::string& hint) {
   if (!context_.state.running) {
     tray_->setHint(QString::fromStdString(hint));
     return;
@@ -617,29 +617,29 @@ void TfVaultwick::SetTrayHint(const std::string& hint) {
 
 // ---- What the run reports -----------------------------------------------------------------
 
-void TfVaultwick::ShowBar(ProgressBar which, const BarState& state) {
-  TLumo_progressbar* bar = which == ProgressBar::Overall ? overallBar_ : fileBar_;
+void MainWindow::ShowBar(ProgressBar which, const BarState& state) {
+  StyledProgressBar* bar = which == ProgressBar::Overall ? overallBar_ : fileBar_;
   bar->setPosition(state.position);
   bar->setCaption(QString::fromStdString(state.caption));
   bar->setVisible(state.visible);
 }
 
-void TfVaultwick::ShowCaption(const std::string& caption) {
+void MainWindow::ShowCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void TfVaultwick::ShowApplicationTitle(const std::string& title) {
+void MainWindow::ShowApplicationTitle(const std::string& title) {
   // The window's title is the desktop's task entry already; the title is kept for the tray.
   applicationTitle_ = QString::fromStdString(title);
 }
 
-void TfVaultwick::ShowStatusText(const std::string& text) {
+void MainWindow::ShowStatusText(const std::string& text) {
   statusText_ = text;
   const std::string shown = statusNotice_.empty() ? text : statusNotice_ + " " + text;
   status_->setText(QString::fromStdString(shown));
 }
 
-void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
+void MainWindow::AppendLogLines(const std::vector<std::string>& lines) {
   QStringList text;
   text.reserve(static_cast<qsizetype>(lines.size()));
   for (const std::string& line : lines) text.push_back(QString::fromStdString(line));
@@ -647,7 +647,7 @@ void TfVaultwick::AppendLogLines(const std::vector<std::string>& lines) {
   logPane_->ScrollToBottom();
 }
 
-void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
+void MainWindow::OnRunStarted(RunOrigin origin, const QString& backupname) {
   runName_ = backupname.toStdString();
   filesProgress_.Reset();
   scheduledRun_ = origin == RunOrigin::Scheduler;
@@ -657,7 +657,7 @@ void TfVaultwick::OnRunStarted(RunOrigin origin, const QString& backupname) {
   }
 }
 
-void TfVaultwick::OnRunFinished() {
+void MainWindow::OnRunFinished() {
   // Whoever started them, the items tell the schedule how their runs ended: a failed item
   // would otherwise be due again at once (its stamp went back) and fail every second.
   for (const AppContext::ItemRun& item : context_.LastRunItems())

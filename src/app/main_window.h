@@ -1,5 +1,5 @@
 #pragma once
-// TfVaultwick: the main window. A header band with the logo, the two progress bars and the
+// MainWindow: the main window. A header band with the logo, the two progress bars and the
 // About, Backup, Settings/Abort and Pause buttons; the log pane below; the status line along
 // the bottom; the scheduler's once-a-second timer (Timer1); the tray icon (its hint with the
 // run's progress) and the two menus. Backups run on a worker thread (AppContext); the window only
@@ -22,15 +22,15 @@ class QMenu;
 class QTimer;
 
 namespace vw::controls {
-class TLumo_gradient;
-class TLumo_grbutton;
-class TLumo_memo;
-class TLumo_progressbar;
+class GradientPanel;
+class GradientButton;
+class LogMemo;
+class StyledProgressBar;
 }  // namespace vw::controls
 
 namespace vw::app {
 
-class TLumo_trayicon;
+class TrayIcon;
 
 inline constexpr const char* kAppTitle = "Vaultwick";
 inline constexpr const char* kCloseQuestion = "Are you sure to close Vaultwick?";
@@ -49,14 +49,14 @@ inline constexpr const char* kWaitingForSettings =
 // The welcome box on a first start (lines joined by "\r").
 QString WelcomeText();
 
-class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
+class MainWindow : public QWidget, public GuiHostView, public SchedulerView {
   Q_OBJECT
 
  public:
   // The data folder and the settings file are the context's; the geometry is restored here.
-  explicit TfVaultwick(AppContext& context, QWidget* parent = nullptr);
+  explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
   // Writes the geometry (unless maximized) and lastbackuptime.
-  ~TfVaultwick() override;
+  ~MainWindow() override;
 
   // Handlers, public for the tray, the menus and tests.
   // Each activation: the welcome box on a first start; the first one also runs the start-up
@@ -92,7 +92,7 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   // The close request was granted and no run holds the program: it may end now.
   bool ClosedForGood() const { return closedForGood_; }
   QString ApplicationTitle() const { return applicationTitle_; }
-  TLumo_trayicon& TrayIcon() { return *tray_; }
+  TrayIcon& Tray() { return *tray_; }
 
   // GuiHostView
   QWidget* BoxParent() override { return this; }
@@ -162,23 +162,23 @@ class TfVaultwick : public QWidget, public GuiHostView, public SchedulerView {
   std::string statusText_;  // the status as last set, without the notice
   FilesProgress filesProgress_;
 
-  controls::TLumo_gradient* header_ = nullptr;  // Lumo_gradient1
-  QLabel* logo_ = nullptr;                      // Image1
-  controls::TLumo_progressbar* overallBar_ = nullptr;
-  controls::TLumo_progressbar* fileBar_ = nullptr;
-  controls::TLumo_grbutton* aboutButton_ = nullptr;
-  controls::TLumo_grbutton* backupButton_ = nullptr;
-  controls::TLumo_grbutton* settingsButton_ = nullptr;
-  controls::TLumo_grbutton* abortButton_ = nullptr;
-  controls::TLumo_grbutton* pauseButton_ = nullptr;
-  controls::TLumo_memo* logPane_ = nullptr;  // Lumo_memo1
-  QLabel* status_ = nullptr;                 // Label2
-  QTimer* timer_ = nullptr;                  // Timer1
-  QMenu* trayMenu_ = nullptr;                // PopupMenu1
-  QAction* backupNow_ = nullptr;             // BackupNow1
-  QAction* pauseItem_ = nullptr;             // Pause1
-  QMenu* logMenu_ = nullptr;                 // PopupMenu2
-  TLumo_trayicon* tray_ = nullptr;
+  controls::GradientPanel* header_ = nullptr;  // Lumo_gradient1
+  QLabel* logo_ = nullptr;                     // Image1
+  controls::StyledProgressBar* overallBar_ = nullptr;
+  controls::StyledProgressBar* fileBar_ = nullptr;
+  controls::GradientButton* aboutButton_ = nullptr;
+  controls::GradientButton* backupButton_ = nullptr;
+  controls::GradientButton* settingsButton_ = nullptr;
+  controls::GradientButton* abortButton_ = nullptr;
+  controls::GradientButton* pauseButton_ = nullptr;
+  controls::LogMemo* logPane_ = nullptr;  // Lumo_memo1
+  QLabel* status_ = nullptr;              // Label2
+  QTimer* timer_ = nullptr;               // Timer1
+  QMenu* trayMenu_ = nullptr;             // PopupMenu1
+  QAction* backupNow_ = nullptr;          // BackupNow1
+  QAction* pauseItem_ = nullptr;          // Pause1
+  QMenu* logMenu_ = nullptr;              // PopupMenu2
+  TrayIcon* tray_ = nullptr;
 };
 
 }  // namespace vw::app

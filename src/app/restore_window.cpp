@@ -13,9 +13,9 @@
 #include "app/message_boxes.h"
 #include "app/settings_widgets.h"
 #include "app/version_tree.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_progressbar.h"
+#include "controls/gradient_button.h"
 #include "controls/lumo_style.h"
+#include "controls/styled_progress_bar.h"
 #include "engine/long_path.h"
 #include "engine/versions/version_browse.h"
 #include "settings/backup_item.h"
@@ -23,9 +23,9 @@
 
 namespace vw::app {
 using controls::ConfirmColor;
+using controls::GradientButton;
 using controls::RemoveColor;
-using controls::TLumo_grbutton;
-using controls::TLumo_progressbar;
+using controls::StyledProgressBar;
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string ReplaceQuestion(int existing) {
          ". Replace them?";
 }
 
-Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
+RestoreWindow::RestoreWindow(const Settings& settings, LogBook& log, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       log_(log),
@@ -77,7 +77,7 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   folder_->setObjectName("FolderEdit");
   browse_ = MakeButton(this, "BrowseButton", "Bro&wse…");
 
-  bar_ = new TLumo_progressbar(this);
+  bar_ = new StyledProgressBar(this);
   bar_->setObjectName("RestoreProgress");
   bar_->setMin(0);
   bar_->setMax(100);
@@ -126,41 +126,41 @@ Tf_restore::Tf_restore(const Settings& settings, LogBook& log, QWidget* parent)
   layout->addWidget(status_);
   layout->addLayout(buttons);
 
-  connect(items_, &QComboBox::currentIndexChanged, this, &Tf_restore::ItemChosen);
-  connect(versions_, &QComboBox::currentIndexChanged, this, &Tf_restore::VersionChosen);
-  connect(browse_, &TLumo_grbutton::clicked, this, &Tf_restore::BrowseClicked);
+  connect(items_, &QComboBox::currentIndexChanged, this, &RestoreWindow::ItemChosen);
+  connect(versions_, &QComboBox::currentIndexChanged, this, &RestoreWindow::VersionChosen);
+  connect(browse_, &GradientButton::clicked, this, &RestoreWindow::BrowseClicked);
   connect(folder_, &QLineEdit::textEdited, this, [this] { toFolder_->setChecked(true); });
-  connect(restore_, &TLumo_grbutton::clicked, this, &Tf_restore::RestoreClicked);
-  connect(stop_, &TLumo_grbutton::clicked, this, &Tf_restore::StopClicked);
-  connect(close_, &TLumo_grbutton::clicked, this, &QDialog::close);
-  connect(&worker_, &RunWorker::finished, this, &Tf_restore::RestoreEnded);
+  connect(restore_, &GradientButton::clicked, this, &RestoreWindow::RestoreClicked);
+  connect(stop_, &GradientButton::clicked, this, &RestoreWindow::StopClicked);
+  connect(close_, &GradientButton::clicked, this, &QDialog::close);
+  connect(&worker_, &RunWorker::finished, this, &RestoreWindow::RestoreEnded);
   SetWorking(false);
 }
 
-Tf_restore::~Tf_restore() {
+RestoreWindow::~RestoreWindow() {
   jobState_.abort = true;
 }
 
-void Tf_restore::SetSeams(Seams seams) {
+void RestoreWindow::SetSeams(Seams seams) {
   if (seams.browseForFolder) seams_.browseForFolder = std::move(seams.browseForFolder);
 }
 
-void Tf_restore::SetRowsSource(std::function<std::vector<BackupItem>()> source) {
+void RestoreWindow::SetRowsSource(std::function<std::vector<BackupItem>()> source) {
   if (source) rowsSource_ = std::move(source);
 }
 
-void Tf_restore::SetRunActive(std::function<bool()> active) {
+void RestoreWindow::SetRunActive(std::function<bool()> active) {
   if (active) runActive_ = std::move(active);
 }
 
-void Tf_restore::ShowWindow() {
+void RestoreWindow::ShowWindow() {
   if (!isVisible()) UpdateItems();
   show();
   raise();
   activateWindow();
 }
 
-void Tf_restore::UpdateItems() {
+void RestoreWindow::UpdateItems() {
   const QString chosen = items_->currentText();
   rows_ = rowsSource_();
   const QSignalBlocker quiet(items_);
@@ -172,7 +172,7 @@ void Tf_restore::UpdateItems() {
   ItemChosen(items_->currentIndex());
 }
 
-void Tf_restore::ItemChosen(int index) {
+void RestoreWindow::ItemChosen(int index) {
   placeKnown_ = false;
   tree_->Clear();
   {
@@ -200,18 +200,18 @@ void Tf_restore::ItemChosen(int index) {
   VersionChosen(0);
 }
 
-void Tf_restore::VersionChosen(int) {
+void RestoreWindow::VersionChosen(int) {
   if (!placeKnown_) return;
   status_->clear();
   if (const Status shown = tree_->ShowVersion(VersionTreeRoot(place_, Stamp())); !shown.ok())
     status_->setText(Text("Cannot read " + shown.error()));
 }
 
-std::string Tf_restore::Stamp() const {
+std::string RestoreWindow::Stamp() const {
   return versions_->currentData().toString().toStdString();
 }
 
-void Tf_restore::BrowseClicked() {
+void RestoreWindow::BrowseClicked() {
   const QString start = folder_->text().isEmpty() ? Text(source_) : folder_->text();
   const QString chosen = seams_.browseForFolder(this, kChooseRestoreFolder, start);
   if (chosen.isEmpty()) return;
@@ -219,7 +219,7 @@ void Tf_restore::BrowseClicked() {
   toFolder_->setChecked(true);
 }
 
-void Tf_restore::RestoreClicked() {
+void RestoreWindow::RestoreClicked() {
   if (Busy()) return;
   const std::vector<std::string> paths = OutermostPaths(tree_->SelectedPaths());
   if (!placeKnown_ || paths.empty()) {
@@ -256,7 +256,7 @@ void Tf_restore::RestoreClicked() {
   StartRestore(paths, false);
 }
 
-void Tf_restore::StartRestore(const std::vector<std::string>& paths, bool replace) {
+void RestoreWindow::StartRestore(const std::vector<std::string>& paths, bool replace) {
   // The worker reads its own copy: the live settings may change while it runs.
   jobSettings_ = settings_;
   jobState_.abort = false;
@@ -274,11 +274,11 @@ void Tf_restore::StartRestore(const std::vector<std::string>& paths, bool replac
   });
 }
 
-void Tf_restore::StopClicked() {
+void RestoreWindow::StopClicked() {
   jobState_.abort = true;
 }
 
-void Tf_restore::RestoreEnded() {
+void RestoreWindow::RestoreEnded() {
   SetWorking(false);
   if (!outcome_.ok()) {
     if (isVisible()) ShowFailure(outcome_.error());
@@ -304,12 +304,12 @@ void Tf_restore::RestoreEnded() {
 }
 
 // The log file could not be written: the restore stopped.
-void Tf_restore::ShowFailure(const std::string& error) {
+void RestoreWindow::ShowFailure(const std::string& error) {
   status_->setText(Text(error));
   ShowBox(this, BoxKind::Error, Text(error));
 }
 
-void Tf_restore::ShowSummary() {
+void RestoreWindow::ShowSummary() {
   std::string text = (total_.interrupted ? "Restore stopped: " : "Restore ready: ") +
                      std::to_string(total_.restored) + " of " + FilesText(total_.selected) +
                      " restored.";
@@ -322,7 +322,7 @@ void Tf_restore::ShowSummary() {
   ShowBox(this, clean ? BoxKind::Information : BoxKind::Warning, Text(text));
 }
 
-void Tf_restore::SetWorking(bool working) {
+void RestoreWindow::SetWorking(bool working) {
   restore_->setEnabled(!working);
   stop_->setEnabled(working);
   items_->setEnabled(!working);
@@ -330,7 +330,7 @@ void Tf_restore::SetWorking(bool working) {
   bar_->setVisible(working);
 }
 
-void Tf_restore::closeEvent(QCloseEvent* event) {
+void RestoreWindow::closeEvent(QCloseEvent* event) {
   // Closing stops a restore: the file being written is left out, never half-written.
   if (Busy()) jobState_.abort = true;
   QDialog::closeEvent(event);

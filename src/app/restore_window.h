@@ -1,5 +1,5 @@
 #pragma once
-// Tf_restore, the "Restore…" window: pick a backup item, browse its mirror or a version a run
+// RestoreWindow, the "Restore…" window: pick a backup item, browse its mirror or a version a run
 // kept as a tree, select files and folders, and restore them to where they came from or into
 // another folder. The restore runs on a worker thread with a progress bar and ends with a
 // summary box; existing files are replaced only when the user says Yes. Not modal.
@@ -25,8 +25,8 @@ class QLineEdit;
 class QRadioButton;
 
 namespace vw::controls {
-class TLumo_grbutton;
-class TLumo_progressbar;
+class GradientButton;
+class StyledProgressBar;
 }  // namespace vw::controls
 
 namespace vw::app {
@@ -41,7 +41,7 @@ inline constexpr const char* kChooseRestoreFolder = "Choose the folder to restor
 // "N files already exist. Replace them?" ("1 file already exists. …" for one).
 std::string ReplaceQuestion(int existing);
 
-class Tf_restore : public QDialog {
+class RestoreWindow : public QDialog {
   Q_OBJECT
 
  public:
@@ -52,9 +52,9 @@ class Tf_restore : public QDialog {
   };
 
   // `settings` and `log` must outlive the window; the log book gets the restore's lines.
-  Tf_restore(const Settings& settings, LogBook& log, QWidget* parent = nullptr);
+  RestoreWindow(const Settings& settings, LogBook& log, QWidget* parent = nullptr);
   // Stops a restore still going and waits for it.
-  ~Tf_restore() override;
+  ~RestoreWindow() override;
 
   void SetSeams(Seams seams);
   // Where the items are copied from (default: the settings' backup list) and what tells that
@@ -106,11 +106,11 @@ class Tf_restore : public QDialog {
   QRadioButton* toOriginal_;
   QRadioButton* toFolder_;
   QLineEdit* folder_;
-  controls::TLumo_grbutton* browse_;
-  controls::TLumo_grbutton* restore_;
-  controls::TLumo_grbutton* stop_;
-  controls::TLumo_grbutton* close_;
-  controls::TLumo_progressbar* bar_;
+  controls::GradientButton* browse_;
+  controls::GradientButton* restore_;
+  controls::GradientButton* stop_;
+  controls::GradientButton* close_;
+  controls::StyledProgressBar* bar_;
   QLabel* status_;
 
   // The restore on the worker: what it reads and where it reports.

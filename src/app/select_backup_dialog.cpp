@@ -7,16 +7,16 @@
 #include "app/message_boxes.h"
 #include "app/settings_backup_list_view.h"
 #include "app/settings_widgets.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_listbox.h"
+#include "controls/column_list_box.h"
+#include "controls/gradient_button.h"
 #include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ConfirmColor;
-using controls::TLumo_grbutton;
+using controls::GradientButton;
 
-Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& state,
-                                   StartBackup start, SettingsStore* store, QWidget* parent)
+SelectBackupDialog::SelectBackupDialog(const Settings& settings, const RunState& state,
+                                       StartBackup start, SettingsStore* store, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       state_(state),
@@ -45,11 +45,11 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   layout->addWidget(view_, 1);
   layout->addLayout(buttons);
 
-  connect(startButton, &TLumo_grbutton::clicked, this, &Tf_select_backup::StartSelectedClicked);
-  connect(restore, &TLumo_grbutton::clicked, this, [this] {
+  connect(startButton, &GradientButton::clicked, this, &SelectBackupDialog::StartSelectedClicked);
+  connect(restore, &GradientButton::clicked, this, [this] {
     if (showRestore_) showRestore_();
   });
-  connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);
+  connect(cancel, &GradientButton::clicked, this, &QDialog::reject);
 
   if (store_) {
     // A run may save on a worker thread: the rows are copied there, right after it wrote
@@ -66,34 +66,34 @@ Tf_select_backup::Tf_select_backup(const Settings& settings, const RunState& sta
   }
 }
 
-Tf_select_backup::~Tf_select_backup() {
+SelectBackupDialog::~SelectBackupDialog() {
   if (store_) store_->SetBackupTimesSavedHook(nullptr);
 }
 
-void Tf_select_backup::SetRowsSource(std::function<std::vector<BackupItem>()> source) {
+void SelectBackupDialog::SetRowsSource(std::function<std::vector<BackupItem>()> source) {
   if (source) rowsSource_ = std::move(source);
 }
 
-void Tf_select_backup::SetRunActive(std::function<bool()> active) {
+void SelectBackupDialog::SetRunActive(std::function<bool()> active) {
   if (active) runActive_ = std::move(active);
 }
 
-void Tf_select_backup::ShowDialog() {
+void SelectBackupDialog::ShowDialog() {
   show();
   raise();
   activateWindow();
 }
 
-void Tf_select_backup::UpdateContents() {
+void SelectBackupDialog::UpdateContents() {
   ShowRows(rowsSource_());
 }
 
-void Tf_select_backup::ShowRows(std::vector<BackupItem> rows) {
+void SelectBackupDialog::ShowRows(std::vector<BackupItem> rows) {
   rows_ = std::move(rows);
   view_->SetRows(rows_, -1);
 }
 
-void Tf_select_backup::showEvent(QShowEvent* event) {
+void SelectBackupDialog::showEvent(QShowEvent* event) {
   // Opened with the first item chosen and the list in focus, Enter starts it at once.
   rows_ = rowsSource_();
   view_->SetRows(rows_, rows_.empty() ? -1 : 0);
@@ -106,7 +106,7 @@ void Tf_select_backup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void Tf_select_backup::keyPressEvent(QKeyEvent* event) {
+void SelectBackupDialog::keyPressEvent(QKeyEvent* event) {
   // Enter that no button took (the list leaves it): "Start Selected". The buttons press
   // themselves on Enter.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -117,7 +117,7 @@ void Tf_select_backup::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void Tf_select_backup::StartSelectedClicked() {
+void SelectBackupDialog::StartSelectedClicked() {
   const int row = view_->SelectedRow();
   if (row < 0) {
     ShowBox(this, BoxKind::Error, kNothingSelected);

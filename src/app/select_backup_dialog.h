@@ -1,5 +1,5 @@
 #pragma once
-// Tf_select_backup: lists a copy of the backup items and starts the one the user picks at
+// SelectBackupDialog: lists a copy of the backup items and starts the one the user picks at
 // once, whatever its type and schedule. Not modal; kept above the main window (its parent).
 
 #include <QDialog>
@@ -19,7 +19,7 @@ inline constexpr const char* kNothingSelected = "Nothing selected.";
 inline constexpr const char* kAlreadyRunning =
     "Cannot start new backup while it's already running.";
 
-class Tf_select_backup : public QDialog {
+class SelectBackupDialog : public QDialog {
   Q_OBJECT
 
  public:
@@ -29,9 +29,9 @@ class Tf_select_backup : public QDialog {
 
   // With `store`, each SaveBackupTimes refreshes the rows while the dialog shows (the store's
   // hook is taken, and released by the destructor). The arguments must outlive the dialog.
-  Tf_select_backup(const Settings& settings, const RunState& state, StartBackup start,
-                   SettingsStore* store, QWidget* parent = nullptr);
-  ~Tf_select_backup() override;
+  SelectBackupDialog(const Settings& settings, const RunState& state, StartBackup start,
+                     SettingsStore* store, QWidget* parent = nullptr);
+  ~SelectBackupDialog() override;
 
   // Where the rows are copied from (default: the settings' backup list) and what tells that a
   // run is active (default: the run state's `running`). A program that runs backups on a

@@ -7,17 +7,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "controls/lumo_listbox.h"
+#include "controls/column_list_box.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 
 namespace vw::app {
-using controls::TLumo_listbox;
+using controls::ColumnListBox;
 
 BackupListView::BackupListView(QWidget* parent)
     : QWidget(parent),
       header_(new QHeaderView(Qt::Horizontal, this)),
-      list_(new TLumo_listbox(this)) {
+      list_(new ColumnListBox(this)) {
   auto* titles = new QStandardItemModel(0, static_cast<int>(kDesignedSectionWidths.size()), this);
   for (int n = 0; n < titles->columnCount(); ++n)
     titles->setHeaderData(n, Qt::Horizontal, QString::fromUtf8(kBackupColumnHeaders[n]));

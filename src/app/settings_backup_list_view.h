@@ -16,7 +16,7 @@
 class QHeaderView;
 
 namespace vw::controls {
-class TLumo_listbox;
+class ColumnListBox;
 }  // namespace vw::controls
 
 namespace vw::app {
@@ -30,7 +30,7 @@ class BackupListView : public QWidget {
   explicit BackupListView(QWidget* parent = nullptr);
 
   QHeaderView* header() const { return header_; }
-  controls::TLumo_listbox* list() const { return list_; }
+  controls::ColumnListBox* list() const { return list_; }
 
   std::array<int, 5> SectionWidths() const;
   void SetSectionWidths(const std::array<int, 5>& widths);
@@ -53,7 +53,7 @@ class BackupListView : public QWidget {
 
  private:
   QHeaderView* header_;
-  controls::TLumo_listbox* list_;
+  controls::ColumnListBox* list_;
   bool syncing_ = false;
 };
 

@@ -7,20 +7,20 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "controls/lumo_gradient.h"
-#include "controls/lumo_grbutton.h"
+#include "controls/gradient_button.h"
+#include "controls/gradient_panel.h"
 #include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ClActiveCaption;
 using controls::ClWindow;
+using controls::GradientButton;
+using controls::GradientPanel;
 using controls::gsHorizontal;
-using controls::TLumo_gradient;
-using controls::TLumo_grbutton;
 
-TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+GradientButton* MakeButton(QWidget* parent, const char* name, const char* caption,
                            std::optional<QColor> face) {
-  auto* button = new TLumo_grbutton(parent);
+  auto* button = new GradientButton(parent);
   button->setObjectName(QString::fromUtf8(name));
   button->setCaption(QString::fromUtf8(caption));
   if (face) button->setColor(*face);
@@ -29,8 +29,8 @@ TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* captio
   return button;
 }
 
-TLumo_gradient* MakeFootStrip(QWidget* parent) {
-  auto* strip = new TLumo_gradient(parent);
+GradientPanel* MakeFootStrip(QWidget* parent) {
+  auto* strip = new GradientPanel(parent);
   strip->setGradientStyle(gsHorizontal);
   strip->setColorStart(ClWindow());
   strip->setColorEnd(ClActiveCaption());

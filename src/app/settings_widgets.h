@@ -14,17 +14,17 @@
 class QWidget;
 
 namespace vw::controls {
-class TLumo_gradient;
-class TLumo_grbutton;
+class GradientPanel;
+class GradientButton;
 }  // namespace vw::controls
 
 namespace vw::app {
 
 // A button of at least 75 by 22 pixels; `face` replaces the default face colour.
-controls::TLumo_grbutton* MakeButton(QWidget* parent, const char* name, const char* caption,
+controls::GradientButton* MakeButton(QWidget* parent, const char* name, const char* caption,
                                      std::optional<QColor> face = std::nullopt);
 // The 17-pixel strip at the bottom of a page: window colour to active-caption colour.
-controls::TLumo_gradient* MakeFootStrip(QWidget* parent);
+controls::GradientPanel* MakeFootStrip(QWidget* parent);
 void UseWhiteBackground(QWidget* widget);
 // The keyboard's Tab order runs through `widgets` in this order.
 void SetTabOrder(std::initializer_list<QWidget*> widgets);

@@ -20,13 +20,13 @@
 #include "app/message_boxes.h"
 #include "app/settings_backup_list_view.h"
 #include "app/settings_widgets.h"
-#include "controls/lumo_checkbox.h"
-#include "controls/lumo_edit.h"
-#include "controls/lumo_gradient.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_listbox.h"
-#include "controls/lumo_memo.h"
+#include "controls/column_list_box.h"
+#include "controls/gradient_button.h"
+#include "controls/gradient_panel.h"
+#include "controls/log_memo.h"
 #include "controls/lumo_style.h"
+#include "controls/styled_check_box.h"
+#include "controls/styled_edit.h"
 #include "desktop/autostart.h"
 #include "logbook/log_book.h"
 #include "settings/backup_items.h"
@@ -36,14 +36,14 @@
 
 namespace vw::app {
 using controls::ClLime;
+using controls::ColumnListBox;
 using controls::ConfirmColor;
+using controls::GradientButton;
+using controls::LogMemo;
 using controls::mNumEdit;
 using controls::RemoveColor;
-using controls::TLumo_checkbox;
-using controls::TLumo_edit;
-using controls::TLumo_grbutton;
-using controls::TLumo_listbox;
-using controls::TLumo_memo;
+using controls::StyledCheckBox;
+using controls::StyledEdit;
 
 namespace {
 
@@ -77,8 +77,8 @@ QLineEdit* MakeField(QWidget* parent, const char* name) {
   return field;
 }
 
-TLumo_edit* MakeNumberField(QWidget* parent, const char* name) {
-  auto* field = new TLumo_edit(parent);
+StyledEdit* MakeNumberField(QWidget* parent, const char* name) {
+  auto* field = new StyledEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
   field->setMode(mNumEdit);
   field->setColorIn(ClLime());
@@ -128,8 +128,8 @@ std::string DefaultProgramFile() {
 
 }  // namespace
 
-Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent, bool load,
-                         SystemSettingHooks system)
+SettingsWindow::SettingsWindow(Settings& settings, SettingsStore& store, QWidget* parent, bool load,
+                               SystemSettingHooks system)
     : QDialog(parent), settings_(settings), store_(store), system_(std::move(system)) {
   seams_ = {DefaultBrowse, DefaultOpenFolder, DefaultProgramFile};
   setObjectName("Tf_settings");
@@ -160,20 +160,20 @@ Tf_settings::Tf_settings(Settings& settings, SettingsStore& store, QWidget* pare
     ShowLiveSettings();
 }
 
-Tf_settings::~Tf_settings() {
+SettingsWindow::~SettingsWindow() {
   // Written as the window goes; a refused write loses only its place and column widths, not
   // worth a box while the program ends.
   (void)store_.WriteSettingsWindowGeometry(
       {{x(), y(), width(), height()}, itemList_->SectionWidths()});
 }
 
-void Tf_settings::SetSeams(Seams seams) {
+void SettingsWindow::SetSeams(Seams seams) {
   if (seams.browseForFolder) seams_.browseForFolder = std::move(seams.browseForFolder);
   if (seams.openFolder) seams_.openFolder = std::move(seams.openFolder);
   if (seams.programFile) seams_.programFile = std::move(seams.programFile);
 }
 
-QWidget* Tf_settings::BuildGeneralTab() {
+QWidget* SettingsWindow::BuildGeneralTab() {
   QWidget* page = MakePage("TabSheet1");
   QVBoxLayout* content = PageLayout(page);
 
@@ -193,7 +193,7 @@ QWidget* Tf_settings::BuildGeneralTab() {
   intervalField_->setText(kDefaultInterval);
   intervalField_->setFixedWidth(90);
   // Part of the item being edited, like the fields above: not a live setting of its own.
-  targetArrivalCheck_ = new TLumo_checkbox(page);
+  targetArrivalCheck_ = new StyledCheckBox(page);
   targetArrivalCheck_->setObjectName("CheckboxTargetArrives");
   targetArrivalCheck_->setCaption("Start when the target folder becomes available");
 
@@ -226,15 +226,15 @@ QWidget* Tf_settings::BuildGeneralTab() {
   listRow->addLayout(buttons);
   content->addLayout(listRow, 1);
 
-  TLumo_checkbox* synchronize = AddCheck(
+  StyledCheckBox* synchronize = AddCheck(
       page, "checkbox3", "Synchronize backup with master (allow deleting files from backup)",
       &Settings::synchronize);
   content->addWidget(synchronize);
-  TLumo_checkbox* dontCreateDir = AddCheck(
+  StyledCheckBox* dontCreateDir = AddCheck(
       page, "Checkbox10", "Don't create directory from source folder name into the backup folder",
       &Settings::dontcreatedir);
   content->addWidget(dontCreateDir);
-  TLumo_checkbox* hourShift =
+  StyledCheckBox* hourShift =
       AddCheck(page, "CheckboxHourShift", "Treat time differences of exactly one hour as unchanged",
                &Settings::ignorehourshift);
   QLabel* hourShiftNote =
@@ -243,7 +243,7 @@ QWidget* Tf_settings::BuildGeneralTab() {
   content->addLayout(Row({hourShift, hourShiftNote}));
   content->addLayout(BuildVersionsRow(page));
   // At the window's smallest size the list gives up height, not the check boxes' captions.
-  for (TLumo_checkbox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})
+  for (StyledCheckBox* check : {targetArrivalCheck_, synchronize, dontCreateDir, hourShift})
     check->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   // Tab follows the layout: each Browse button right after its field.
@@ -251,21 +251,21 @@ QWidget* Tf_settings::BuildGeneralTab() {
                targetArrivalCheck_, itemList_->list(), add, modify, remove, up, down, synchronize,
                dontCreateDir, hourShift, versionDays_});
 
-  connect(browseSource, &TLumo_grbutton::clicked, this,
+  connect(browseSource, &GradientButton::clicked, this,
           [this] { Browse(sourceField_, "Select Source Folder.."); });
-  connect(browseTarget, &TLumo_grbutton::clicked, this,
+  connect(browseTarget, &GradientButton::clicked, this,
           [this] { Browse(targetField_, "Select Target Folder.."); });
-  connect(itemList_, &BackupListView::rowSelected, this, &Tf_settings::BackupItemSelected);
-  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::AddItemClicked);
-  connect(modify, &TLumo_grbutton::clicked, this, &Tf_settings::ModifyItemClicked);
-  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveItemClicked);
-  connect(up, &TLumo_grbutton::clicked, this, &Tf_settings::MoveItemUpClicked);
-  connect(down, &TLumo_grbutton::clicked, this, &Tf_settings::MoveItemDownClicked);
-  connect(dontCreateDir, &TLumo_checkbox::clicked, this, &Tf_settings::DontCreateDirClicked);
+  connect(itemList_, &BackupListView::rowSelected, this, &SettingsWindow::BackupItemSelected);
+  connect(add, &GradientButton::clicked, this, &SettingsWindow::AddItemClicked);
+  connect(modify, &GradientButton::clicked, this, &SettingsWindow::ModifyItemClicked);
+  connect(remove, &GradientButton::clicked, this, &SettingsWindow::RemoveItemClicked);
+  connect(up, &GradientButton::clicked, this, &SettingsWindow::MoveItemUpClicked);
+  connect(down, &GradientButton::clicked, this, &SettingsWindow::MoveItemDownClicked);
+  connect(dontCreateDir, &StyledCheckBox::clicked, this, &SettingsWindow::DontCreateDirClicked);
   return page;
 }
 
-QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
+QLayout* SettingsWindow::BuildVersionsRow(QWidget* page) {
   versionDays_ = new QSpinBox(page);
   versionDays_->setObjectName("SpinEditVersionDays");
   versionDays_->setRange(0, kKeepVersionsMaxDays);
@@ -278,7 +278,7 @@ QLayout* Tf_settings::BuildVersionsRow(QWidget* page) {
   return row;
 }
 
-QWidget* Tf_settings::BuildFilteringTab() {
+QWidget* SettingsWindow::BuildFilteringTab() {
   QWidget* page = MakePage("TabSheet2");
   QVBoxLayout* content = PageLayout(page);
   // The file masks on the left, the excluded folders beside them.
@@ -296,7 +296,7 @@ QWidget* Tf_settings::BuildFilteringTab() {
   auto* remove = MakeButton(page, "Lumo_grbutton28", "&remove", RemoveColor());
   files->addLayout(Row({maskField_, add, remove}));
   maskField_->setMinimumWidth(150);
-  maskList_ = new TLumo_listbox(page);
+  maskList_ = new ColumnListBox(page);
   maskList_->setObjectName("Lumo_listbox3");
   maskList_->setSelectionMode(QAbstractItemView::SingleSelection);
   files->addWidget(maskList_, 1);
@@ -308,18 +308,19 @@ QWidget* Tf_settings::BuildFilteringTab() {
   auto* removeFolder = MakeButton(page, "ButtonRemoveExcludedFolder", "r&emove", RemoveColor());
   folders->addLayout(Row({folderField_, addFolder, removeFolder}));
   folderField_->setMinimumWidth(150);
-  folderList_ = new TLumo_listbox(page);
+  folderList_ = new ColumnListBox(page);
   folderList_->setObjectName("ListExcludedFolders");
   folderList_->setSelectionMode(QAbstractItemView::SingleSelection);
   folders->addWidget(folderList_, 1);
 
-  connect(add, &TLumo_grbutton::clicked, this, &Tf_settings::AddMaskClicked);
-  connect(remove, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveMaskClicked);
+  connect(add, &GradientButton::clicked, this, &SettingsWindow::AddMaskClicked);
+  connect(remove, &GradientButton::clicked, this, &SettingsWindow::RemoveMaskClicked);
   connect(maskList_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!syncing_) MaskSelected();
   });
-  connect(addFolder, &TLumo_grbutton::clicked, this, &Tf_settings::AddExcludedFolderClicked);
-  connect(removeFolder, &TLumo_grbutton::clicked, this, &Tf_settings::RemoveExcludedFolderClicked);
+  connect(addFolder, &GradientButton::clicked, this, &SettingsWindow::AddExcludedFolderClicked);
+  connect(removeFolder, &GradientButton::clicked, this,
+          &SettingsWindow::RemoveExcludedFolderClicked);
   connect(folderList_, &QListWidget::itemSelectionChanged, this, [this] {
     const QList<QListWidgetItem*> selected = folderList_->selectedItems();
     if (!syncing_ && !selected.isEmpty()) folderField_->setText(selected.first()->text());
@@ -327,7 +328,7 @@ QWidget* Tf_settings::BuildFilteringTab() {
   return page;
 }
 
-QWidget* Tf_settings::BuildAfterBackupTab() {
+QWidget* SettingsWindow::BuildAfterBackupTab() {
   QWidget* page = MakePage("TabSheet3");
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(MakeLabel(page, "Actions to do after backup is completed."));
@@ -349,19 +350,19 @@ QWidget* Tf_settings::BuildAfterBackupTab() {
                               &Settings::dateformatting));
   content->addWidget(
       AddCheck(page, "Lumo_checkbox5", "Include Time on Filename", &Settings::addtimestamp));
-  TLumo_checkbox* removeOld =
+  StyledCheckBox* removeOld =
       AddCheck(page, "Lumo_checkbox6", "Remove files older than", &Settings::removeold);
   QLineEdit* days = BindText(MakeField(page, "Edit1"), &Settings::remove_older_than);
   days->setFixedWidth(60);
   content->addLayout(Row({removeOld, days, MakeLabel(page, "days")}));
   content->addStretch(1);
 
-  connect(browse, &TLumo_grbutton::clicked, this,
+  connect(browse, &GradientButton::clicked, this,
           [this, archiveField] { Browse(archiveField, "Select Archive Target Folder"); });
   return page;
 }
 
-QWidget* Tf_settings::BuildLoggingTab() {
+QWidget* SettingsWindow::BuildLoggingTab() {
   QWidget* page = MakePage("TabSheet4");
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(AddCheck(page, "Checkbox12",
@@ -370,13 +371,13 @@ QWidget* Tf_settings::BuildLoggingTab() {
   content->addWidget(
       AddCheck(page, "Checkbox6", "Show all actions in Log book", &Settings::showactions));
   content->addWidget(AddCheck(page, "Checkbox7", "Save log messages to File", &Settings::savelog));
-  TLumo_checkbox* limit = AddCheck(page, "Lumo_checkbox7", "New log file if size exceeds",
+  StyledCheckBox* limit = AddCheck(page, "Lumo_checkbox7", "New log file if size exceeds",
                                    &Settings::logfile_size_limit);
-  TLumo_edit* limitKb = MakeNumberField(page, "Lumo_edit1");
+  StyledEdit* limitKb = MakeNumberField(page, "Lumo_edit1");
   BindText(limitKb, &Settings::logfile_size_limkb);
   content->addLayout(Row({limit, limitKb, MakeLabel(page, "kBytes")}));
 
-  logView_ = new TLumo_memo(page);
+  logView_ = new LogMemo(page);
   logView_->setObjectName("Memo1");
   logView_->setReadOnly(true);
   logView_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -391,22 +392,22 @@ QWidget* Tf_settings::BuildLoggingTab() {
   QAction* clearLog = logMenu_->addAction("Clear Log");
   clearLog->setObjectName("ClearLog1");
   logMenu_->addAction("Cancel")->setObjectName("Cancel1");  // only closes the menu
-  connect(clearLog, &QAction::triggered, this, &Tf_settings::ClearLogMenuClicked);
+  connect(clearLog, &QAction::triggered, this, &SettingsWindow::ClearLogMenuClicked);
   connect(logView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { logMenu_->popup(logView_->mapToGlobal(at)); });
   return page;
 }
 
-QWidget* Tf_settings::BuildMiscTab() {
+QWidget* SettingsWindow::BuildMiscTab() {
   QWidget* page = MakePage("TabSheet5");
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(
       AddCheck(page, "Checkbox1", "Prompt before backing up files", &Settings::promptbefore));
   content->addWidget(AddCheck(page, "Checkbox13", "Show changed files before doing the backup",
                               &Settings::showchanged));
-  TLumo_checkbox* warnSpace = AddCheck(
+  StyledCheckBox* warnSpace = AddCheck(
       page, "Checkbox2", "Warn me if target drive free space goes below", &Settings::promptspace);
-  TLumo_edit* spaceLimit = MakeNumberField(page, "Lumo_edit3");
+  StyledEdit* spaceLimit = MakeNumberField(page, "Lumo_edit3");
   BindText(spaceLimit, &Settings::spacelimit);
   content->addLayout(Row({warnSpace, spaceLimit, MakeLabel(page, "Mbytes")}));
   content->addWidget(
@@ -416,16 +417,16 @@ QWidget* Tf_settings::BuildMiscTab() {
   content->addWidget(AddCheck(page, "Checkbox14", "Disable checking updates on program startup",
                               &Settings::disableupdatecheck));
   // The autostart entry, not a setting of the file: it acts at once.
-  startupCheck_ = new TLumo_checkbox(page);
+  startupCheck_ = new StyledCheckBox(page);
   startupCheck_->setObjectName("Checkbox5");
   startupCheck_->setCaption("Start backup tool at log-on (minimized)");
   content->addWidget(startupCheck_);
   content->addStretch(1);
-  connect(startupCheck_, &TLumo_checkbox::clicked, this, &Tf_settings::StartAtLogOnClicked);
+  connect(startupCheck_, &StyledCheckBox::clicked, this, &SettingsWindow::StartAtLogOnClicked);
   return page;
 }
 
-QWidget* Tf_settings::BuildButtonRow() {
+QWidget* SettingsWindow::BuildButtonRow() {
   auto* row = new QWidget(this);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 0);
@@ -438,33 +439,33 @@ QWidget* Tf_settings::BuildButtonRow() {
   layout->addWidget(dataFolder);
   layout->addStretch(1);
   layout->addWidget(cancel);
-  connect(apply, &TLumo_grbutton::clicked, this, &Tf_settings::ApplyClicked);
-  connect(clearLogFile, &TLumo_grbutton::clicked, this, &Tf_settings::ClearLogFileClicked);
-  connect(dataFolder, &TLumo_grbutton::clicked, this, &Tf_settings::DataFolderClicked);
-  connect(cancel, &TLumo_grbutton::clicked, this, &QDialog::reject);  // writes nothing
+  connect(apply, &GradientButton::clicked, this, &SettingsWindow::ApplyClicked);
+  connect(clearLogFile, &GradientButton::clicked, this, &SettingsWindow::ClearLogFileClicked);
+  connect(dataFolder, &GradientButton::clicked, this, &SettingsWindow::DataFolderClicked);
+  connect(cancel, &GradientButton::clicked, this, &QDialog::reject);  // writes nothing
   return row;
 }
 
-TLumo_checkbox* Tf_settings::AddCheck(QWidget* page, const char* name, const char* caption,
-                                      bool Settings::*member) {
-  auto* check = new TLumo_checkbox(page);
+StyledCheckBox* SettingsWindow::AddCheck(QWidget* page, const char* name, const char* caption,
+                                         bool Settings::*member) {
+  auto* check = new StyledCheckBox(page);
   check->setObjectName(QString::fromUtf8(name));
   check->setCaption(QString::fromUtf8(caption));
   // The check boxes are the live settings: a click is in force at once.
-  connect(check, &TLumo_checkbox::clicked, this,
+  connect(check, &StyledCheckBox::clicked, this,
           [this, member](bool checked) { settings_.*member = checked; });
   checks_.emplace_back(check, member);
   return check;
 }
 
-QLineEdit* Tf_settings::BindText(QLineEdit* field, std::string Settings::*member) {
+QLineEdit* SettingsWindow::BindText(QLineEdit* field, std::string Settings::*member) {
   connect(field, &QLineEdit::textChanged, this,
           [this, member](const QString& text) { settings_.*member = ToStdString(text); });
   texts_.push_back({field, [member](const Settings& s) { return s.*member; }});
   return field;
 }
 
-QLineEdit* Tf_settings::BindText(QLineEdit* field, WholeNumberSetting Settings::*member) {
+QLineEdit* SettingsWindow::BindText(QLineEdit* field, WholeNumberSetting Settings::*member) {
   connect(field, &QLineEdit::textChanged, this, [this, member](const QString& text) {
     settings_.*member = WholeNumberSetting(ToStdString(text));
   });
@@ -472,7 +473,7 @@ QLineEdit* Tf_settings::BindText(QLineEdit* field, WholeNumberSetting Settings::
   return field;
 }
 
-void Tf_settings::RestoreGeometry() {
+void SettingsWindow::RestoreGeometry() {
   SettingsWindowGeometry designed;
   // Until the user has placed it, the window opens over the main window.
   const QPoint over = PlaceOver(parentWidget(), size());
@@ -488,13 +489,13 @@ void Tf_settings::RestoreGeometry() {
   itemList_->SetSectionWidths(stored.headerWidths);
 }
 
-void Tf_settings::LoadSettings() {
+void SettingsWindow::LoadSettings() {
   store_.LoadSettings(settings_);
   ApplySystemSettings(settings_, system_);
   ShowLiveSettings();
 }
 
-void Tf_settings::ShowLiveSettings() {
+void SettingsWindow::ShowLiveSettings() {
   for (auto& [check, member] : checks_) check->setChecked(settings_.*member);
   for (const TextBinding& binding : texts_) {
     const QString text = ToQString(binding.text(settings_));
@@ -511,7 +512,7 @@ void Tf_settings::ShowLiveSettings() {
   ShowLists(-1, -1);
 }
 
-void Tf_settings::ShowLists(int selectedItem, int selectedMask) {
+void SettingsWindow::ShowLists(int selectedItem, int selectedMask) {
   itemList_->SetRows(settings_.backupList, selectedItem);
   syncing_ = true;
   QStringList masks;
@@ -527,11 +528,11 @@ void Tf_settings::ShowLists(int selectedItem, int selectedMask) {
   syncing_ = false;
 }
 
-std::string Tf_settings::LogFilePath() const {
+std::string SettingsWindow::LogFilePath() const {
   return store_.DataFolder() + kLogFileName;
 }
 
-void Tf_settings::LoadLogView() {
+void SettingsWindow::LoadLogView() {
   const QString path = ToQString(LogFilePath());
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -542,12 +543,12 @@ void Tf_settings::LoadLogView() {
   logView_->ScrollToBottom();
 }
 
-void Tf_settings::changeEvent(QEvent* event) {
+void SettingsWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) LoadLogView();
 }
 
-void Tf_settings::showEvent(QShowEvent* event) {
+void SettingsWindow::showEvent(QShowEvent* event) {
   // A run may have stamped an item or the list may have changed while hidden.
   const int item = itemList_->SelectedRow();
   const QList<QListWidgetItem*> masks = maskList_->selectedItems();
@@ -556,7 +557,7 @@ void Tf_settings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void Tf_settings::reject() {
+void SettingsWindow::reject() {
   if (isVisible()) {
     // The autostart entry is not part of what Cancel undoes: its box acted at once.
     const bool startWithSystem = settings_.startWithSystem;
@@ -569,12 +570,12 @@ void Tf_settings::reject() {
   QDialog::reject();
 }
 
-void Tf_settings::ShowEditedList(int selected) {
+void SettingsWindow::ShowEditedList(int selected) {
   itemList_->SetRows(settings_.backupList, selected);
   emit backupListEdited();
 }
 
-void Tf_settings::BackupItemSelected(int row) {
+void SettingsWindow::BackupItemSelected(int row) {
   if (row < 0) return;
   const BackupItemFields fields = FieldsOfRow(settings_.backupList, row);
   sourceField_->setText(ToQString(fields.source));
@@ -584,13 +585,13 @@ void Tf_settings::BackupItemSelected(int row) {
   targetArrivalCheck_->setChecked(fields.startWhenTargetArrives);
 }
 
-BackupItemFields Tf_settings::EditedFields() const {
+BackupItemFields SettingsWindow::EditedFields() const {
   return {ToStdString(sourceField_->text()), ToStdString(targetField_->text()),
           ToStdString(typeBox_->currentText()), ToStdString(intervalField_->text()),
           targetArrivalCheck_->checked()};
 }
 
-void Tf_settings::AddItemClicked() {
+void SettingsWindow::AddItemClicked() {
   int selected = itemList_->SelectedRow();
   const BackupListEdit edit = AddBackupItem(
       EditedFields(), settings_.backupList, selected,
@@ -604,7 +605,7 @@ void Tf_settings::AddItemClicked() {
     ShowEditedList(selected);
 }
 
-void Tf_settings::ModifyItemClicked() {
+void SettingsWindow::ModifyItemClicked() {
   const int selected = itemList_->SelectedRow();
   const BackupListEdit edit =
       ModifyBackupItem(EditedFields(), settings_.backupList, selected, FolderRulesOf(settings_));
@@ -614,7 +615,7 @@ void Tf_settings::ModifyItemClicked() {
     ShowEditedList(selected);
 }
 
-void Tf_settings::RemoveItemClicked() {
+void SettingsWindow::RemoveItemClicked() {
   int selected = itemList_->SelectedRow();
   const std::size_t rowsBefore = settings_.backupList.size();
   const BackupItemFields reset = RemoveBackupItem(settings_.backupList, selected);
@@ -627,19 +628,19 @@ void Tf_settings::RemoveItemClicked() {
   sourceField_->setFocus();
 }
 
-void Tf_settings::MoveItemUpClicked() {
+void SettingsWindow::MoveItemUpClicked() {
   const int row = itemList_->SelectedRow();
   int selected = row;
   if (MoveItemUp(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
-void Tf_settings::MoveItemDownClicked() {
+void SettingsWindow::MoveItemDownClicked() {
   const int row = itemList_->SelectedRow();
   int selected = row;
   if (MoveItemDown(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
-void Tf_settings::AddMaskClicked() {
+void SettingsWindow::AddMaskClicked() {
   if (maskField_->text().isEmpty()) return;
   const std::string mask = ToStdString(maskField_->text());
   if (HoldsLineBreak(mask)) {
@@ -652,7 +653,7 @@ void Tf_settings::AddMaskClicked() {
   maskField_->setFocus();
 }
 
-void Tf_settings::RemoveMaskClicked() {
+void SettingsWindow::RemoveMaskClicked() {
   const QList<QListWidgetItem*> selected = maskList_->selectedItems();
   if (!selected.isEmpty()) {
     const int row = maskList_->row(selected.first());
@@ -664,7 +665,7 @@ void Tf_settings::RemoveMaskClicked() {
   maskField_->setFocus();
 }
 
-void Tf_settings::AddExcludedFolderClicked() {
+void SettingsWindow::AddExcludedFolderClicked() {
   if (folderField_->text().isEmpty()) return;
   const std::string folder = ToStdString(folderField_->text());
   if (HoldsLineBreak(folder)) {
@@ -677,7 +678,7 @@ void Tf_settings::AddExcludedFolderClicked() {
   folderField_->setFocus();
 }
 
-void Tf_settings::RemoveExcludedFolderClicked() {
+void SettingsWindow::RemoveExcludedFolderClicked() {
   const QList<QListWidgetItem*> selected = folderList_->selectedItems();
   if (!selected.isEmpty()) {
     const int row = folderList_->row(selected.first());
@@ -689,12 +690,12 @@ void Tf_settings::RemoveExcludedFolderClicked() {
   folderField_->setFocus();
 }
 
-void Tf_settings::MaskSelected() {
+void SettingsWindow::MaskSelected() {
   const QList<QListWidgetItem*> selected = maskList_->selectedItems();
   if (!selected.isEmpty()) maskField_->setText(selected.first()->text());
 }
 
-void Tf_settings::Browse(QLineEdit* field, const QString& title) {
+void SettingsWindow::Browse(QLineEdit* field, const QString& title) {
   const QString start = field->text().isEmpty() ? ToQString(store_.DataFolder()) : field->text();
   const QString picked = seams_.browseForFolder(this, title, start);
   if (picked.isEmpty()) return;
@@ -702,12 +703,12 @@ void Tf_settings::Browse(QLineEdit* field, const QString& title) {
   field->setFocus();
 }
 
-void Tf_settings::DontCreateDirClicked(bool checked) {
+void SettingsWindow::DontCreateDirClicked(bool checked) {
   if (checked && settings_.backupList.size() > 1)
     ShowBox(this, BoxKind::Warning, kDontCreateDirWarning);
 }
 
-void Tf_settings::StartAtLogOnClicked(bool checked) {
+void SettingsWindow::StartAtLogOnClicked(bool checked) {
   // The results are not looked at: the box shows whether the entry is really there, also
   // when writing it failed.
   if (checked)
@@ -718,7 +719,7 @@ void Tf_settings::StartAtLogOnClicked(bool checked) {
   startupCheck_->setChecked(settings_.startWithSystem);
 }
 
-void Tf_settings::ApplyClicked() {
+void SettingsWindow::ApplyClicked() {
   if (const Status saved = store_.SaveSettings(settings_); !saved.ok()) {
     ShowBox(this, BoxKind::Error, ToQString(saved.error()));
     return;  // the window stays open
@@ -726,14 +727,14 @@ void Tf_settings::ApplyClicked() {
   accept();
 }
 
-void Tf_settings::DataFolderClicked() {
+void SettingsWindow::DataFolderClicked() {
   // The path on a line of its own: the folder can still be found where no file manager opens.
   const QString folder = ToQString(store_.DataFolder());
   if (!seams_.openFolder(folder))
     ShowBox(this, BoxKind::Error, "Failed to open datafolder.\r" + folder);
 }
 
-void Tf_settings::ClearLogFileClicked() {
+void SettingsWindow::ClearLogFileClicked() {
   const std::string path = LogFilePath();
   if (FileExists(path)) {
     if (ShellDeleteFile(path, false, false, false))
@@ -746,7 +747,7 @@ void Tf_settings::ClearLogFileClicked() {
   LoadLogView();
 }
 
-void Tf_settings::ClearLogMenuClicked() {
+void SettingsWindow::ClearLogMenuClicked() {
   const std::string path = LogFilePath();
   if (!FileExists(path)) {
     logView_->setPlainText("Log book empty.");

@@ -1,5 +1,5 @@
 #pragma once
-// Tf_settings: the settings window. Its controls edit the live settings in place; "Apply
+// SettingsWindow: the settings window. Its controls edit the live settings in place; "Apply
 // Settings" writes them, "Cancel" (also the close box and Escape) writes nothing and puts the
 // settings back as they were when the window opened. It also edits the backup list, the
 // mask list and the excluded folders, shows and clears the log file and sets the autostart
@@ -24,11 +24,11 @@ class QSpinBox;
 class QTabWidget;
 
 namespace vw::controls {
-class TLumo_checkbox;
-class TLumo_edit;
-class TLumo_grbutton;
-class TLumo_listbox;
-class TLumo_memo;
+class StyledCheckBox;
+class StyledEdit;
+class GradientButton;
+class ColumnListBox;
+class LogMemo;
 }  // namespace vw::controls
 
 namespace vw::app {
@@ -39,7 +39,7 @@ inline constexpr const char* kDontCreateDirWarning =
     "Important note:\rWhen using multiple sources, not using\rwhole source folder as first folder "
     "name might cause\rfolders with same name overwritten.";
 
-class Tf_settings : public QDialog {
+class SettingsWindow : public QDialog {
   Q_OBJECT
 
  public:
@@ -56,10 +56,10 @@ class Tf_settings : public QDialog {
 
   // Restores the window's geometry (pulled back onto the screen) and, with `load`, loads the
   // settings (LoadSettings). `settings` and `store` must outlive the window.
-  Tf_settings(Settings& settings, SettingsStore& store, QWidget* parent = nullptr, bool load = true,
-              SystemSettingHooks system = {});
+  SettingsWindow(Settings& settings, SettingsStore& store, QWidget* parent = nullptr,
+                 bool load = true, SystemSettingHooks system = {});
   // Writes the window's geometry (sleft, stop, swidth, sheight, hc1s0 .. hc1s4).
-  ~Tf_settings() override;
+  ~SettingsWindow() override;
 
   void SetSeams(Seams seams);
 
@@ -96,7 +96,7 @@ class Tf_settings : public QDialog {
   QWidget* BuildLoggingTab();
   QWidget* BuildMiscTab();
   QWidget* BuildButtonRow();
-  controls::TLumo_checkbox* AddCheck(QWidget* page, const char* name, const char* caption,
+  controls::StyledCheckBox* AddCheck(QWidget* page, const char* name, const char* caption,
                                      bool Settings::*member);
   // The field edits the setting in place, and shows it whenever the live settings are shown.
   QLineEdit* BindText(QLineEdit* field, std::string Settings::*member);
@@ -136,17 +136,17 @@ class Tf_settings : public QDialog {
   QLineEdit* targetField_ = nullptr;
   QComboBox* typeBox_ = nullptr;
   QLineEdit* intervalField_ = nullptr;
-  controls::TLumo_checkbox* targetArrivalCheck_ = nullptr;  // "Start when the target folder..."
+  controls::StyledCheckBox* targetArrivalCheck_ = nullptr;  // "Start when the target folder..."
   BackupListView* itemList_ = nullptr;
   QLineEdit* maskField_ = nullptr;
-  controls::TLumo_listbox* maskList_ = nullptr;
+  controls::ColumnListBox* maskList_ = nullptr;
   QLineEdit* folderField_ = nullptr;  // an excluded folder's mask
-  controls::TLumo_listbox* folderList_ = nullptr;
-  controls::TLumo_memo* logView_ = nullptr;
+  controls::ColumnListBox* folderList_ = nullptr;
+  controls::LogMemo* logView_ = nullptr;
   QMenu* logMenu_ = nullptr;
-  controls::TLumo_checkbox* startupCheck_ = nullptr;
+  controls::StyledCheckBox* startupCheck_ = nullptr;
   QSpinBox* versionDays_ = nullptr;
-  std::vector<std::pair<controls::TLumo_checkbox*, bool Settings::*>> checks_;
+  std::vector<std::pair<controls::StyledCheckBox*, bool Settings::*>> checks_;
   struct TextBinding {
     QLineEdit* field;
     std::function<std::string(const Settings&)> text;

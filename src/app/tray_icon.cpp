@@ -7,7 +7,7 @@
 
 namespace vw::app {
 
-TLumo_trayicon::TLumo_trayicon(QWidget* owner) : QObject(owner), owner_(owner) {
+TrayIcon::TrayIcon(QWidget* owner) : QObject(owner), owner_(owner) {
   setObjectName("Lumo_trayicon1");
   available_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   messages_ = [] { return QSystemTrayIcon::supportsMessages(); };
@@ -22,22 +22,22 @@ TLumo_trayicon::TLumo_trayicon(QWidget* owner) : QObject(owner), owner_(owner) {
   Changed();
 }
 
-TLumo_trayicon::~TLumo_trayicon() {
+TrayIcon::~TrayIcon() {
   checkTimer_.stop();
   if (icon_) icon_->hide();
 }
 
-void TLumo_trayicon::SetAvailability(std::function<bool()> available) {
+void TrayIcon::SetAvailability(std::function<bool()> available) {
   available_ = std::move(available);
   wasAvailable_ = Available();
   Changed();
 }
 
-bool TLumo_trayicon::Available() const {
+bool TrayIcon::Available() const {
   return available_ && available_();
 }
 
-QSystemTrayIcon* TLumo_trayicon::EnsureIcon() {
+QSystemTrayIcon* TrayIcon::EnsureIcon() {
   if (icon_) return icon_;
   icon_ = new QSystemTrayIcon(this);
   icon_->setObjectName("Lumo_trayicon1Icon");
@@ -50,17 +50,17 @@ QSystemTrayIcon* TLumo_trayicon::EnsureIcon() {
   return icon_;
 }
 
-QIcon TLumo_trayicon::Picture() const {
+QIcon TrayIcon::Picture() const {
   return iconImage_.isNull() ? QApplication::windowIcon() : iconImage_;
 }
 
-void TLumo_trayicon::setIcon(const QIcon& icon) {
+void TrayIcon::setIcon(const QIcon& icon) {
   iconImage_ = icon;
   if (icon_) icon_->setIcon(Picture());
   Changed();
 }
 
-void TLumo_trayicon::setHint(const QString& hint) {
+void TrayIcon::setHint(const QString& hint) {
   // Characters, not UTF-16 units: a pair is never split.
   const auto codePoints = hint.toUcs4();
   hint_ = codePoints.size() > kHintMaxChars
@@ -70,17 +70,17 @@ void TLumo_trayicon::setHint(const QString& hint) {
   if (icon_) icon_->setToolTip(hint_);
 }
 
-void TLumo_trayicon::setPopupMenu(QMenu* menu) {
+void TrayIcon::setPopupMenu(QMenu* menu) {
   menu_ = menu;
   if (icon_) icon_->setContextMenu(menu);
 }
 
-void TLumo_trayicon::setVisible(bool visible) {
+void TrayIcon::setVisible(bool visible) {
   visible_ = visible;
   Changed();
 }
 
-void TLumo_trayicon::Changed() {
+void TrayIcon::Changed() {
   // Without a picture the notification area would refuse the icon (with a warning).
   const bool show = visible_ && Available() && !Picture().isNull();
   if (show) {
@@ -90,7 +90,7 @@ void TLumo_trayicon::Changed() {
   }
 }
 
-void TLumo_trayicon::Minimize() {
+void TrayIcon::Minimize() {
   visible_ = true;  // AutoShowIcon
   Changed();
   if (!Available() || hidden_) return;
@@ -98,7 +98,7 @@ void TLumo_trayicon::Minimize() {
   owner_->hide();
 }
 
-void TLumo_trayicon::Restore() {
+void TrayIcon::Restore() {
   if (hidden_) {
     hidden_ = false;
     owner_->show();
@@ -106,7 +106,7 @@ void TLumo_trayicon::Restore() {
   // The icon stays: the schedule's status and menu remain at hand while the window shows.
 }
 
-bool TLumo_trayicon::ShowNotice(const QString& title, const QString& text) {
+bool TrayIcon::ShowNotice(const QString& title, const QString& text) {
   lastNotice_ = text;
   if (!icon_ || !icon_->isVisible() || !messages_ || !messages_()) return false;
   icon_->showMessage(title, text, QSystemTrayIcon::Warning);

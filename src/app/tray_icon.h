@@ -1,5 +1,5 @@
 #pragma once
-// TLumo_trayicon: the program's icon in the desktop's notification area, with its hint, its
+// TrayIcon: the program's icon in the desktop's notification area, with its hint, its
 // menu and a left click that brings the window back. Where the desktop has a notification
 // area the icon stays there for as long as the program runs, and minimizing hides the window
 // to it; where it has none the window simply minimizes, so it can always be brought back.
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace vw::app {
 
-class TLumo_trayicon : public QObject {
+class TrayIcon : public QObject {
   Q_OBJECT
 
  public:
@@ -26,8 +26,8 @@ class TLumo_trayicon : public QObject {
   static constexpr int kTrayCheckMs = 1000;
   static constexpr int kHintMaxChars = 127;
 
-  explicit TLumo_trayicon(QWidget* owner);
-  ~TLumo_trayicon() override;
+  explicit TrayIcon(QWidget* owner);
+  ~TrayIcon() override;
 
   void setIcon(const QIcon& icon);
   QString hint() const { return hint_; }

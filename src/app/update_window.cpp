@@ -8,18 +8,18 @@
 #include <QVBoxLayout>
 
 #include "app/update_gui_thread_host.h"
-#include "lumo_grbutton.h"
-#include "lumo_memo.h"
-#include "lumo_progressbar.h"
+#include "gradient_button.h"
+#include "log_memo.h"
+#include "styled_progress_bar.h"
 #include "vaultwick/version.h"
 
 namespace vw::app {
 using controls::ClGray;
 using controls::ClLime;
 using controls::ClRed;
-using controls::TLumo_grbutton;
-using controls::TLumo_memo;
-using controls::TLumo_progressbar;
+using controls::GradientButton;
+using controls::LogMemo;
+using controls::StyledProgressBar;
 
 namespace {
 
@@ -32,11 +32,11 @@ QFont PixelFont(const QFont& base, int pixels, bool bold = false) {
 
 }  // namespace
 
-std::string TF_Update::DefaultPublicKey() {
+std::string UpdateWindow::DefaultPublicKey() {
   return build::kUpdatePublicKey;
 }
 
-TF_Update::TF_Update(const std::string& dataFolder, QWidget* owner, std::string publicKey)
+UpdateWindow::UpdateWindow(const std::string& dataFolder, QWidget* owner, std::string publicKey)
     : QDialog(owner) {
   setObjectName(QStringLiteral("TF_Update"));
   VersionRecord version;
@@ -54,14 +54,14 @@ TF_Update::TF_Update(const std::string& dataFolder, QWidget* owner, std::string 
   workflow_->SetAbortFlag(&abort_);
 }
 
-TF_Update::~TF_Update() {
+UpdateWindow::~UpdateWindow() {
   closing_ = true;
   abort_ = true;
   // The check's posted calls run here until it has ended; its boxes answer without opening.
   while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void TF_Update::BuildControls() {
+void UpdateWindow::BuildControls() {
   setFixedSize(574, 181);
   setFont(PixelFont(font(), 11));
   setAutoFillBackground(true);
@@ -69,7 +69,7 @@ void TF_Update::BuildControls() {
   look.setColor(QPalette::Window, Qt::white);
   setPalette(look);
 
-  progress_ = new TLumo_progressbar(this);
+  progress_ = new StyledProgressBar(this);
   progress_->setObjectName(QStringLiteral("Lumo_progressbar1"));
   progress_->setFixedHeight(25);
   progress_->setMax(100);
@@ -86,7 +86,7 @@ void TF_Update::BuildControls() {
   progress_->setAlignment(Qt::AlignHCenter);
   progress_->setValueAsText(false);
 
-  log_ = new TLumo_memo(this);
+  log_ = new LogMemo(this);
   log_->setObjectName(QStringLiteral("Lumo_memo1"));
   log_->setMaxLines(0);
   log_->setFrameShape(QFrame::NoFrame);
@@ -94,13 +94,13 @@ void TF_Update::BuildControls() {
   log_->setFont(PixelFont(font(), 11));
   log_->setMouseOverColor(log_->color());
 
-  close_ = new TLumo_grbutton(this);
+  close_ = new GradientButton(this);
   close_->setObjectName(QStringLiteral("Lumo_grbutton1"));
   close_->setCaption(QStringLiteral("Close"));
   close_->setFixedWidth(46);
   close_->setElliptic(false);
   close_->setCornerRadius(15);
-  connect(close_, &TLumo_grbutton::clicked, this, &QDialog::reject);
+  connect(close_, &GradientButton::clicked, this, &QDialog::reject);
 
   auto* below = new QHBoxLayout;
   below->setContentsMargins(0, 0, 0, 0);
@@ -114,10 +114,10 @@ void TF_Update::BuildControls() {
   layout->addLayout(below, 1);
 }
 
-Result<bool> TF_Update::UpdateAvailable() {
+Result<bool> UpdateWindow::UpdateAvailable() {
   if (running_) return false;
   QEventLoop loop;
-  connect(this, &TF_Update::checkFinished, &loop, &QEventLoop::quit);
+  connect(this, &UpdateWindow::checkFinished, &loop, &QEventLoop::quit);
   StartCheck(Mode::CheckOnly);
   if (running_) loop.exec();
   // Still running: the program is ending and left the loop early; the check stops now.
@@ -128,7 +128,7 @@ Result<bool> TF_Update::UpdateAvailable() {
   return lastCheck_;
 }
 
-void TF_Update::StartCheck(Mode mode) {
+void UpdateWindow::StartCheck(Mode mode) {
   if (worker_.joinable()) worker_.join();  // an ended check whose notice is still queued
   running_ = true;
   abort_ = false;
@@ -150,13 +150,13 @@ void TF_Update::StartCheck(Mode mode) {
   });
 }
 
-void TF_Update::CheckEnded() {
+void UpdateWindow::CheckEnded() {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   emit checkFinished();
 }
 
-bool TF_Update::event(QEvent* e) {
+bool UpdateWindow::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) {
     if (gate_.Activated(running_)) StartCheck(Mode::Full);
   } else if (e->type() == QEvent::WindowDeactivate) {
@@ -165,41 +165,41 @@ bool TF_Update::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-void TF_Update::done(int result) {
+void UpdateWindow::done(int result) {
   if (running_) abort_ = true;
   QDialog::done(result);
 }
 
-void TF_Update::showEvent(QShowEvent* e) {
+void UpdateWindow::showEvent(QShowEvent* e) {
   gate_.Shown();
   QDialog::showEvent(e);
 }
 
-void TF_Update::ClearUpdateLog() {
+void UpdateWindow::ClearUpdateLog() {
   log_->clear();
 }
 
-void TF_Update::AppendUpdateLogLine(const std::string& line) {
+void UpdateWindow::AppendUpdateLogLine(const std::string& line) {
   log_->appendPlainText(QString::fromStdString(line));
 }
 
-void TF_Update::ScrollUpdateLogToBottom() {
+void UpdateWindow::ScrollUpdateLogToBottom() {
   log_->ScrollToBottom();
 }
 
-void TF_Update::SetProgressMaximum(std::int64_t maximum) {
+void UpdateWindow::SetProgressMaximum(std::int64_t maximum) {
   progress_->setMax(static_cast<double>(maximum));
 }
 
-void TF_Update::SetProgressPosition(std::int64_t position) {
+void UpdateWindow::SetProgressPosition(std::int64_t position) {
   progress_->setPosition(static_cast<double>(position));
 }
 
-void TF_Update::SetProgressCaption(const std::string& caption) {
+void UpdateWindow::SetProgressCaption(const std::string& caption) {
   progress_->setCaption(QString::fromStdString(caption));
 }
 
-bool TF_Update::Box(BoxKind kind, const std::string& text) {
+bool UpdateWindow::Box(BoxKind kind, const std::string& text) {
   if (closing_) return false;
   // The change notes come with CR LF line ends; a box breaks its lines at CR alone.
   QString shown = QString::fromStdString(text);
@@ -210,30 +210,30 @@ bool TF_Update::Box(BoxKind kind, const std::string& text) {
   return answer;
 }
 
-bool TF_Update::Confirm(const std::string& text) {
+bool UpdateWindow::Confirm(const std::string& text) {
   return Box(BoxKind::Confirmation, text);
 }
 
-void TF_Update::ShowError(const std::string& text) {
+void UpdateWindow::ShowError(const std::string& text) {
   Box(BoxKind::Error, text);
 }
 
-void TF_Update::ShowInformation(const std::string& text) {
+void UpdateWindow::ShowInformation(const std::string& text) {
   Box(BoxKind::Information, text);
 }
 
-bool TF_Update::OpenFile(const std::string& file, const std::string& /*workingFolder*/) {
+bool UpdateWindow::OpenFile(const std::string& file, const std::string& /*workingFolder*/) {
   // The desktop's handler chooses the working folder of what it starts.
   if (closing_ || !desktop_.openUrl) return false;
   return desktop_.openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
 }
 
-bool TF_Update::OpenFolder(const std::string& folder) {
+bool UpdateWindow::OpenFolder(const std::string& folder) {
   if (closing_ || !desktop_.openUrl) return false;
   return desktop_.openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
-void TF_Update::TerminateApplication() {
+void UpdateWindow::TerminateApplication() {
   if (desktop_.endApplication) desktop_.endApplication();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// TF_Update: the update window. A progress bar, the update log and "Close". Becoming active
+// UpdateWindow: the update window. A progress bar, the update log and "Close". Becoming active
 // starts a full update check unless one runs; the main window's start-up asks UpdateAvailable
 // with the window hidden. The check runs on a worker thread so that network waits (a connect
 // or read time-out lasts up to 30 s) never freeze the program; its log lines and progress are
@@ -20,26 +20,26 @@
 #include "util/result.h"
 
 namespace vw::controls {
-class TLumo_grbutton;
-class TLumo_memo;
-class TLumo_progressbar;
+class GradientButton;
+class LogMemo;
+class StyledProgressBar;
 }  // namespace vw::controls
 
 namespace vw::app {
 
 class UpdateGuiThreadHost;
 
-class TF_Update : public QDialog, private UpdateHost {
+class UpdateWindow : public QDialog, private UpdateHost {
   Q_OBJECT
 
  public:
   // Reads the update configuration of `dataFolder` ("InternetUpdate.ini" when present). With
   // an owner (the main window), the program's version text is added to the owner's caption
   // once. `publicKey` is the publisher's minisign key; it never comes from the server.
-  explicit TF_Update(const std::string& dataFolder, QWidget* owner = nullptr,
-                     std::string publicKey = DefaultPublicKey());
+  explicit UpdateWindow(const std::string& dataFolder, QWidget* owner = nullptr,
+                        std::string publicKey = DefaultPublicKey());
   // Stops a running check and waits for it to end (its boxes answer No without opening).
-  ~TF_Update() override;
+  ~UpdateWindow() override;
 
   static std::string DefaultPublicKey();
 
@@ -87,9 +87,9 @@ class TF_Update : public QDialog, private UpdateHost {
   void TerminateApplication() override;
   bool Box(BoxKind kind, const std::string& text);
 
-  controls::TLumo_progressbar* progress_ = nullptr;
-  controls::TLumo_memo* log_ = nullptr;
-  controls::TLumo_grbutton* close_ = nullptr;
+  controls::StyledProgressBar* progress_ = nullptr;
+  controls::LogMemo* log_ = nullptr;
+  controls::GradientButton* close_ = nullptr;
 
   DesktopActions desktop_ = DesktopActions::Real();
   std::unique_ptr<UpdateGuiThreadHost> workerHost_;

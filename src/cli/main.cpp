@@ -114,7 +114,7 @@ int Main(int argc, char** argv) {
 
   // The same lock as the desktop program's: one of them works on the settings at a time.
   SingleInstanceLock instance("VaultwickInstance");
-  if (instance.Check()) {
+  if (instance.HeldByAnother()) {
     std::fprintf(stderr, "vaultwick-cli: another instance of Vaultwick is running.\n");
     return kExitLocked;
   }

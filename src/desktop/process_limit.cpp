@@ -47,7 +47,7 @@ std::string SingleInstanceLock::LockFolder() {
   return FallbackFolder();
 }
 
-bool SingleInstanceLock::Check() {
+bool SingleInstanceLock::HeldByAnother() {
   if (lock_) return exists_ = false;  // already ours
   exists_ = true;                     // no lock at all counts as another copy
   const std::string folder = LockFolder();

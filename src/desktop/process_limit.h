@@ -18,9 +18,10 @@ class SingleInstanceLock {
 
   std::function<void(SingleInstanceLock& sender)> onExists;
 
-  // The check, run once by the owner after it is built. Takes the lock; when another copy
-  // holds it, or the lock cannot be taken at all, Exists becomes true and onExists is raised.
-  bool Check();
+  // Run once by the owner after it is built. Takes the lock; when another copy holds it, or
+  // the lock cannot be taken at all, Exists becomes true, onExists is raised and the answer
+  // is true.
+  bool HeldByAnother();
   bool Exists() const { return exists_; }
 
   // $XDG_RUNTIME_DIR, else a private folder /tmp/vaultwick-<uid> (mode 0700, owned by us,

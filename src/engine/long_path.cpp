@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 namespace vw {
@@ -97,30 +96,9 @@ bool StatLong(const std::string& path, struct stat& st, bool noFollow) {
          fstatat(parent.get(), leaf.c_str(), &st, noFollow ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
-bool IsRegularFileLong(const std::string& path) {
-  struct stat st;
-  return StatLong(path, st, false) && S_ISREG(st.st_mode);
-}
-
 bool IsDirectoryLong(const std::string& path) {
   struct stat st;
   return StatLong(path, st, false) && S_ISDIR(st.st_mode);
-}
-
-bool ForceDirectoriesAnyLength(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (p.empty()) return false;
-  if (IsDirectoryLong(p)) return true;
-  std::size_t slash = p.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !ForceDirectoriesAnyLength(p.substr(0, slash)))
-    return false;
-  std::string leaf;
-  UniqueFd parent = OpenParentLong(p, leaf);
-  if (!parent) return false;
-  if (mkdirat(parent.get(), leaf.c_str(), 0777) == 0) return true;
-  struct stat st;
-  return errno == EEXIST && fstatat(parent.get(), leaf.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string FullPathName(const std::string& path) {

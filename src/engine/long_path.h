@@ -21,11 +21,7 @@ UniqueFd OpenParentLong(const std::string& path, std::string& leaf);
 
 // stat of a path of any length; lstat semantics with noFollow.
 [[nodiscard]] bool StatLong(const std::string& path, struct stat& st, bool noFollow);
-[[nodiscard]] bool IsRegularFileLong(const std::string& path);  // follows links
-[[nodiscard]] bool IsDirectoryLong(const std::string& path);    // follows links
-
-// Creates every missing level of `path`; true when it is a folder afterwards.
-[[nodiscard]] bool ForceDirectoriesAnyLength(const std::string& path);
+[[nodiscard]] bool IsDirectoryLong(const std::string& path);  // follows links
 
 // Lexical full name: made absolute against the current folder, "." and ".." resolved,
 // repeated separators joined. Symbolic links are not resolved.

@@ -24,7 +24,7 @@ bool ChildFindsAnotherCopy(const std::string& instance) {
   pid_t child = fork();
   if (child == 0) {
     SingleInstanceLock limit(instance);
-    _exit(limit.Check() ? 1 : 0);
+    _exit(limit.HeldByAnother() ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -41,7 +41,7 @@ TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
   SingleInstanceLock first("VaultwickInstance");
   int raised = 0;
   first.onExists = [&](SingleInstanceLock&) { ++raised; };
-  EXPECT_FALSE(first.Check());
+  EXPECT_FALSE(first.HeldByAnother());
   EXPECT_FALSE(first.Exists());
   EXPECT_EQ(raised, 0);
   EXPECT_TRUE(std::filesystem::exists(tmp / "VaultwickInstance.lock"));
@@ -56,7 +56,7 @@ TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
     sender = &s;
     ++raised;
   };
-  EXPECT_TRUE(second.Check());
+  EXPECT_TRUE(second.HeldByAnother());
   EXPECT_TRUE(second.Exists());
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(sender, &second);
@@ -69,7 +69,7 @@ TEST_F(ProcessLimitTest, AStartAfterACrashSucceeds) {
   ASSERT_GE(holder, 0);
   if (holder == 0) {
     SingleInstanceLock limit("VaultwickInstance");
-    char ok = limit.Check() ? 'n' : 'y';
+    char ok = limit.HeldByAnother() ? 'n' : 'y';
     (void)!write(ready[1], &ok, 1);
     alarm(60);  // never outlives a failed test for long
     pause();    // killed below
@@ -82,13 +82,13 @@ TEST_F(ProcessLimitTest, AStartAfterACrashSucceeds) {
   ASSERT_EQ(ok, 'y');
 
   SingleInstanceLock blocked("VaultwickInstance");
-  EXPECT_TRUE(blocked.Check());
+  EXPECT_TRUE(blocked.HeldByAnother());
 
   kill(holder, SIGKILL);  // a crash: no destructor runs
   int status = 0;
   waitpid(holder, &status, 0);
   SingleInstanceLock next("VaultwickInstance");
-  EXPECT_FALSE(next.Check());
+  EXPECT_FALSE(next.HeldByAnother());
 }
 
 TEST_F(ProcessLimitTest, FallbackFolderIsPrivateAndOurs) {
@@ -108,7 +108,7 @@ TEST_F(ProcessLimitTest, FallbackFolderIsPrivateAndOurs) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   SingleInstanceLock limit("VaultwickInstance");
-  EXPECT_FALSE(limit.Check());
+  EXPECT_FALSE(limit.HeldByAnother());
   EXPECT_TRUE(std::filesystem::exists(folder + "/VaultwickInstance.lock"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(ProcessLimitTest, ALinkInPlaceOfTheFallbackFolderIsRefused) {
 
   EXPECT_EQ(SingleInstanceLock::LockFolder(), "");
   SingleInstanceLock limit("VaultwickInstance");
-  EXPECT_TRUE(limit.Check());  // no safe lock at all counts as another copy
+  EXPECT_TRUE(limit.HeldByAnother());  // no safe lock at all counts as another copy
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/VaultwickInstance.lock"));
 }
 

@@ -12,15 +12,15 @@
 #include <QTest>
 #include <typeinfo>
 
+#include "column_list_box.h"
+#include "gradient_button.h"
+#include "gradient_panel.h"
 #include "gradient_rule.h"
-#include "lumo_checkbox.h"
-#include "lumo_edit.h"
-#include "lumo_gradient.h"
-#include "lumo_grbutton.h"
-#include "lumo_label.h"
-#include "lumo_listbox.h"
-#include "lumo_memo.h"
-#include "lumo_progressbar.h"
+#include "log_memo.h"
+#include "styled_check_box.h"
+#include "styled_edit.h"
+#include "styled_label.h"
+#include "styled_progress_bar.h"
 
 namespace vw::controls {
 namespace {
@@ -60,7 +60,7 @@ QFont BigBold() {
 }
 
 TEST(ControlsGrButton, FaceFollowsStateAndClickRaisesOnClick) {
-  TLumo_grbutton button;
+  GradientButton button;
   button.resize(80, 24);
   EXPECT_EQ(button.focusPolicy(), Qt::StrongFocus);  // the keyboard reaches every button
   EXPECT_EQ(button.faceColor(), ClBtnFace());
@@ -69,7 +69,7 @@ TEST(ControlsGrButton, FaceFollowsStateAndClickRaisesOnClick) {
   EXPECT_TRUE(button.elliptic());
   EXPECT_EQ(button.cornerRadius(), 5);
 
-  QSignalSpy clicks(&button, &TLumo_grbutton::clicked);
+  QSignalSpy clicks(&button, &GradientButton::clicked);
   SendEnter(button);
   EXPECT_EQ(button.faceColor(), QColor(192, 192, 192));
   QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
@@ -91,7 +91,7 @@ TEST(ControlsGrButton, FaceFollowsStateAndClickRaisesOnClick) {
 }
 
 TEST(ControlsGrButton, PaintsGradientThenBorder) {
-  TLumo_grbutton button;
+  GradientButton button;
   button.resize(40, 20);
   button.setElliptic(false);
   button.setColor(Qt::black);
@@ -137,7 +137,7 @@ TEST(ControlsGrButton, PaintsGradientThenBorder) {
 }
 
 TEST(ControlsGradientPanel, DefaultsAndFill) {
-  TLumo_gradient panel;
+  GradientPanel panel;
   EXPECT_EQ(panel.colorEnd(), QColor(255, 0, 0));
   EXPECT_EQ(panel.gradientStyle(), gsHorCenter);
   EXPECT_FALSE(panel.autoHide());
@@ -158,7 +158,7 @@ TEST(ControlsGradientPanel, DefaultsAndFill) {
 }
 
 TEST(ControlsProgressBar, FractionAndValueText) {
-  TLumo_progressbar bar;
+  StyledProgressBar bar;
   EXPECT_EQ(bar.size(), QSize(150, 18));
   EXPECT_EQ(bar.steps(), 20);
   bar.setPosition(50);  // Max 0 keeps every position at 0
@@ -183,7 +183,7 @@ TEST(ControlsProgressBar, FractionAndValueText) {
 }
 
 TEST(ControlsProgressBar, PaintsFilledPartThenBack) {
-  TLumo_progressbar bar;
+  StyledProgressBar bar;
   bar.resize(160, 18);
   bar.setMax(100);
   bar.setSteps(40);  // separators every 4 pixels
@@ -215,7 +215,7 @@ TEST(ControlsProgressBar, PaintsFilledPartThenBack) {
 }
 
 TEST(ControlsLabel, HoverColourComesAndGoes) {
-  TLumo_label label;
+  StyledLabel label;
   label.setCaption("www.vaultwick.example");
   label.setFontColor(QColor(255, 0, 255));
   EXPECT_EQ(label.colorMouse(), QColor(0, 0, 255));
@@ -225,7 +225,7 @@ TEST(ControlsLabel, HoverColourComesAndGoes) {
   SendLeave(label);
   EXPECT_EQ(label.currentTextColor(), QColor(255, 0, 255));
 
-  QSignalSpy clicks(&label, &TLumo_label::clicked);
+  QSignalSpy clicks(&label, &StyledLabel::clicked);
   label.resize(label.sizeHint());
   QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_EQ(clicks.count(), 1);
@@ -246,7 +246,7 @@ TEST(ControlsLabel, HoverColourComesAndGoes) {
 }
 
 TEST(ControlsMemo, LogPaneBehaviour) {
-  TLumo_memo memo;
+  LogMemo memo;
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -295,7 +295,7 @@ TEST(ControlsMemo, LogPaneBehaviour) {
 }
 
 TEST(ControlsNumEdit, TypingKeepsDigitsAndALeadingSign) {
-  TLumo_edit edit;
+  StyledEdit edit;
   edit.setMode(mNumEdit);
   QTest::keyClicks(&edit, "-5");
   EXPECT_EQ(edit.text(), "-5");
@@ -332,13 +332,13 @@ TEST(ControlsNumEdit, TypingKeepsDigitsAndALeadingSign) {
   EXPECT_EQ(edit.text(), "10");
 
   // Text mode takes anything.
-  TLumo_edit text;
+  StyledEdit text;
   QTest::keyClicks(&text, "a-b");
   EXPECT_EQ(text.text(), "a-b");
 }
 
 TEST(ControlsNumEdit, BackgroundFollowsHover) {
-  TLumo_edit edit;
+  StyledEdit edit;
   EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::white));
   SendEnter(edit);
   EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(255, 255, 0));
@@ -351,8 +351,8 @@ TEST(ControlsNumEdit, BackgroundFollowsHover) {
 
 TEST(ControlsNumEdit, FocusColourAndLeavingFilters) {
   QWidget window;
-  auto* first = new TLumo_edit(&window);
-  auto* second = new TLumo_edit(&window);
+  auto* first = new StyledEdit(&window);
+  auto* second = new StyledEdit(&window);
   first->setMode(mNumEdit);
   second->move(0, 40);
   window.show();
@@ -370,10 +370,10 @@ TEST(ControlsNumEdit, FocusColourAndLeavingFilters) {
 }
 
 TEST(ControlsCheckBox, ClickTogglesThenRaisesOnClickButCodeRaisesNothing) {
-  TLumo_checkbox box;
+  StyledCheckBox box;
   box.setCaption("Start backup tool on Windows start-up (minimized)");
   box.resize(300, 20);
-  QSignalSpy clicks(&box, &TLumo_checkbox::clicked);
+  QSignalSpy clicks(&box, &StyledCheckBox::clicked);
 
   box.setChecked(true);
   box.setChecked(false);
@@ -394,7 +394,7 @@ TEST(ControlsCheckBox, ClickTogglesThenRaisesOnClickButCodeRaisesNothing) {
 }
 
 TEST(ControlsCheckBox, PaintsOutlineAndTick) {
-  TLumo_checkbox box;
+  StyledCheckBox box;
   box.resize(120, 20);
   box.setTransparent(false);
   const QRect mark = box.markRect();
@@ -432,17 +432,17 @@ struct KeyboardWindow {
     window.activateWindow();
   }
   QWidget window;
-  TLumo_grbutton* button = new TLumo_grbutton(&window);
-  TLumo_checkbox* box = new TLumo_checkbox(&window);
-  TLumo_label* link = new TLumo_label(&window);
+  GradientButton* button = new GradientButton(&window);
+  StyledCheckBox* box = new StyledCheckBox(&window);
+  StyledLabel* link = new StyledLabel(&window);
 };
 
 TEST(ControlsKeyboard, SpaceAndEnterPressTheFocusedControl) {
   KeyboardWindow w;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
-  QSignalSpy buttonClicks(w.button, &TLumo_grbutton::clicked);
-  QSignalSpy boxClicks(w.box, &TLumo_checkbox::clicked);
-  QSignalSpy linkClicks(w.link, &TLumo_label::clicked);
+  QSignalSpy buttonClicks(w.button, &GradientButton::clicked);
+  QSignalSpy boxClicks(w.box, &StyledCheckBox::clicked);
+  QSignalSpy linkClicks(w.link, &StyledLabel::clicked);
   struct Press {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
@@ -495,7 +495,7 @@ TEST(ControlsKeyboard, MnemonicsPressButtonsAndCaptionsNameThem) {
   EXPECT_EQ(w.button->accessibleName(), "Fish & Chips");
   EXPECT_EQ(w.box->accessibleName(), "Keep &old");  // a check box caption is plain text
   EXPECT_EQ(w.link->accessibleName(), "https://example.org/");
-  QSignalSpy clicks(w.button, &TLumo_grbutton::clicked);
+  QSignalSpy clicks(w.button, &GradientButton::clicked);
   QTest::keyClick(&w.window, Qt::Key_C, Qt::AltModifier);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_TRUE(w.button->hasFocus());
@@ -523,14 +523,14 @@ void ExpectEnterAndLeaveSignals() {
 }
 
 TEST(ControlsAll, RaiseMouseEnterAndLeave) {
-  ExpectEnterAndLeaveSignals<TLumo_grbutton>();
-  ExpectEnterAndLeaveSignals<TLumo_gradient>();
-  ExpectEnterAndLeaveSignals<TLumo_progressbar>();
-  ExpectEnterAndLeaveSignals<TLumo_label>();
-  ExpectEnterAndLeaveSignals<TLumo_memo>();
-  ExpectEnterAndLeaveSignals<TLumo_edit>();
-  ExpectEnterAndLeaveSignals<TLumo_checkbox>();
-  ExpectEnterAndLeaveSignals<TLumo_listbox>();
+  ExpectEnterAndLeaveSignals<GradientButton>();
+  ExpectEnterAndLeaveSignals<GradientPanel>();
+  ExpectEnterAndLeaveSignals<StyledProgressBar>();
+  ExpectEnterAndLeaveSignals<StyledLabel>();
+  ExpectEnterAndLeaveSignals<LogMemo>();
+  ExpectEnterAndLeaveSignals<StyledEdit>();
+  ExpectEnterAndLeaveSignals<StyledCheckBox>();
+  ExpectEnterAndLeaveSignals<ColumnListBox>();
 }
 
 class ControlsListBoxTest : public ::testing::Test {
@@ -556,7 +556,7 @@ class ControlsListBoxTest : public ::testing::Test {
 
   QRect RowRect(int row) { return list.visualItemRect(list.item(row)); }
 
-  TLumo_listbox list;
+  ColumnListBox list;
 };
 
 TEST_F(ControlsListBoxTest, ColumnsComeFromTheHeader) {

@@ -19,8 +19,8 @@
 #include "common/failure_text.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_listbox.h"
+#include "controls/column_list_box.h"
+#include "controls/gradient_button.h"
 #include "controls/lumo_style.h"
 #include "engine/backup_engine.h"
 #include "logbook/log_book.h"
@@ -29,10 +29,10 @@
 #include "util/paths.h"
 
 namespace vw::app {
+using controls::ColumnListBox;
 using controls::ConfirmColor;
+using controls::GradientButton;
 using controls::RemoveColor;
-using controls::TLumo_grbutton;
-using controls::TLumo_listbox;
 
 namespace {
 
@@ -61,8 +61,8 @@ void Click(QWidget& window, const char* name) {
 
 // Runs ShowChanges with `act` done once the dialog shows; a dialog still open after five
 // seconds is closed so the test fails instead of hanging.
-ChangesAnswer AnswerChanges(Tf_changes& dialog, const std::vector<std::string>& lines,
-                            const std::function<void(Tf_changes&)>& act, QString* shownText) {
+ChangesAnswer AnswerChanges(ChangesDialog& dialog, const std::vector<std::string>& lines,
+                            const std::function<void(ChangesDialog&)>& act, QString* shownText) {
   QTimer::singleShot(0, &dialog, [&] {
     if (shownText) *shownText = dialog.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
     act(dialog);
@@ -78,23 +78,23 @@ ChangesAnswer AnswerChanges(Tf_changes& dialog, const std::vector<std::string>& 
 }
 
 TEST_F(DialogTest, ChangesDialogOnlyContinueLetsTheBackupGoOn) {
-  Tf_changes dialog(*store_);
+  ChangesDialog dialog(*store_);
   EXPECT_EQ(dialog.windowTitle(), "Change(s)");
-  EXPECT_EQ(dialog.findChild<TLumo_grbutton*>("Lumo_grbutton3")->caption(), "Continue");
-  EXPECT_EQ(dialog.findChild<TLumo_grbutton*>("Lumo_grbutton3")->color(), ConfirmColor());
-  EXPECT_EQ(dialog.findChild<TLumo_grbutton*>("Lumo_grbutton1")->caption(), "Cancel Backup");
-  EXPECT_EQ(dialog.findChild<TLumo_grbutton*>("Lumo_grbutton1")->color(), RemoveColor());
+  EXPECT_EQ(dialog.findChild<GradientButton*>("Lumo_grbutton3")->caption(), "Continue");
+  EXPECT_EQ(dialog.findChild<GradientButton*>("Lumo_grbutton3")->color(), ConfirmColor());
+  EXPECT_EQ(dialog.findChild<GradientButton*>("Lumo_grbutton1")->caption(), "Cancel Backup");
+  EXPECT_EQ(dialog.findChild<GradientButton*>("Lumo_grbutton1")->color(), RemoveColor());
 
-  auto clickContinue = [](Tf_changes& d) { Click(d, "Lumo_grbutton3"); };
-  auto clickCancel = [](Tf_changes& d) { Click(d, "Lumo_grbutton1"); };
-  auto closeBox = [](Tf_changes& d) { d.close(); };
-  auto escape = [](Tf_changes& d) { QTest::keyClick(&d, Qt::Key_Escape); };
-  auto spaceOnContinue = [](Tf_changes& d) {
+  auto clickContinue = [](ChangesDialog& d) { Click(d, "Lumo_grbutton3"); };
+  auto clickCancel = [](ChangesDialog& d) { Click(d, "Lumo_grbutton1"); };
+  auto closeBox = [](ChangesDialog& d) { d.close(); };
+  auto escape = [](ChangesDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+  auto spaceOnContinue = [](ChangesDialog& d) {
     QTest::keyClick(d.findChild<QWidget*>("Lumo_grbutton3"), Qt::Key_Space);
   };
   struct Case {
     const char* what;
-    std::function<void(Tf_changes&)> act;
+    std::function<void(ChangesDialog&)> act;
     ChangesAnswer expected;
   };
   // In this order, so a Continue is never carried over into the next showing.
@@ -120,7 +120,7 @@ TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
     // No file: the designed size, at least the minimum, over the main window.
     QWidget owner;
     owner.setGeometry(50, 40, 700, 500);
-    Tf_changes designed(*store_, &owner);
+    ChangesDialog designed(*store_, &owner);
     EXPECT_EQ(designed.width(), 600);
     EXPECT_EQ(designed.height(), 323);
     EXPECT_EQ(designed.geometry().center(), owner.geometry().center());
@@ -130,7 +130,7 @@ TEST_F(DialogTest, ChangesDialogGeometryComesFromSectionChanges) {
   ASSERT_EQ(FailureText(store_->WriteChangesDialogGeometry({-3000, area.top() + 50, 100, 100})),
             "");
   {
-    Tf_changes dialog(*store_);
+    ChangesDialog dialog(*store_);
     EXPECT_EQ(dialog.x(), area.left());
     EXPECT_EQ(dialog.y(), area.top() + 50);
     EXPECT_EQ(dialog.width(), 600);
@@ -155,7 +155,7 @@ class SelectBackupTest : public DialogTest {
     owner_ = std::make_unique<QWidget>();
     owner_->resize(640, 300);
     owner_->show();
-    dialog_ = std::make_unique<Tf_select_backup>(
+    dialog_ = std::make_unique<SelectBackupDialog>(
         settings_, state_,
         [this](const std::string& name, const std::string& source, const std::string& target) {
           starts_.push_back({name, source, target});
@@ -167,11 +167,11 @@ class SelectBackupTest : public DialogTest {
     owner_.reset();
     DialogTest::TearDown();
   }
-  TLumo_listbox* List() { return dialog_->findChild<TLumo_listbox*>("Lumo_listbox1"); }
+  ColumnListBox* List() { return dialog_->findChild<ColumnListBox*>("Lumo_listbox1"); }
 
   RunState state_;
   std::unique_ptr<QWidget> owner_;
-  std::unique_ptr<Tf_select_backup> dialog_;
+  std::unique_ptr<SelectBackupDialog> dialog_;
   std::vector<StartCall> starts_;
 };
 
@@ -260,14 +260,14 @@ TEST_F(SelectBackupTest, StartThroughTheEngineStampsTheItemAndRefreshesTheDialog
   vw::testing::ScriptedHost host;
   BackupEngine engine(settings_, *store_, log, host, state_);
   engine.SetParallelListing(false);
-  Tf_select_backup dialog(
+  SelectBackupDialog dialog(
       settings_, state_,
       [&engine](const std::string& name, const std::string& from, const std::string& to) {
         (void)engine.Backup(name, from, to);
       },
       store_.get(), owner_.get());
   dialog.ShowDialog();
-  dialog.findChild<TLumo_listbox*>("Lumo_listbox1")->setCurrentRow(0);
+  dialog.findChild<ColumnListBox*>("Lumo_listbox1")->setCurrentRow(0);
   Click(dialog, "Lumo_grbutton4");
 
   EXPECT_TRUE(BoxSeam::TakeShown().empty());
@@ -275,7 +275,7 @@ TEST_F(SelectBackupTest, StartThroughTheEngineStampsTheItemAndRefreshesTheDialog
   const std::string stamp = settings_.backupList[0].LastBackupText();
   EXPECT_NE(stamp, "old");
   EXPECT_EQ(dialog.rows()[0].LastBackupText(), stamp);
-  EXPECT_TRUE(dialog.findChild<TLumo_listbox*>("Lumo_listbox1")->selectedItems().isEmpty());
+  EXPECT_TRUE(dialog.findChild<ColumnListBox*>("Lumo_listbox1")->selectedItems().isEmpty());
   bool copied = false;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(target))
     copied = copied || entry.path().filename() == "file.txt";

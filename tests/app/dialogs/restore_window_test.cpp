@@ -63,7 +63,7 @@ class RestoreWindowTest : public ::testing::Test {
     temp_.WriteFile(versions + "/" + kOlder + "/docs/report.txt", "older");
     settings_.backupList.emplace_back(
         BackupItemFields{source_, target, kTypeDefinedInterval, kDefaultInterval}, "");
-    window_ = std::make_unique<Tf_restore>(settings_, log_);
+    window_ = std::make_unique<RestoreWindow>(settings_, log_);
     window_->SetSeams({[this](QWidget*, const QString&, const QString&) { return picked_; }});
     window_->ShowWindow();
   }
@@ -89,7 +89,7 @@ class RestoreWindowTest : public ::testing::Test {
   }
   // Clicks Restore and waits for the end, the question and a replace included.
   void RestoreAndWait() {
-    QSignalSpy ended(window_.get(), &Tf_restore::restoreFinished);
+    QSignalSpy ended(window_.get(), &RestoreWindow::restoreFinished);
     QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 20000));
   }
@@ -105,7 +105,7 @@ class RestoreWindowTest : public ::testing::Test {
   Settings settings_;
   LogBook log_{settings_, temp_.path() + "/"};
   QString picked_;
-  std::unique_ptr<Tf_restore> window_;
+  std::unique_ptr<RestoreWindow> window_;
 };
 
 TEST_F(RestoreWindowTest, TreeShowsTheMirrorAndEachKeptVersion) {

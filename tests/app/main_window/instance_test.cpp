@@ -93,7 +93,7 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
   const bool firstHoldsLock = QTest::qWaitFor(
       [] {
         SingleInstanceLock probe("VaultwickInstance");
-        return probe.Check();
+        return probe.HeldByAnother();
       },
       20000);
   // Its data folder exists by now; nothing else may appear from here on.
@@ -122,7 +122,7 @@ TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
   vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   // This test is the "first copy": it holds the lock and hears the requests.
   SingleInstanceLock holder("VaultwickInstance");
-  ASSERT_FALSE(holder.Check());
+  ASSERT_FALSE(holder.HeldByAnother());
   ShowRequestServer server;
   ASSERT_TRUE(server.Listen(ShowRequestSocketPath()));
   QSignalSpy shown(&server, &ShowRequestServer::showRequested);
@@ -152,7 +152,7 @@ TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
   for (const bool lockHeld : {false, true}) {
     SingleInstanceLock holder("VaultwickInstance");
     if (lockHeld) {
-      ASSERT_FALSE(holder.Check());
+      ASSERT_FALSE(holder.HeldByAnother());
     }
     for (const auto& [option, start] : cases) {
       QProcess program;
@@ -178,7 +178,7 @@ TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
         SingleInstanceLock probe("VaultwickInstance");
-        return probe.Check();
+        return probe.HeldByAnother();
       },
       20000));
   // The data folder is chosen once the signals are taken over.

@@ -29,16 +29,16 @@
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
-#include "controls/lumo_grbutton.h"
-#include "controls/lumo_memo.h"
+#include "controls/gradient_button.h"
+#include "controls/log_memo.h"
 #include "fake_server.h"
 #include "schedule/retry_holds.h"
 #include "settings/backup_items.h"
 #include "util/datetime.h"
 
 namespace vw::app {
-using controls::TLumo_grbutton;
-using controls::TLumo_memo;
+using controls::GradientButton;
+using controls::LogMemo;
 
 namespace {
 
@@ -66,9 +66,9 @@ class MainWindowTest : public ::testing::Test {
   // A settings file makes the start an ordinary one (no welcome box).
   void NotFirstStart() { temp_.WriteFile("data/Vaultwick.ini", "[settings]\n"); }
 
-  TfVaultwick& Open() {
+  MainWindow& Open() {
     context_ = std::make_unique<AppContext>(dataFolder_);
-    window_ = std::make_unique<TfVaultwick>(*context_);
+    window_ = std::make_unique<MainWindow>(*context_);
     return *window_;
   }
 
@@ -93,7 +93,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void Click(const char* button) {
-    if (auto* found = Find<TLumo_grbutton>(button)) emit found->clicked();
+    if (auto* found = Find<GradientButton>(button)) emit found->clicked();
   }
 
   bool WaitForRunEnd() {
@@ -138,17 +138,17 @@ class MainWindowTest : public ::testing::Test {
   TempDir temp_;
   std::string dataFolder_;
   std::unique_ptr<AppContext> context_;
-  std::unique_ptr<TfVaultwick> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   EXPECT_EQ(window.objectName(), "TfVaultwick");
   EXPECT_EQ(window.windowTitle(), "Vaultwick");
   for (const char* name :
        {"BackupButton", "PauseButton", "AbortButton", "SettingsButton", "AboutButton"}) {
-    auto* button = Find<TLumo_grbutton>(name);
+    auto* button = Find<GradientButton>(name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->size(), QSize(67, 22)) << name;
   }
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirComponentNames) {
 
 TEST_F(MainWindowTest, ProgressBarsFollowTheWindowsWidth) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   window.show();
   window.resize(628, 261);
   EXPECT_EQ(Find<QWidget>("Lumo_progressbar1")->width(), 539);  // the designed size
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, TrayMenuStartsABackupAndHoldsTheSchedule) {
 // not read as its own progress (the tray said "100% of files" from its start).
 TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   AddItem("one", 2);
   Click("BackupButton");
   ASSERT_TRUE(WaitForRunEnd());
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
     if (box == nullptr || !box->isVisible()) return;
     question = box->text();
     window.Tick();
-    hint = window.TrayIcon().hint();
+    hint = window.Tray().hint();
     caption = window.windowTitle();
     box->button(QMessageBox::No)->click();
   });
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
 // readers, and pressed by its mnemonic.
 TEST_F(MainWindowTest, KeyboardReachesEveryButton) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   const std::string source = AddItem("one", 1);
   window.show();
   window.activateWindow();
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   std::vector<std::string> hints;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     window_->Tick();
-    hints.push_back(window_->TrayIcon().hint().toStdString());
+    hints.push_back(window_->Tray().hint().toStdString());
     return ChangesAnswer::Continue;
   };
   Click("BackupButton");
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   EXPECT_TRUE(fs::exists(Mirrored(first, "f2.txt")));
   EXPECT_TRUE(fs::exists(Mirrored(second, "f1.txt")));
   // The pane shows the book's lines, in the same order, once the run has ended.
-  const QString pane = Find<TLumo_memo>("Lumo_memo1")->toPlainText();
+  const QString pane = Find<LogMemo>("Lumo_memo1")->toPlainText();
   EXPECT_EQ(pane.split('\n').size(), static_cast<qsizetype>(context_->log.Lines().size()));
   EXPECT_LT(pane.indexOf(QString::fromStdString(Header(first))),
             pane.indexOf(QString::fromStdString(Header(second))));
@@ -403,8 +403,8 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
   window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Scheduled backups PAUSED");
-  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rScheduled backups PAUSED");
-  EXPECT_EQ(Find<TLumo_grbutton>("PauseButton")->gradientEnd(), QColor(255, 128, 128));
+  EXPECT_EQ(window_->Tray().hint(), "Vaultwick\rScheduled backups PAUSED");
+  EXPECT_EQ(Find<GradientButton>("PauseButton")->gradientEnd(), QColor(255, 128, 128));
 
   Click("PauseButton");
   EXPECT_FALSE(context_->state.paused);
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, PauseHoldsTheScheduler) {
 // while paused, so the window (and Alt+P) can undo it.
 TEST_F(MainWindowTest, PauseFromTheTrayIsUndoneInTheWindow) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   AddItem("one", 1);
   window.show();
   window.activateWindow();
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, NoRunStartsWhileARestoreIsGoingOn) {
   window_->Tick();
   EXPECT_FALSE(context_->RunActive());
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Waiting for the restore to end");
-  EXPECT_EQ(window_->TrayIcon().hint(), "Vaultwick\rWaiting for the restore to end");
+  EXPECT_EQ(window_->Tray().hint(), "Vaultwick\rWaiting for the restore to end");
   Click("BackupButton");
   EXPECT_FALSE(context_->RunActive());
   EXPECT_EQ(Count("Cannot start backup while a restore is running."), 1);
@@ -465,32 +465,32 @@ TEST_F(MainWindowTest, NoRunStartsWhileARestoreIsGoingOn) {
 
 TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QTimer>("Timer1")->isActive(); }, kWaitMs));
   bool trayAvailable = false;
-  window.TrayIcon().SetAvailability([&] { return trayAvailable; });
+  window.Tray().SetAvailability([&] { return trayAvailable; });
 
   // No notification area: an ordinary minimize, so the window can be found again.
   window.setWindowState(Qt::WindowMinimized);
   QTest::qWait(50);
   EXPECT_TRUE(window.isMinimized());
   EXPECT_TRUE(window.isVisible());
-  EXPECT_FALSE(window.TrayIcon().IsHidden());
+  EXPECT_FALSE(window.Tray().IsHidden());
   window.RestoreWindow();
 
   trayAvailable = true;
   window.setWindowState(Qt::WindowMinimized);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrayIcon().IsHidden(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Tray().IsHidden(); }, kWaitMs));
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(window.TrayIcon().visible());
+  EXPECT_TRUE(window.Tray().visible());
 
   // The icon's click (or "Restore" in its menu) brings the window back; the icon stays.
-  emit window.TrayIcon().clicked();
+  emit window.Tray().clicked();
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.isMinimized());
-  EXPECT_FALSE(window.TrayIcon().IsHidden());
-  EXPECT_TRUE(window.TrayIcon().visible());
+  EXPECT_FALSE(window.Tray().IsHidden());
+  EXPECT_TRUE(window.Tray().visible());
 }
 
 // The settings window is open when the main window is minimized; the desktop takes the
@@ -498,9 +498,9 @@ TEST_F(MainWindowTest, MinimizeHidesToTheTrayOnlyWhereThereIsOne) {
 // back in front, since it holds every click; meanwhile the status says why nothing starts.
 TEST_F(MainWindowTest, BringingTheWindowBackBringsItsModalDialogBack) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   const std::string source = AddItem("due", 1, kTypeDefinedInterval, "0:00:01");
-  window.TrayIcon().SetAvailability([] { return true; });
+  window.Tray().SetAvailability([] { return true; });
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -515,11 +515,11 @@ TEST_F(MainWindowTest, BringingTheWindowBackBringsItsModalDialogBack) {
   QTimer::singleShot(0, &settings, [&] {
     window.setWindowState(Qt::WindowMinimized);
     settings.setWindowState(Qt::WindowMinimized);  // as the desktop does with a dialog
-    if (QTest::qWaitFor([&] { return window.TrayIcon().IsHidden(); }, kWaitMs)) {
+    if (QTest::qWaitFor([&] { return window.Tray().IsHidden(); }, kWaitMs)) {
       window.Tick();
       status = Find<QLabel>("Label2")->text().toStdString();
-      hint = window.TrayIcon().hint().toStdString();
-      emit window.TrayIcon().clicked();
+      hint = window.Tray().hint().toStdString();
+      emit window.Tray().clicked();
       dialogMinimized = settings.isMinimized();
       dialogActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &settings; });
     }
@@ -557,7 +557,7 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
   ASSERT_TRUE(WaitForRunEnd());
   ASSERT_TRUE(HasMessageStartingWith("..error(s) while copying, "))
       << ::testing::PrintToString(Messages());
-  EXPECT_TRUE(window_->TrayIcon().LastNotice().isEmpty());
+  EXPECT_TRUE(window_->Tray().LastNotice().isEmpty());
 
   // Started by the scheduler while minimized: the notice names the item.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -567,7 +567,7 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
       },
       kWaitMs));
   ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_EQ(window_->TrayIcon().LastNotice().toStdString(),
+  EXPECT_EQ(window_->Tray().LastNotice().toStdString(),
             "Backup of " + source + " ended with errors.");
 }
 
@@ -576,13 +576,13 @@ TEST_F(MainWindowTest, ScheduledRunWithErrorsWhileMinimizedLeavesATrayNotice) {
 // next run starts.
 TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   window.show();
   auto* timer = Find<QTimer>("Timer1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, kWaitMs));
   timer->stop();  // the test gives the ticks
-  window.TrayIcon().SetAvailability([] { return false; });
-  window.TrayIcon().SetMessageSupport([] { return true; });
+  window.Tray().SetAvailability([] { return false; });
+  window.Tray().SetMessageSupport([] { return true; });
   // A file stands where the copy must make a folder, so the copy pass fails.
   context_->settings.synchronize = false;  // the deletion pass would remove the file
   const std::string longAgo = DateTimeToText(Now() - 2);
@@ -601,8 +601,7 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
   window.Tick();
   const std::string status = statusLine();
   EXPECT_TRUE(StartsWith(status, notice + " 23:59:")) << status;
-  EXPECT_EQ(window.TrayIcon().hint().toStdString(),
-            "Vaultwick\r" + status.substr(notice.size() + 1));
+  EXPECT_EQ(window.Tray().hint().toStdString(), "Vaultwick\r" + status.substr(notice.size() + 1));
   // The next run (here by hand) takes it away.
   Click("BackupButton");
   ASSERT_TRUE(WaitForRunEnd());
@@ -610,11 +609,11 @@ TEST_F(MainWindowTest, AFailureNoticeShowsFromTheTrayElseInTheStatusLine) {
   EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
 
   // With a notification area, the tray shows it and the status line keeps to the schedule.
-  window.TrayIcon().SetAvailability([] { return true; });
+  window.Tray().SetAvailability([] { return true; });
   context_->settings.backupList[0].SetLastBackupText(longAgo);
   window.Tick();
   ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_EQ(window.TrayIcon().LastNotice().toStdString(), notice);
+  EXPECT_EQ(window.Tray().LastNotice().toStdString(), notice);
   window.Tick();
   EXPECT_EQ(statusLine().find(notice), std::string::npos) << statusLine();
 }
@@ -650,7 +649,7 @@ TEST_F(MainWindowTest, AFailedScheduledRunIsRetriedNoSoonerThanFifteenMinutesLat
   const std::string status = "0:14:59 to retry of " + source + ".";
   EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(),
             "Backup of " + source + " failed. " + status);
-  EXPECT_EQ(window_->TrayIcon().hint().toStdString(), "Vaultwick\r" + status);
+  EXPECT_EQ(window_->Tray().hint().toStdString(), "Vaultwick\r" + status);
 
   now += kRetryDelay - kSecond;
   window_->Tick();
@@ -700,7 +699,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
 
 TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QTimer>("Timer1")->isActive(); }, kWaitMs));
   BoxSeam::TakeShown();
@@ -723,7 +722,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
 
 TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   context_->settings.showchanged = true;
   context_->settings.ignoreclosebackup = false;
   const std::string first = AddItem("one", 2);
@@ -732,13 +731,13 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   QString hintInRun, statusWaiting, hintWaiting;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     window.Tick();
-    hintInRun = window.TrayIcon().hint();
+    hintInRun = window.Tray().hint();
     BoxSeam::PushAnswer(true);
     closedAtOnce = window.close();
     closedInside = window.ClosedForGood();
     window.Tick();  // the tick leaves the waiting status in place
     statusWaiting = Find<QLabel>("Label2")->text();
-    hintWaiting = window.TrayIcon().hint();
+    hintWaiting = window.Tray().hint();
     return ChangesAnswer::Continue;
   };
   Click("BackupButton");
@@ -762,7 +761,7 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
 
 TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   context_->settings.showchanged = true;
   context_->settings.ignoreclosebackup = true;
   const std::string first = AddItem("one", 2);
@@ -783,7 +782,7 @@ TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
 
 TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   context_->settings.showchanged = true;
   const std::string first = AddItem("one", 2);
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
@@ -800,7 +799,7 @@ TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
 }
 
 TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   EXPECT_TRUE(window.FirstStartup());
   // In the middle of the screen, so the welcome box shows over it.
   EXPECT_EQ(window.geometry().center(),
@@ -822,7 +821,7 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
   // The window writes the settings file at exit; the next start is an ordinary one.
   window_.reset();
   context_.reset();
-  TfVaultwick& again = Open();
+  MainWindow& again = Open();
   EXPECT_FALSE(again.FirstStartup());
   again.OnActivated();
   EXPECT_TRUE(BoxSeam::TakeShown().empty());
@@ -832,7 +831,7 @@ TEST_F(MainWindowTest, WelcomeBoxOnAFirstStartOnly) {
 TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
   NotFirstStart();
   for (bool disabled : {false, true}) {
-    TfVaultwick& window = Open();
+    MainWindow& window = Open();
     context_->settings.disableupdatecheck = disabled;
     int asked = 0, shown = 0;
     context_->hooks.updateAvailable = [&]() -> Result<bool> { return ++asked, true; };
@@ -866,7 +865,7 @@ TEST_F(MainWindowTest, StartUpUpdateCheckNeverHoldsBackADueBackup) {
   vw::testing::FakeServer slow({vw::testing::FakeReply::Trickle("", "YES", 20ms, 20s)});
   temp_.WriteFile("data/InternetUpdate.ini",
                   "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(slow.port()) + "\n");
-  TF_Update update(dataFolder_, nullptr, "");
+  UpdateWindow update(dataFolder_, nullptr, "");
   update.Workflow().Client().SetReadTimeout(20000ms);
   update.Workflow().checkOnlyDeadline = 1000ms;
   context_->hooks.updateAvailable = [&] { return update.UpdateAvailable(); };
@@ -908,7 +907,7 @@ TEST_F(MainWindowTest, StartsMinimizedOnlyWhenTheStartAsksForIt) {
   for (bool entry : {false, true}) {
     for (bool flag : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "entry " << entry << ", flag " << flag);
-      TfVaultwick& window = Open();
+      MainWindow& window = Open();
       context_->settings.startWithSystem = entry;
       window.SetStartMinimized(flag);
       window.OnActivated();
@@ -940,7 +939,7 @@ TEST_F(MainWindowTest, SavedGeometryIsPulledOntoTheScreen) {
                     "[settings]\nleft=" + std::to_string(c.saved.x()) + "\ntop=" +
                         std::to_string(c.saved.y()) + "\nwidth=" + std::to_string(c.saved.width()) +
                         "\nheight=" + std::to_string(c.saved.height()) + "\n");
-    TfVaultwick& window = Open();
+    MainWindow& window = Open();
     EXPECT_EQ(window.geometry(), c.expected);
     window_.reset();
     context_.reset();
@@ -949,7 +948,7 @@ TEST_F(MainWindowTest, SavedGeometryIsPulledOntoTheScreen) {
 
 TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
   NotFirstStart();
-  TfVaultwick& window = Open();
+  MainWindow& window = Open();
   window.resize(700, 300);
   window_.reset();
   context_.reset();
@@ -958,7 +957,7 @@ TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
   EXPECT_NE(ini.find("height=300"), std::string::npos) << ini;
   EXPECT_NE(ini.find("lastbackuptime="), std::string::npos) << ini;
 
-  TfVaultwick& restored = Open();
+  MainWindow& restored = Open();
   EXPECT_EQ(restored.size(), QSize(700, 300));
 
   // Maximized at exit: the stored position and size stay as they were.
@@ -967,7 +966,7 @@ TEST_F(MainWindowTest, ExitAtStartWritesGeometryUnlessMaximized) {
   ASSERT_TRUE(restored.isMaximized());
   window_.reset();
   context_.reset();
-  TfVaultwick& again = Open();
+  MainWindow& again = Open();
   EXPECT_EQ(again.size(), QSize(700, 300));
 }
 

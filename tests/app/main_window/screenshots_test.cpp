@@ -65,7 +65,7 @@ TEST(Screenshots, RenderWindows) {
   // starts it), and the status counts down to its retry.
   std::filesystem::remove_all(temp.path() + "/backup/Projects");
 
-  TfVaultwick window(context);
+  MainWindow window(context);
   window.resize(760, 420);
   window.show();
   ASSERT_TRUE(
@@ -94,7 +94,7 @@ TEST(Screenshots, RenderWindows) {
   window.findChild<QWidget*>("BackupButton")->setFocus(Qt::TabFocusReason);
   Save(window, out, "main-window");
 
-  Tf_settings settings(context.settings, context.store, &window, false);
+  SettingsWindow settings(context.settings, context.store, &window, false);
   settings.ShowLiveSettings();
   settings.show();
   auto* pages = settings.findChild<QTabWidget*>();
@@ -116,7 +116,7 @@ TEST(Screenshots, RenderWindows) {
       temp.WriteFile(run.substr(temp.path().size() + 1) + "/file" + std::to_string(i) + ".txt",
                      std::string(800 + 31 * i * days, 'x'));
   }
-  Tf_restore restore(context.settings, context.log, &window);
+  RestoreWindow restore(context.settings, context.log, &window);
   restore.resize(640, 460);
   restore.ShowWindow();
   auto* versions = restore.findChild<QComboBox*>("VersionCombo");
@@ -127,13 +127,13 @@ TEST(Screenshots, RenderWindows) {
   Save(restore, out, "restore-window");
   restore.hide();
 
-  TF_Update update(data, &window);
+  UpdateWindow update(data, &window);
   update.show();
   QTest::qWait(3000);  // the check against the configured server ends (or fails) by then
   Save(update, out, "update-window");
   update.hide();
 
-  Tfabout about(&window, &update);
+  AboutBox about(&window, &update);
   about.show();
   Save(about, out, "about-box");
   about.hide();

@@ -29,7 +29,7 @@ class SettingsFileNoticeTest : public ::testing::Test {
 
   void Start() {
     context_ = std::make_unique<AppContext>(data_);
-    window_ = std::make_unique<TfVaultwick>(*context_);
+    window_ = std::make_unique<MainWindow>(*context_);
     context_->settings.disableupdatecheck = true;
     window_->OnActivated();
   }
@@ -42,7 +42,7 @@ class SettingsFileNoticeTest : public ::testing::Test {
   std::string data_ = temp_.MakeDir("data") + "/";
   std::string ini_ = data_ + "Vaultwick.ini";
   std::unique_ptr<AppContext> context_;
-  std::unique_ptr<TfVaultwick> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(SettingsFileNoticeTest, AnUnusableFileIsShownAtStartAndKept) {

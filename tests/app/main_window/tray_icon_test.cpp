@@ -41,7 +41,7 @@ class CapturedMessages {
   QtMessageHandler previous_;
 };
 
-QSystemTrayIcon* ShownIcon(TLumo_trayicon& tray) {
+QSystemTrayIcon* ShownIcon(TrayIcon& tray) {
   auto* icon = tray.findChild<QSystemTrayIcon*>("Lumo_trayicon1Icon");
   return icon && icon->isVisible() ? icon : nullptr;
 }
@@ -56,7 +56,7 @@ TEST(TrayIcon, AppearsOnlyWithAPictureAndWithoutAWarning) {
   ASSERT_TRUE(QApplication::windowIcon().isNull());
   QWidget owner;
   CapturedMessages captured;
-  auto* tray = new TLumo_trayicon(&owner);
+  auto* tray = new TrayIcon(&owner);
   // A notification area is there before the owner has handed over the picture.
   tray->SetAvailability([] { return true; });
   EXPECT_EQ(ShownIcon(*tray), nullptr);
@@ -72,8 +72,8 @@ TEST(TrayIcon, StaysWhileTheProgramRunsWhereThereIsANotificationArea) {
   temp.WriteFile("data/Vaultwick.ini", "[settings]\n");
   BoxSeam::Enable();
   AppContext context(temp.path() + "/data/");
-  auto window = std::make_unique<TfVaultwick>(context);
-  TLumo_trayicon& tray = window->TrayIcon();
+  auto window = std::make_unique<MainWindow>(context);
+  TrayIcon& tray = window->Tray();
   tray.SetAvailability([] { return true; });
   window->show();
   ASSERT_NE(ShownIcon(tray), nullptr);  // with the window showing

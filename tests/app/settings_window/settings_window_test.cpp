@@ -27,8 +27,8 @@
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
 #include "common/temp_dir.h"
-#include "controls/lumo_checkbox.h"
-#include "controls/lumo_listbox.h"
+#include "controls/column_list_box.h"
+#include "controls/styled_check_box.h"
 #include "desktop/autostart.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
@@ -37,8 +37,8 @@
 #include "util/paths.h"
 
 namespace vw::app {
-using controls::TLumo_checkbox;
-using controls::TLumo_listbox;
+using controls::ColumnListBox;
+using controls::StyledCheckBox;
 
 namespace {
 
@@ -71,8 +71,8 @@ class SettingsWindowTest : public ::testing::Test {
     return {nullptr, [](int) {}};
   }
 
-  Tf_settings& Open() {
-    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
+  SettingsWindow& Open() {
+    window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, true, KeepPriority());
     window_->SetSeams({[this](QWidget*, const QString& title, const QString& start) {
                          browseCalls_.push_back({title, start});
                          return browseAnswer_;
@@ -94,7 +94,7 @@ class SettingsWindowTest : public ::testing::Test {
   }
   void Click(const char* name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
   QLineEdit* Field(const char* name) { return Find<QLineEdit>(name); }
-  TLumo_listbox* Items() { return Find<TLumo_listbox>("Lumo_listbox1"); }
+  ColumnListBox* Items() { return Find<ColumnListBox>("Lumo_listbox1"); }
   int SelectedItem() {
     auto selected = Items()->selectedItems();
     return selected.isEmpty() ? -1 : Items()->row(selected.first());
@@ -118,7 +118,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::string target_;
   Settings settings_;
   std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Tf_settings> window_;
+  std::unique_ptr<SettingsWindow> window_;
   std::vector<BrowseCall> browseCalls_;
   QString browseAnswer_;
   std::vector<QString> openedFolders_;
@@ -135,19 +135,19 @@ TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   settings_ = Settings{};
 
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   EXPECT_EQ(window.windowTitle(), "Settings");
   EXPECT_TRUE(window.IsShowing());
-  EXPECT_TRUE(Find<TLumo_checkbox>("Checkbox6")->checked());    // loaded
-  EXPECT_TRUE(Find<TLumo_checkbox>("checkbox3")->checked());    // synchronize default on
-  EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox10")->checked());  // dontcreatedir default off
+  EXPECT_TRUE(Find<StyledCheckBox>("Checkbox6")->checked());    // loaded
+  EXPECT_TRUE(Find<StyledCheckBox>("checkbox3")->checked());    // synchronize default on
+  EXPECT_FALSE(Find<StyledCheckBox>("Checkbox10")->checked());  // dontcreatedir default off
   EXPECT_EQ(Text("Edit11"), "168:00:00");
   EXPECT_EQ(Text("Lumo_edit1"), "1024");
   EXPECT_EQ(Text("Edit1"), "30");
   EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), "Defined Interval");
   ASSERT_EQ(Items()->count(), 1);
   EXPECT_EQ(Items()->item(0)->text(), "a||b||Manual||0:0:0||x||");
-  EXPECT_EQ(Find<TLumo_listbox>("Lumo_listbox3")->count(), 3);  // the default masks
+  EXPECT_EQ(Find<ColumnListBox>("Lumo_listbox3")->count(), 3);  // the default masks
   // Every tab paints, and the first one shows first.
   auto* pages = Find<QTabWidget>("PageControl1");
   ASSERT_EQ(pages->count(), 5);
@@ -266,7 +266,7 @@ TEST_F(SettingsWindowTest, TheTargetArrivalBoxBelongsToTheItem) {
   settings_.backupList = ItemsOfRows({waiting, "/b||/tb||Manual||2:00:00||y||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
-  auto* check = Find<TLumo_checkbox>("CheckboxTargetArrives");
+  auto* check = Find<StyledCheckBox>("CheckboxTargetArrives");
   EXPECT_EQ(check->caption(), "Start when the target folder becomes available");
   EXPECT_FALSE(check->checked());
   Items()->setCurrentRow(0);
@@ -305,7 +305,7 @@ TEST_F(SettingsWindowTest, MoveKeepsTheMovedItemSelectedAndStopsAtTheEnds) {
   settings_.backupList = ItemsOfRows({"A||", "B||", "C||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
-  QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
+  QSignalSpy edited(window_.get(), &SettingsWindow::backupListEdited);
   Click("Lumo_grbutton2");  // nothing selected: no change
   EXPECT_EQ(RowsOf(settings_.backupList), (std::vector<std::string>{"A||", "B||", "C||"}));
   Items()->setCurrentRow(0);
@@ -331,7 +331,7 @@ TEST_F(SettingsWindowTest, RemoveDeletesTheSelectedRowAndAlwaysResetsTheFields) 
       ItemsOfRows({"/a||/ta||Manual||1:00:00||x||", "/b||/tb||Manual||2:00:00||y||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   Open();
-  QSignalSpy edited(window_.get(), &Tf_settings::backupListEdited);
+  QSignalSpy edited(window_.get(), &SettingsWindow::backupListEdited);
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     if (pass == 0)
@@ -382,7 +382,7 @@ TEST_F(SettingsWindowTest, MaskAndFolderListsAddRemoveAndSelect) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     std::vector<std::string> want = c.defaults;
-    auto* list = Find<TLumo_listbox>(c.list);
+    auto* list = Find<ColumnListBox>(c.list);
     Click(c.add);  // empty field: nothing
     EXPECT_EQ(settings_.*c.member, want);
     Field(c.field)->setText(QString::fromStdString(want[0]));  // duplicates are allowed
@@ -445,8 +445,8 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
     settings_ = Settings{};
     for (int n = 0; n < items; ++n)
       settings_.backupList.push_back(ParseBackupRow("/s" + std::to_string(n) + "||"));
-    Tf_settings& window =
-        *(window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, false));
+    SettingsWindow& window =
+        *(window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, false));
     window.show();
     Click("Checkbox10");
     EXPECT_TRUE(settings_.dontcreatedir);
@@ -455,7 +455,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].kind, BoxKind::Warning);
       EXPECT_EQ(boxes[0].text.toStdString(), warning);
-      EXPECT_TRUE(Find<TLumo_checkbox>("Checkbox10")->checked());  // stays on
+      EXPECT_TRUE(Find<StyledCheckBox>("Checkbox10")->checked());  // stays on
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -466,7 +466,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
 }
 
 TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   Click("Checkbox6");  // showactions on
   Click("checkbox3");  // synchronize off
   Field("Lumo_edit3")->setText("250");
@@ -495,7 +495,7 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
 }
 
 TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   // A folder where the settings file should be: the file cannot be replaced.
   std::filesystem::create_directory(store_->SettingsFilePath());
   Click("Checkbox6");
@@ -513,21 +513,21 @@ TEST_F(SettingsWindowTest, ApplyThatCannotWriteShowsTheErrorAndStaysOpen) {
 TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
   settings_.backupList = ItemsOfRows({"/a||/ta||Manual||1:00:00||x||"});
   const Settings before = settings_;
-  const std::function<void(Tf_settings&)> ways[] = {
-      [this](Tf_settings&) { Click("Lumo_grbutton3"); },
-      [](Tf_settings& window) { window.close(); },
-      [](Tf_settings& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+  const std::function<void(SettingsWindow&)> ways[] = {
+      [this](SettingsWindow&) { Click("Lumo_grbutton3"); },
+      [](SettingsWindow& window) { window.close(); },
+      [](SettingsWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
   };
   for (std::size_t way = 0; way < std::size(ways); ++way) {
     SCOPED_TRACE(way);
-    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, false);
-    Tf_settings& window = *window_;
+    window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, false);
+    SettingsWindow& window = *window_;
     // The window before wrote its geometry at its end; nothing else may change the file.
     const std::string path = store_->SettingsFilePath();
     const std::string fileBefore =
         std::filesystem::exists(path) ? vw::testing::ReadFile(path) : "(none)";
     window.show();
-    QSignalSpy edited(&window, &Tf_settings::backupListEdited);
+    QSignalSpy edited(&window, &SettingsWindow::backupListEdited);
     Click("Checkbox13");  // showchanged on
     Click("checkbox3");   // synchronize off
     Field("Edit1")->setText("7");
@@ -553,10 +553,10 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     // The controls show the settings put back when the window opens again.
     window.show();
     EXPECT_EQ(Items()->count(), 1);
-    EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox13")->checked());
-    EXPECT_TRUE(Find<TLumo_checkbox>("checkbox3")->checked());
+    EXPECT_FALSE(Find<StyledCheckBox>("Checkbox13")->checked());
+    EXPECT_TRUE(Find<StyledCheckBox>("checkbox3")->checked());
     EXPECT_EQ(Text("Edit1"), "30");
-    EXPECT_EQ(Find<TLumo_listbox>("Lumo_listbox3")->count(),
+    EXPECT_EQ(Find<ColumnListBox>("Lumo_listbox3")->count(),
               static_cast<int>(before.maskList.size()));
     window.hide();
     EXPECT_EQ(std::filesystem::exists(path) ? vw::testing::ReadFile(path) : "(none)", fileBefore);
@@ -566,8 +566,8 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
 
 TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   (void)RemoveAutostartEntry(kStartupEntryName);  // there may be none
-  Tf_settings& window = Open();
-  auto* box = Find<TLumo_checkbox>("Checkbox5");
+  SettingsWindow& window = Open();
+  auto* box = Find<StyledCheckBox>("Checkbox5");
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
@@ -593,7 +593,7 @@ TEST_F(SettingsWindowTest, AutostartBoxShowsAnEntryThatCouldNotBeWrittenAsOff) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   Open();
   Click("Checkbox5");
-  EXPECT_FALSE(Find<TLumo_checkbox>("Checkbox5")->checked());
+  EXPECT_FALSE(Find<StyledCheckBox>("Checkbox5")->checked());
   EXPECT_FALSE(settings_.startWithSystem);
   setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
@@ -601,7 +601,7 @@ TEST_F(SettingsWindowTest, AutostartBoxShowsAnEntryThatCouldNotBeWrittenAsOff) {
 // The keyboard: Tab follows the layout of the first page, and Enter in a field neither
 // closes the window nor changes the list (the Type box keeps its three entries).
 TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   // The named control a focused widget belongs to (the Type box's own line edit, say).
@@ -643,7 +643,7 @@ TEST_F(SettingsWindowTest, TabFollowsTheLayoutAndEnterInAFieldKeepsTheWindow) {
 
 // Mnemonics: a label's puts the focus on its field, a button's presses it.
 TEST_F(SettingsWindowTest, MnemonicsReachTheFieldsAndPressTheButtons) {
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
@@ -656,7 +656,7 @@ TEST_F(SettingsWindowTest, MnemonicsReachTheFieldsAndPressTheButtons) {
 
 TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
   const QString failed = QString::fromStdString("Failed to open \"" + LogPath() + "\".");
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   auto* view = Find<QPlainTextEdit>("Memo1");
   QAction* clearLog = Find<QAction>("ClearLog1");
 
@@ -702,7 +702,7 @@ TEST_F(SettingsWindowTest, LogViewClearLogFileAndClearLog) {
 
 TEST_F(SettingsWindowTest, BecomingActiveLoadsTheLogView) {
   dir_.WriteFile("Vaultwick.log", "first\nlast");
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "first\nlast");
@@ -782,7 +782,7 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
     ASSERT_EQ(FailureText(store_->WriteSettingsWindowGeometry(
                   {{c.left, c.top, w, h}, {90, 80, 70, 60, 50}})),
               "");
-    window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
+    window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, true, KeepPriority());
     EXPECT_EQ(window_->x(), c.expectLeft);
     EXPECT_EQ(window_->y(), c.expectTop);
     EXPECT_EQ(window_->width(), w);
@@ -802,7 +802,7 @@ TEST_F(SettingsWindowTest, GeometryIsPulledOntoTheScreenAndWrittenAtExit) {
   ASSERT_EQ(FailureText(
                 store_->WriteSettingsWindowGeometry({{0, 0, 100, 100}, {170, 170, 125, 75, 125}})),
             "");
-  window_ = std::make_unique<Tf_settings>(settings_, *store_, nullptr, true, KeepPriority());
+  window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, true, KeepPriority());
   EXPECT_EQ(window_->width(), 600);
   EXPECT_EQ(window_->height(), 400);
 }
@@ -815,7 +815,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
   settings_.backupList = {
       BackupItem({longName, longName, "Manual", "1:00:00"}, DateTimeToText(Now()))};
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   auto sum = [](const std::vector<int>& widths) {
     int total = 0;
     for (int width : widths) total += width;
@@ -844,7 +844,7 @@ TEST_F(SettingsWindowTest, ColumnsFollowTheWindowsWidth) {
 TEST_F(SettingsWindowTest, ShowingAgainShowsRowsStampedMeanwhile) {
   settings_.backupList = ItemsOfRows({"/a||/t||Manual||1:00:00||old||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
-  Tf_settings& window = Open();
+  SettingsWindow& window = Open();
   Items()->setCurrentRow(0);
   window.hide();
   settings_.backupList[0].SetLastBackupText("new");

@@ -13,16 +13,16 @@
 #include "app/message_boxes.h"
 #include "app/update_window.h"
 #include "common/temp_dir.h"
-#include "lumo_grbutton.h"
-#include "lumo_label.h"
-#include "lumo_memo.h"
+#include "gradient_button.h"
+#include "log_memo.h"
+#include "styled_label.h"
 #include "update_server.h"
 #include "vaultwick/version.h"
 
 namespace vw::app {
-using controls::TLumo_grbutton;
-using controls::TLumo_label;
-using controls::TLumo_memo;
+using controls::GradientButton;
+using controls::LogMemo;
+using controls::StyledLabel;
 
 namespace {
 
@@ -42,14 +42,14 @@ class AboutBoxTest : public ::testing::Test {
 };
 
 TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
-  Tfabout about;
+  AboutBox about;
   EXPECT_EQ(about.objectName(), "Tfabout");
   EXPECT_EQ(about.windowTitle(), "About VWK");
   EXPECT_EQ(about.size(), QSize(380, 135));
-  auto* revision = Child<TLumo_label>(about, "Lumo_label1");
-  auto* link = Child<TLumo_label>(about, "Lumo_label2");
-  auto* close = Child<TLumo_grbutton>(about, "Lumo_grbutton1");
-  auto* check = Child<TLumo_grbutton>(about, "Lumo_grbutton2");
+  auto* revision = Child<StyledLabel>(about, "Lumo_label1");
+  auto* link = Child<StyledLabel>(about, "Lumo_label2");
+  auto* close = Child<GradientButton>(about, "Lumo_grbutton1");
+  auto* check = Child<GradientButton>(about, "Lumo_grbutton2");
   auto* logo = Child<QLabel>(about, "Image1");
   ASSERT_TRUE(revision && link && close && check && logo);
   EXPECT_EQ(revision->caption(), "Revision info");
@@ -67,7 +67,7 @@ TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
   EXPECT_EQ(QKeySequence::mnemonic(check->caption()), QKeySequence(Qt::ALT | Qt::Key_U));
   EXPECT_EQ(close->size(), QSize(85, 24));
   EXPECT_EQ(check->size(), QSize(139, 24));
-  for (TLumo_grbutton* button : {close, check}) {
+  for (GradientButton* button : {close, check}) {
     EXPECT_EQ(button->borderWidth(), 2);
     EXPECT_TRUE(button->elliptic());
     EXPECT_EQ(button->cornerRadius(), 5);
@@ -88,7 +88,7 @@ TEST_F(AboutBoxTest, ShowsTheRevisionAndTheProductAddress) {
 
 TEST_F(AboutBoxTest, LinkOpensTheProductPageOrSaysTheBrowserFailed) {
   for (const bool opens : {true, false}) {
-    Tfabout about;
+    AboutBox about;
     std::vector<QUrl> opened;
     DesktopActions desktop;
     desktop.openUrl = [&](const QUrl& url) {
@@ -97,9 +97,9 @@ TEST_F(AboutBoxTest, LinkOpensTheProductPageOrSaysTheBrowserFailed) {
     };
     about.SetDesktopActions(desktop);
     about.show();
-    QTest::mouseClick(Child<TLumo_label>(about, "Lumo_label2"), Qt::LeftButton);
+    QTest::mouseClick(Child<StyledLabel>(about, "Lumo_label2"), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromUtf8(build::kProductUrl))});
-    QTest::keyClick(Child<TLumo_label>(about, "Lumo_label2"), Qt::Key_Return);  // the keyboard
+    QTest::keyClick(Child<StyledLabel>(about, "Lumo_label2"), Qt::Key_Return);  // the keyboard
     EXPECT_EQ(opened.size(), 2u);
     const std::vector<ShownBox> shown = BoxSeam::TakeShown();
     if (opens) {
@@ -126,8 +126,8 @@ TEST_F(AboutBoxTest, CheckForUpdateShowsTheUpdateWindowModallyAndItChecks) {
                 "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(server.Port()) +
                     "\nInstaller=setup.run\n");
 
-  Tfabout about;
-  TF_Update update(dir / "data", &about, "");
+  AboutBox about;
+  UpdateWindow update(dir / "data", &about, "");
   update.Workflow().Client().SetReadTimeout(2000ms);
   about.SetUpdateWindow(&update);
   about.show();
@@ -135,19 +135,19 @@ TEST_F(AboutBoxTest, CheckForUpdateShowsTheUpdateWindowModallyAndItChecks) {
   // When the modal update window's check ends, its Close button ends the modal display;
   // a guard closes it anyway so a check that never starts fails instead of hanging.
   bool modal = false;
-  QObject::connect(&update, &TF_Update::checkFinished, &update, [&] {
+  QObject::connect(&update, &UpdateWindow::checkFinished, &update, [&] {
     modal = update.isModal() && update.isVisible();
     QTimer::singleShot(0, &update, [&] {
-      QTest::mouseClick(Child<TLumo_grbutton>(update, "Lumo_grbutton1"), Qt::LeftButton);
+      QTest::mouseClick(Child<GradientButton>(update, "Lumo_grbutton1"), Qt::LeftButton);
     });
   });
   QTimer::singleShot(60000, &update, [&] { update.reject(); });
-  QTest::mouseClick(Child<TLumo_grbutton>(about, "Lumo_grbutton2"), Qt::LeftButton);
+  QTest::mouseClick(Child<GradientButton>(about, "Lumo_grbutton2"), Qt::LeftButton);
 
   EXPECT_TRUE(modal);
   EXPECT_FALSE(update.isVisible());
   EXPECT_TRUE(about.isVisible());  // stays open underneath
-  const QString log = Child<TLumo_memo>(update, "Lumo_memo1")->toPlainText();
+  const QString log = Child<LogMemo>(update, "Lumo_memo1")->toPlainText();
   EXPECT_TRUE(log.endsWith(QString::fromStdString("> No update available (b" +
                                                   std::to_string(build::kVersionBuild) + ").")))
       << log.toStdString();

@@ -21,19 +21,19 @@
 #include "common/log_lines.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
-#include "lumo_grbutton.h"
-#include "lumo_memo.h"
-#include "lumo_progressbar.h"
+#include "gradient_button.h"
+#include "log_memo.h"
 #include "minisign_tool.h"
 #include "server_process.h"
+#include "styled_progress_bar.h"
 #include "util/paths.h"
 #include "util/text.h"
 #include "vaultwick/version.h"
 
 namespace vw::app {
-using controls::TLumo_grbutton;
-using controls::TLumo_memo;
-using controls::TLumo_progressbar;
+using controls::GradientButton;
+using controls::LogMemo;
+using controls::StyledProgressBar;
 
 namespace {
 
@@ -108,8 +108,8 @@ class UpdateWindowTest : public ::testing::Test {
   }
   void Publish(int build) { Publish(build, publisher); }
 
-  std::unique_ptr<TF_Update> Window(QWidget* owner = nullptr) {
-    auto window = std::make_unique<TF_Update>(data, owner, publisher.publicKeyLine);
+  std::unique_ptr<UpdateWindow> Window(QWidget* owner = nullptr) {
+    auto window = std::make_unique<UpdateWindow>(data, owner, publisher.publicKeyLine);
     DesktopActions desktop;
     desktop.openUrl = [this](const QUrl& url) {
       opened.push_back(url);
@@ -124,22 +124,22 @@ class UpdateWindowTest : public ::testing::Test {
   }
 
   // Shows the window; its becoming active starts the check, which is waited for.
-  static void ActivateAndWait(TF_Update& window) {
-    QSignalSpy finished(&window, &TF_Update::checkFinished);
+  static void ActivateAndWait(UpdateWindow& window) {
+    QSignalSpy finished(&window, &UpdateWindow::checkFinished);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
   }
 
-  static TLumo_memo* Log(TF_Update& window) {
-    return window.findChild<TLumo_memo*>(QStringLiteral("Lumo_memo1"));
+  static LogMemo* Log(UpdateWindow& window) {
+    return window.findChild<LogMemo*>(QStringLiteral("Lumo_memo1"));
   }
-  static TLumo_progressbar* Progress(TF_Update& window) {
-    return window.findChild<TLumo_progressbar*>(QStringLiteral("Lumo_progressbar1"));
+  static StyledProgressBar* Progress(UpdateWindow& window) {
+    return window.findChild<StyledProgressBar*>(QStringLiteral("Lumo_progressbar1"));
   }
   // The update log's texts without their time stamps.
-  static Strings LogTexts(TF_Update& window) {
+  static Strings LogTexts(UpdateWindow& window) {
     Strings texts;
     const QString text = Log(window)->toPlainText();
     if (text.isEmpty()) return texts;
@@ -173,11 +173,11 @@ TEST_F(UpdateWindowTest, LooksAsDesignedAndMarksTheOwnersCaptionOnce) {
   GetFileVersion(version);
   EXPECT_EQ(owner.windowTitle().toStdString(), "Vaultwick" + VersionText(version));
 
-  TF_Update& window = *first;
+  UpdateWindow& window = *first;
   EXPECT_EQ(window.objectName(), "TF_Update");
   EXPECT_EQ(window.windowTitle(), "Internet Update [24092010]");
   EXPECT_EQ(window.size(), QSize(574, 181));
-  TLumo_progressbar* bar = Progress(window);
+  StyledProgressBar* bar = Progress(window);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->max(), 100);
   EXPECT_EQ(bar->position(), 50);
@@ -191,7 +191,7 @@ TEST_F(UpdateWindowTest, LooksAsDesignedAndMarksTheOwnersCaptionOnce) {
   EXPECT_TRUE(bar->font().bold());
   EXPECT_EQ(bar->font().pixelSize(), 16);
   ASSERT_NE(Log(window), nullptr);
-  auto* close = window.findChild<TLumo_grbutton*>(QStringLiteral("Lumo_grbutton1"));
+  auto* close = window.findChild<GradientButton*>(QStringLiteral("Lumo_grbutton1"));
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->caption(), "Close");
   EXPECT_FALSE(close->elliptic());
@@ -335,7 +335,7 @@ TEST_F(UpdateWindowTest, WindowAnswersDuringANetworkWaitAndStartsNoSecondCheck) 
   PointAt(silent.port());
   auto window = Window();
   window->Workflow().Client().SetReadTimeout(1500ms);
-  QSignalSpy finished(window.get(), &TF_Update::checkFinished);
+  QSignalSpy finished(window.get(), &UpdateWindow::checkFinished);
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -385,7 +385,7 @@ TEST_F(UpdateWindowTest, CloseOrTheProgramsEndStopsACheckAtOnce) {
     PointAt(slow.port());
     auto window = Window();
     window->Workflow().Client().SetReadTimeout(10s);
-    QSignalSpy finished(window.get(), &TF_Update::checkFinished);
+    QSignalSpy finished(window.get(), &UpdateWindow::checkFinished);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return slow.connections() > 0; }, 5000)) << destroy;
@@ -393,7 +393,7 @@ TEST_F(UpdateWindowTest, CloseOrTheProgramsEndStopsACheckAtOnce) {
     if (destroy) {
       window.reset();
     } else {
-      QTest::mouseClick(window->findChild<TLumo_grbutton*>(QStringLiteral("Lumo_grbutton1")),
+      QTest::mouseClick(window->findChild<GradientButton*>(QStringLiteral("Lumo_grbutton1")),
                         Qt::LeftButton);
       ASSERT_TRUE(finished.count() > 0 || finished.wait(15000));
       EXPECT_FALSE(window->isVisible());
@@ -439,7 +439,7 @@ TEST_F(UpdateWindowTest, ClosingTheChecksOwnBoxesStartsNoNewCheck) {
     button->click();
   });
   answerer.start(20);
-  QSignalSpy finished(window.get(), &TF_Update::checkFinished);
+  QSignalSpy finished(window.get(), &UpdateWindow::checkFinished);
   window->show();
   window->activateWindow();
   ASSERT_TRUE(finished.wait(60000));

@@ -1,4 +1,4 @@
-#include "lumo_memo.h"
+#include "log_memo.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 namespace vw::controls {
 
-TLumo_memo::TLumo_memo(QWidget* parent)
+LogMemo::LogMemo(QWidget* parent)
     : QPlainTextEdit(parent), color_(ClWindow()), mouseOverColor_(color_) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -16,16 +16,16 @@ TLumo_memo::TLumo_memo(QWidget* parent)
   applyLook();
 }
 
-void TLumo_memo::setMaxLines(int lines) {
+void LogMemo::setMaxLines(int lines) {
   maxLines_ = std::max(0, lines);
   setMaximumBlockCount(maxLines_);
 }
 
-int TLumo_memo::lineCount() const {
+int LogMemo::lineCount() const {
   return document()->isEmpty() ? 0 : document()->blockCount();
 }
 
-void TLumo_memo::DeleteFirstLines(int count) {
+void LogMemo::DeleteFirstLines(int count) {
   count = std::min(count, lineCount());
   if (count <= 0) return;
   if (count >= lineCount()) return clear();
@@ -35,33 +35,33 @@ void TLumo_memo::DeleteFirstLines(int count) {
   cursor.removeSelectedText();
 }
 
-void TLumo_memo::ScrollToBottom() {
+void LogMemo::ScrollToBottom() {
   QScrollBar* bar = verticalScrollBar();
   bar->setValue(bar->maximum());
 }
 
-void TLumo_memo::ScrollToTop() {
+void LogMemo::ScrollToTop() {
   verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
-void TLumo_memo::setColor(const QColor& color) {
+void LogMemo::setColor(const QColor& color) {
   color_ = color;
   applyLook();
 }
-void TLumo_memo::setMouseOverColor(const QColor& color) {
+void LogMemo::setMouseOverColor(const QColor& color) {
   mouseOverColor_ = color;
   applyLook();
 }
-void TLumo_memo::setFontMouseOver(const LumoFont& font) {
+void LogMemo::setFontMouseOver(const LumoFont& font) {
   fontMouseOver_ = font;
   applyLook();
 }
-void TLumo_memo::setFontColor(const QColor& color) {
+void LogMemo::setFontColor(const QColor& color) {
   fontColor_ = color;
   applyLook();
 }
 
-void TLumo_memo::applyLook() {
+void LogMemo::applyLook() {
   const bool hoverLook = hovered_ && mouseOverColor_ != color_;
   QPalette look = palette();
   look.setColor(QPalette::Base, hoverLook ? mouseOverColor_ : color_);
@@ -76,7 +76,7 @@ void TLumo_memo::applyLook() {
   }
 }
 
-bool TLumo_memo::event(QEvent* event) {
+bool LogMemo::event(QEvent* event) {
   const bool handled = QPlainTextEdit::event(event);
   // A read-only box shows no caret: its frame, in the highlight colour, tells that the keyboard
   // is here.
@@ -89,24 +89,24 @@ bool TLumo_memo::event(QEvent* event) {
   return handled;
 }
 
-void TLumo_memo::focusInEvent(QFocusEvent* event) {
+void LogMemo::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
   update();  // the frame, not only the text
 }
 
-void TLumo_memo::focusOutEvent(QFocusEvent* event) {
+void LogMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
   update();
 }
 
-void TLumo_memo::enterEvent(QEnterEvent* event) {
+void LogMemo::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   applyLook();
   emit mouseEnter();
   QPlainTextEdit::enterEvent(event);
 }
 
-void TLumo_memo::leaveEvent(QEvent* event) {
+void LogMemo::leaveEvent(QEvent* event) {
   hovered_ = false;
   applyLook();
   emit mouseLeave();

@@ -13,11 +13,11 @@ class QHeaderView;
 
 namespace vw::controls {
 
-class TLumo_listbox : public QListWidget {
+class ColumnListBox : public QListWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_listbox(QWidget* parent = nullptr);
+  explicit ColumnListBox(QWidget* parent = nullptr);
 
   QString columnSeparator() const { return columnSeparator_; }
   void setColumnSeparator(const QString& separator);

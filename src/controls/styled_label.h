@@ -9,11 +9,11 @@
 
 namespace vw::controls {
 
-class TLumo_label : public QWidget {
+class StyledLabel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_label(QWidget* parent = nullptr);
+  explicit StyledLabel(QWidget* parent = nullptr);
 
   QString caption() const { return caption_; }
   void setCaption(const QString& caption);

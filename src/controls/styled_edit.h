@@ -14,11 +14,11 @@ namespace vw::controls {
 // Only mNumEdit filters; the other modes take any text.
 enum LumoEditMode { mNumEdit, mFloatEdit, mTextEdit, mHexEdit, nBinEdit };
 
-class TLumo_edit : public QLineEdit {
+class StyledEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  explicit TLumo_edit(QWidget* parent = nullptr);
+  explicit StyledEdit(QWidget* parent = nullptr);
 
   LumoEditMode mode() const { return mode_; }
   void setMode(LumoEditMode mode);

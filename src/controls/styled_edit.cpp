@@ -1,4 +1,4 @@
-#include "lumo_edit.h"
+#include "styled_edit.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -8,59 +8,59 @@
 
 namespace vw::controls {
 
-TLumo_edit::TLumo_edit(QWidget* parent) : QLineEdit(parent) {
+StyledEdit::StyledEdit(QWidget* parent) : QLineEdit(parent) {
   applyLook();
 }
 
-void TLumo_edit::setMode(LumoEditMode mode) {
+void StyledEdit::setMode(LumoEditMode mode) {
   mode_ = mode;
   filterText();
 }
 
-std::int64_t TLumo_edit::asInteger() const {
+std::int64_t StyledEdit::asInteger() const {
   return NumEditValue(text().toStdString());
 }
 
-void TLumo_edit::setAsInteger(std::int64_t value) {
+void StyledEdit::setAsInteger(std::int64_t value) {
   setText(QString::number(value));
 }
 
-void TLumo_edit::setValueRange(bool on) {
+void StyledEdit::setValueRange(bool on) {
   valueRange_ = on;
 }
-void TLumo_edit::setValueMin(std::int64_t value) {
+void StyledEdit::setValueMin(std::int64_t value) {
   valueMin_ = value;
 }
-void TLumo_edit::setValueMax(std::int64_t value) {
+void StyledEdit::setValueMax(std::int64_t value) {
   valueMax_ = value;
 }
 
-void TLumo_edit::setColorIn(const QColor& color) {
+void StyledEdit::setColorIn(const QColor& color) {
   colorIn_ = color;
   applyLook();
 }
-void TLumo_edit::setColorOut(const QColor& color) {
+void StyledEdit::setColorOut(const QColor& color) {
   colorOut_ = color;
   applyLook();
 }
-void TLumo_edit::setColorMouse(const QColor& color) {
+void StyledEdit::setColorMouse(const QColor& color) {
   colorMouse_ = color;
   applyLook();
 }
-void TLumo_edit::setFontColor(const QColor& color) {
+void StyledEdit::setFontColor(const QColor& color) {
   fontColor_ = color;
   applyLook();
 }
-void TLumo_edit::setFontEditing(const LumoFont& font) {
+void StyledEdit::setFontEditing(const LumoFont& font) {
   fontEditing_ = font;
   applyLook();
 }
-void TLumo_edit::setFontMouseOver(const LumoFont& font) {
+void StyledEdit::setFontMouseOver(const LumoFont& font) {
   fontMouseOver_ = font;
   applyLook();
 }
 
-void TLumo_edit::filterText() {
+void StyledEdit::filterText() {
   if (mode_ != mNumEdit) return;
   QString filtered = QString::fromStdString(FilterNumEditText(text().toStdString()));
   if (valueRange_ && !filtered.isEmpty() && valueMin_ <= valueMax_) {
@@ -71,7 +71,7 @@ void TLumo_edit::filterText() {
   if (filtered != text()) setText(filtered);
 }
 
-void TLumo_edit::keyPressEvent(QKeyEvent* event) {
+void StyledEdit::keyPressEvent(QKeyEvent* event) {
   if (mode_ != mNumEdit) return QLineEdit::keyPressEvent(event);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     filterText();
@@ -93,32 +93,32 @@ void TLumo_edit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void TLumo_edit::focusInEvent(QFocusEvent* event) {
+void StyledEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   applyLook();
 }
 
-void TLumo_edit::focusOutEvent(QFocusEvent* event) {
+void StyledEdit::focusOutEvent(QFocusEvent* event) {
   filterText();
   QLineEdit::focusOutEvent(event);
   applyLook();
 }
 
-void TLumo_edit::enterEvent(QEnterEvent* event) {
+void StyledEdit::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   applyLook();
   emit mouseEnter();
   QLineEdit::enterEvent(event);
 }
 
-void TLumo_edit::leaveEvent(QEvent* event) {
+void StyledEdit::leaveEvent(QEvent* event) {
   hovered_ = false;
   applyLook();
   emit mouseLeave();
   QLineEdit::leaveEvent(event);
 }
 
-void TLumo_edit::applyLook() {
+void StyledEdit::applyLook() {
   const bool focused = hasFocus();
   const bool hovered = hovered_ && !focused;
   QPalette look = palette();

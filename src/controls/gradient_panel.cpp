@@ -1,4 +1,4 @@
-#include "lumo_gradient.h"
+#include "gradient_panel.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -7,37 +7,37 @@
 
 namespace vw::controls {
 
-TLumo_gradient::TLumo_gradient(QWidget* parent) : QWidget(parent) {
+GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {
   autoHideTimer_ = new QTimer(this);
   autoHideTimer_->setInterval(100);
-  connect(autoHideTimer_, &QTimer::timeout, this, &TLumo_gradient::checkMouse);
+  connect(autoHideTimer_, &QTimer::timeout, this, &GradientPanel::checkMouse);
 }
 
-QColor TLumo_gradient::colorStart() const {
+QColor GradientPanel::colorStart() const {
   return colorStart_.value_or(palette().color(QPalette::Window));
 }
-void TLumo_gradient::setColorStart(const QColor& color) {
+void GradientPanel::setColorStart(const QColor& color) {
   colorStart_ = color;
   update();
 }
-void TLumo_gradient::setColorEnd(const QColor& color) {
+void GradientPanel::setColorEnd(const QColor& color) {
   colorEnd_ = color;
   update();
 }
-void TLumo_gradient::setGradientStyle(GradientStyle style) {
+void GradientPanel::setGradientStyle(GradientStyle style) {
   gradientStyle_ = style;
   update();
 }
-void TLumo_gradient::setElliptic(bool elliptic) {
+void GradientPanel::setElliptic(bool elliptic) {
   elliptic_ = elliptic;
   update();
 }
-void TLumo_gradient::setEllipticRadius(int radius) {
+void GradientPanel::setEllipticRadius(int radius) {
   ellipticRadius_ = std::max(0, radius);
   update();
 }
 
-void TLumo_gradient::setAutoHide(bool autoHide) {
+void GradientPanel::setAutoHide(bool autoHide) {
   autoHide_ = autoHide;
   if (autoHide_) {
     autoHideTimer_->start();
@@ -48,14 +48,14 @@ void TLumo_gradient::setAutoHide(bool autoHide) {
   update();
 }
 
-void TLumo_gradient::checkMouse() {
+void GradientPanel::checkMouse() {
   const bool over = rect().contains(mapFromGlobal(QCursor::pos()));
   if (over == mouseOver_) return;
   mouseOver_ = over;
   update();
 }
 
-void TLumo_gradient::paintEvent(QPaintEvent*) {
+void GradientPanel::paintEvent(QPaintEvent*) {
   if (autoHide_ && !mouseOver_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -63,12 +63,12 @@ void TLumo_gradient::paintEvent(QPaintEvent*) {
   PaintGradient(painter, rect(), gradientStyle_, colorStart(), colorEnd_);
 }
 
-void TLumo_gradient::enterEvent(QEnterEvent* event) {
+void GradientPanel::enterEvent(QEnterEvent* event) {
   emit mouseEnter();
   QWidget::enterEvent(event);
 }
 
-void TLumo_gradient::leaveEvent(QEvent* event) {
+void GradientPanel::leaveEvent(QEvent* event) {
   emit mouseLeave();
   QWidget::leaveEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "lumo_grbutton.h"
+#include "gradient_button.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -9,20 +9,20 @@
 
 namespace vw::controls {
 
-TLumo_grbutton::TLumo_grbutton(QWidget* parent) : QWidget(parent), color_(ClBtnFace()) {
+GradientButton::GradientButton(QWidget* parent) : QWidget(parent), color_(ClBtnFace()) {
   // Unlike its model, the button takes the focus, so the keyboard reaches every command.
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
 }
 
 template <typename T>
-void TLumo_grbutton::assign(T& field, const T& value) {
+void GradientButton::assign(T& field, const T& value) {
   if (field == value) return;
   field = value;
   update();
 }
 
-void TLumo_grbutton::setCaption(const QString& caption) {
+void GradientButton::setCaption(const QString& caption) {
   assign(caption_, caption);
   setAccessibleName(CaptionText(caption));
   if (shortcutId_ != 0) releaseShortcut(shortcutId_);
@@ -30,99 +30,99 @@ void TLumo_grbutton::setCaption(const QString& caption) {
   shortcutId_ = mnemonic.isEmpty() ? 0 : grabShortcut(mnemonic);
   updateGeometry();
 }
-void TLumo_grbutton::setShowCaption(bool show) {
+void GradientButton::setShowCaption(bool show) {
   assign(showCaption_, show);
 }
-void TLumo_grbutton::setFontColor(const QColor& color) {
+void GradientButton::setFontColor(const QColor& color) {
   assign(fontColor_, color);
 }
-void TLumo_grbutton::setColor(const QColor& color) {
+void GradientButton::setColor(const QColor& color) {
   assign(color_, color);
 }
-void TLumo_grbutton::setGradientEnd(const QColor& color) {
+void GradientButton::setGradientEnd(const QColor& color) {
   assign(gradientEnd_, color);
 }
-void TLumo_grbutton::setGradientStyle(GradientStyle style) {
+void GradientButton::setGradientStyle(GradientStyle style) {
   assign(gradientStyle_, style);
 }
-void TLumo_grbutton::setGradinetFlip(bool flip) {
+void GradientButton::setGradinetFlip(bool flip) {
   assign(gradinetFlip_, flip);
 }
-void TLumo_grbutton::setColorOver(const QColor& color) {
+void GradientButton::setColorOver(const QColor& color) {
   assign(colorOver_, color);
 }
-LumoFont TLumo_grbutton::fontMouseOver() const {
+LumoFont GradientButton::fontMouseOver() const {
   return fontMouseOver_.value_or(LumoFont{font(), fontColor_});
 }
-void TLumo_grbutton::setFontMouseOver(const LumoFont& font) {
+void GradientButton::setFontMouseOver(const LumoFont& font) {
   fontMouseOver_ = font;
   update();
 }
-void TLumo_grbutton::setColorDown(const QColor& color) {
+void GradientButton::setColorDown(const QColor& color) {
   assign(colorDown_, color);
 }
-void TLumo_grbutton::setColorDisabled(const QColor& color) {
+void GradientButton::setColorDisabled(const QColor& color) {
   assign(colorDisabled_, color);
 }
-void TLumo_grbutton::setBorderWidth(int width) {
+void GradientButton::setBorderWidth(int width) {
   assign(borderWidth_, std::max(0, width));
 }
-void TLumo_grbutton::setColorBorder(const QColor& color) {
+void GradientButton::setColorBorder(const QColor& color) {
   assign(colorBorder_, color);
 }
-void TLumo_grbutton::setElliptic(bool elliptic) {
+void GradientButton::setElliptic(bool elliptic) {
   assign(elliptic_, elliptic);
 }
-void TLumo_grbutton::setCornerRadius(int radius) {
+void GradientButton::setCornerRadius(int radius) {
   assign(cornerRadius_, std::max(0, radius));
 }
-void TLumo_grbutton::setAlignment(Qt::Alignment horizontal) {
+void GradientButton::setAlignment(Qt::Alignment horizontal) {
   assign(alignment_, horizontal & Qt::AlignHorizontal_Mask);
 }
-void TLumo_grbutton::setVerticalAlignment(Qt::Alignment vertical) {
+void GradientButton::setVerticalAlignment(Qt::Alignment vertical) {
   assign(verticalAlignment_, vertical & Qt::AlignVertical_Mask);
 }
-void TLumo_grbutton::setWordWrap(bool wrap) {
+void GradientButton::setWordWrap(bool wrap) {
   assign(wordWrap_, wrap);
 }
-void TLumo_grbutton::setLedExists(bool exists) {
+void GradientButton::setLedExists(bool exists) {
   assign(ledExists_, exists);
 }
-void TLumo_grbutton::setLedState(bool on) {
+void GradientButton::setLedState(bool on) {
   assign(ledState_, on);
 }
-void TLumo_grbutton::setLedStyle(LedStyle style) {
+void GradientButton::setLedStyle(LedStyle style) {
   assign(ledStyle_, style);
 }
-void TLumo_grbutton::setLedPosition(LedPosition position) {
+void GradientButton::setLedPosition(LedPosition position) {
   assign(ledPosition_, position);
 }
-void TLumo_grbutton::setLedColorOn(const QColor& color) {
+void GradientButton::setLedColorOn(const QColor& color) {
   assign(ledColorOn_, color);
 }
-void TLumo_grbutton::setLedColorOff(const QColor& color) {
+void GradientButton::setLedColorOff(const QColor& color) {
   assign(ledColorOff_, color);
 }
-void TLumo_grbutton::setLedHeight(int height) {
+void GradientButton::setLedHeight(int height) {
   assign(ledHeight_, std::max(0, height));
 }
-void TLumo_grbutton::setLedChangeOnClick(bool change) {
+void GradientButton::setLedChangeOnClick(bool change) {
   ledChangeOnClick_ = change;
 }
 
-QColor TLumo_grbutton::faceColor() const {
+QColor GradientButton::faceColor() const {
   if (!isEnabled()) return colorDisabled_;
   if (isDown()) return colorDown_;
   if (hovered_) return colorOver_;
   return color_;
 }
 
-QSize TLumo_grbutton::sizeHint() const {
+QSize GradientButton::sizeHint() const {
   const QSize text = fontMetrics().size(Qt::TextShowMnemonic, caption_);
   return QSize(std::max(75, text.width() + 16), std::max(25, text.height() + 8));
 }
 
-void TLumo_grbutton::paintEvent(QPaintEvent*) {
+void GradientButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPainterPath outline = ControlOutline(QRectF(rect()), elliptic_, cornerRadius_);
 
@@ -169,7 +169,7 @@ void TLumo_grbutton::paintEvent(QPaintEvent*) {
   }
 }
 
-void TLumo_grbutton::paintLed(QPainter& painter, QRect& textArea) const {
+void GradientButton::paintLed(QPainter& painter, QRect& textArea) const {
   const int size = ledHeight_;
   if (size <= 0 || textArea.width() <= size) return;
   const int top = textArea.top() + (textArea.height() - size) / 2;
@@ -192,28 +192,28 @@ void TLumo_grbutton::paintLed(QPainter& painter, QRect& textArea) const {
   painter.restore();
 }
 
-void TLumo_grbutton::enterEvent(QEnterEvent* event) {
+void GradientButton::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
   emit mouseEnter();
   QWidget::enterEvent(event);
 }
 
-void TLumo_grbutton::leaveEvent(QEvent* event) {
+void GradientButton::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
   emit mouseLeave();
   QWidget::leaveEvent(event);
 }
 
-void TLumo_grbutton::mousePressEvent(QMouseEvent* event) {
+void GradientButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   pressed_ = true;
   pressedInside_ = true;
   update();
 }
 
-void TLumo_grbutton::mouseMoveEvent(QMouseEvent* event) {
+void GradientButton::mouseMoveEvent(QMouseEvent* event) {
   if (!pressed_) return QWidget::mouseMoveEvent(event);
   const bool inside = rect().contains(event->position().toPoint());
   if (inside != pressedInside_) {
@@ -222,7 +222,7 @@ void TLumo_grbutton::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void TLumo_grbutton::mouseReleaseEvent(QMouseEvent* event) {
+void GradientButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
   const bool inside = rect().contains(event->position().toPoint());
   pressed_ = false;
@@ -233,7 +233,7 @@ void TLumo_grbutton::mouseReleaseEvent(QMouseEvent* event) {
   emit clicked();
 }
 
-void TLumo_grbutton::keyPressEvent(QKeyEvent* event) {
+void GradientButton::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -243,17 +243,17 @@ void TLumo_grbutton::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void TLumo_grbutton::focusInEvent(QFocusEvent* event) {
+void GradientButton::focusInEvent(QFocusEvent* event) {
   update();
   QWidget::focusInEvent(event);
 }
 
-void TLumo_grbutton::focusOutEvent(QFocusEvent* event) {
+void GradientButton::focusOutEvent(QFocusEvent* event) {
   update();
   QWidget::focusOutEvent(event);
 }
 
-bool TLumo_grbutton::event(QEvent* event) {
+bool GradientButton::event(QEvent* event) {
   if (event->type() == QEvent::Shortcut) {
     const auto* shortcut = static_cast<QShortcutEvent*>(event);
     if (shortcut->shortcutId() != shortcutId_ || !isEnabled() || !isVisible())
@@ -266,7 +266,7 @@ bool TLumo_grbutton::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void TLumo_grbutton::changeEvent(QEvent* event) {
+void GradientButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     pressed_ = false;
     pressedInside_ = false;

@@ -11,11 +11,11 @@ class QTimer;
 
 namespace vw::controls {
 
-class TLumo_gradient : public QWidget {
+class GradientPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_gradient(QWidget* parent = nullptr);
+  explicit GradientPanel(QWidget* parent = nullptr);
 
   // Unless set, the gradient starts at the panel's own background colour.
   QColor colorStart() const;

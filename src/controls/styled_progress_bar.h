@@ -8,11 +8,11 @@
 
 namespace vw::controls {
 
-class TLumo_progressbar : public QWidget {
+class StyledProgressBar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_progressbar(QWidget* parent = nullptr);
+  explicit StyledProgressBar(QWidget* parent = nullptr);
 
   double min() const { return range_.min(); }
   void setMin(double min);

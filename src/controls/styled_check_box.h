@@ -12,11 +12,11 @@ namespace vw::controls {
 
 enum LumoCheckStyle { LSCheck, LSSquare, LSEllipse, LSBox, LSCheckBox, LSCross };
 
-class TLumo_checkbox : public QWidget {
+class StyledCheckBox : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_checkbox(QWidget* parent = nullptr);
+  explicit StyledCheckBox(QWidget* parent = nullptr);
 
   bool checked() const { return checked_; }
   void setChecked(bool checked);  // raises nothing

@@ -1,4 +1,4 @@
-#include "lumo_listbox.h"
+#include "column_list_box.h"
 
 #include <QEnterEvent>
 #include <QHeaderView>
@@ -12,11 +12,11 @@ namespace vw::controls {
 // Draws one row: background by state, the column pieces, then the column lines.
 class LumoListDelegate : public QStyledItemDelegate {
  public:
-  explicit LumoListDelegate(TLumo_listbox* list) : QStyledItemDelegate(list), list_(list) {}
+  explicit LumoListDelegate(ColumnListBox* list) : QStyledItemDelegate(list), list_(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const TLumo_listbox& list = *list_;
+    const ColumnListBox& list = *list_;
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
 
@@ -89,95 +89,95 @@ class LumoListDelegate : public QStyledItemDelegate {
   }
 
  private:
-  TLumo_listbox* list_;
+  ColumnListBox* list_;
 };
 
-TLumo_listbox::TLumo_listbox(QWidget* parent) : QListWidget(parent), lineColorOdd_(ClBtnFace()) {
+ColumnListBox::ColumnListBox(QWidget* parent) : QListWidget(parent), lineColorOdd_(ClBtnFace()) {
   setItemDelegate(new LumoListDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-void TLumo_listbox::setColumnSeparator(const QString& separator) {
+void ColumnListBox::setColumnSeparator(const QString& separator) {
   columnSeparator_ = separator;
   viewport()->update();
 }
-void TLumo_listbox::setColumnDefaultWidth(int width) {
+void ColumnListBox::setColumnDefaultWidth(int width) {
   columnDefaultWidth_ = std::max(0, width);
   viewport()->update();
 }
-void TLumo_listbox::setColumnSepColor(const QColor& color) {
+void ColumnListBox::setColumnSepColor(const QColor& color) {
   columnSepColor_ = color;
   viewport()->update();
 }
-void TLumo_listbox::setLineColoring(bool on) {
+void ColumnListBox::setLineColoring(bool on) {
   lineColoring_ = on;
   viewport()->update();
 }
-void TLumo_listbox::setLineColorOdd(const QColor& color) {
+void ColumnListBox::setLineColorOdd(const QColor& color) {
   lineColorOdd_ = color;
   viewport()->update();
 }
-void TLumo_listbox::setLineColorEven(const QColor& color) {
+void ColumnListBox::setLineColorEven(const QColor& color) {
   lineColorEven_ = color;
   viewport()->update();
 }
-void TLumo_listbox::setLineColorSelected(const QColor& color) {
+void ColumnListBox::setLineColorSelected(const QColor& color) {
   lineColorSelected_ = color;
   viewport()->update();
 }
-void TLumo_listbox::setDisableString(const QString& prefix) {
+void ColumnListBox::setDisableString(const QString& prefix) {
   disableString_ = prefix;
   viewport()->update();
 }
-void TLumo_listbox::setFontColor(const QColor& color) {
+void ColumnListBox::setFontColor(const QColor& color) {
   fontColor_ = color;
   viewport()->update();
 }
-LumoFont TLumo_listbox::fontSelected() const {
+LumoFont ColumnListBox::fontSelected() const {
   return fontSelected_.value_or(LumoFont{font(), Qt::white});
 }
-void TLumo_listbox::setFontSelected(const LumoFont& font) {
+void ColumnListBox::setFontSelected(const LumoFont& font) {
   fontSelected_ = font;
   viewport()->update();
 }
-LumoFont TLumo_listbox::fontDisabled() const {
+LumoFont ColumnListBox::fontDisabled() const {
   return fontDisabled_.value_or(LumoFont{font(), ClGray()});
 }
-void TLumo_listbox::setFontDisabled(const LumoFont& font) {
+void ColumnListBox::setFontDisabled(const LumoFont& font) {
   fontDisabled_ = font;
   viewport()->update();
 }
-QColor TLumo_listbox::color() const {
+QColor ColumnListBox::color() const {
   return palette().color(QPalette::Base);
 }
-void TLumo_listbox::setColor(const QColor& color) {
+void ColumnListBox::setColor(const QColor& color) {
   QPalette look = palette();
   look.setColor(QPalette::Base, color);
   setPalette(look);
   viewport()->update();
 }
 
-QString TLumo_listbox::GetColValue(int row, int column) const {
+QString ColumnListBox::GetColValue(int row, int column) const {
   if (row < 0 || row >= count()) return {};
   return QString::fromStdString(
       RowColumnValue(item(row)->text().toStdString(), columnSeparator_.toStdString(), column));
 }
 
-void TLumo_listbox::SetColValue(int row, int column, const QString& text) {
+void ColumnListBox::SetColValue(int row, int column, const QString& text) {
   if (row < 0 || row >= count()) return;
   std::string rowText = item(row)->text().toStdString();
   if (ReplaceRowColumn(rowText, columnSeparator_.toStdString(), column, text.toStdString()))
     item(row)->setText(QString::fromStdString(rowText));
 }
 
-int TLumo_listbox::CountColumns(int row) const {
+int ColumnListBox::CountColumns(int row) const {
   if (row < 0 || row >= count()) return 0;
   return CountRowSeparators(item(row)->text().toStdString(), columnSeparator_.toStdString());
 }
 
-bool TLumo_listbox::MoveItemUp(int row) {
+bool ColumnListBox::MoveItemUp(int row) {
   if (row < 1 || row >= count()) return false;
   // The selection moves first so it stays on the moved item.
   if (currentRow() == row) setCurrentRow(row - 1);
@@ -187,7 +187,7 @@ bool TLumo_listbox::MoveItemUp(int row) {
   return true;
 }
 
-bool TLumo_listbox::MoveItemDown(int row) {
+bool ColumnListBox::MoveItemDown(int row) {
   if (row < 0 || row >= count() - 1) return false;
   if (currentRow() == row) setCurrentRow(row + 1);
   const QString below = item(row + 1)->text();
@@ -196,7 +196,7 @@ bool TLumo_listbox::MoveItemDown(int row) {
   return true;
 }
 
-void TLumo_listbox::FormatColumns(const QHeaderView* header) {
+void ColumnListBox::FormatColumns(const QHeaderView* header) {
   if (header == nullptr) return;
   columnWidths_.assign(static_cast<std::size_t>(header->count()), 0);
   for (int section = 0; section < header->count(); ++section)
@@ -204,36 +204,36 @@ void TLumo_listbox::FormatColumns(const QHeaderView* header) {
   columnsChanged();
 }
 
-bool TLumo_listbox::SetColWidth(int column, int width) {
+bool ColumnListBox::SetColWidth(int column, int width) {
   if (column < 0 || column >= static_cast<int>(columnWidths_.size())) return false;
   columnWidths_[static_cast<std::size_t>(column)] = std::max(0, width);
   columnsChanged();
   return true;
 }
 
-void TLumo_listbox::columnsChanged() {
+void ColumnListBox::columnsChanged() {
   // Item widths follow the columns, so the view's scroll range has to be laid out again.
   scheduleDelayedItemsLayout();
   viewport()->update();
 }
 
-QStringList TLumo_listbox::rows() const {
+QStringList ColumnListBox::rows() const {
   QStringList texts;
   for (int i = 0; i < count(); ++i) texts << item(i)->text();
   return texts;
 }
 
-void TLumo_listbox::setRows(const QStringList& rows) {
+void ColumnListBox::setRows(const QStringList& rows) {
   clear();
   addItems(rows);
 }
 
-void TLumo_listbox::enterEvent(QEnterEvent* event) {
+void ColumnListBox::enterEvent(QEnterEvent* event) {
   emit mouseEnter();
   QListWidget::enterEvent(event);
 }
 
-void TLumo_listbox::leaveEvent(QEvent* event) {
+void ColumnListBox::leaveEvent(QEvent* event) {
   emit mouseLeave();
   QListWidget::leaveEvent(event);
 }

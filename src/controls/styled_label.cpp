@@ -1,4 +1,4 @@
-#include "lumo_label.h"
+#include "styled_label.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -8,53 +8,53 @@
 
 namespace vw::controls {
 
-TLumo_label::TLumo_label(QWidget* parent) : QWidget(parent) {
+StyledLabel::StyledLabel(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   fontShadow_.font = font();
 }
 
-void TLumo_label::setCaption(const QString& caption) {
+void StyledLabel::setCaption(const QString& caption) {
   caption_ = caption;
   setAccessibleName(caption);
   updateGeometry();
   update();
 }
-void TLumo_label::setFontColor(const QColor& color) {
+void StyledLabel::setFontColor(const QColor& color) {
   fontColor_ = color;
   update();
 }
-void TLumo_label::setColorMouse(const QColor& color) {
+void StyledLabel::setColorMouse(const QColor& color) {
   colorMouse_ = color;
   update();
 }
-void TLumo_label::setShadow(bool shadow) {
+void StyledLabel::setShadow(bool shadow) {
   shadow_ = shadow;
   update();
 }
-void TLumo_label::setShadowOffset(int offset) {
+void StyledLabel::setShadowOffset(int offset) {
   shadowOffset_ = offset;
   update();
 }
-void TLumo_label::setFontShadow(const LumoFont& font) {
+void StyledLabel::setFontShadow(const LumoFont& font) {
   fontShadow_ = font;
   update();
 }
-void TLumo_label::setAngle(int degrees) {
+void StyledLabel::setAngle(int degrees) {
   angle_ = degrees % 360;
   updateGeometry();
   update();
 }
-void TLumo_label::setAlignment(Qt::Alignment alignment) {
+void StyledLabel::setAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
   update();
 }
-void TLumo_label::setWordWrap(bool wrap) {
+void StyledLabel::setWordWrap(bool wrap) {
   wordWrap_ = wrap;
   updateGeometry();
   update();
 }
 
-QSize TLumo_label::sizeHint() const {
+QSize StyledLabel::sizeHint() const {
   QSize size = fontMetrics().size(0, caption_);
   if (angle_ != 0) {  // room for the text turned any way
     const int side = static_cast<int>(std::hypot(size.width(), size.height())) + 1;
@@ -64,7 +64,7 @@ QSize TLumo_label::sizeHint() const {
   return size;
 }
 
-void TLumo_label::drawCaption(QPainter& painter, const QPoint& offset, const QColor& color) const {
+void StyledLabel::drawCaption(QPainter& painter, const QPoint& offset, const QColor& color) const {
   painter.save();
   painter.setPen(color);
   if (angle_ == 0) {
@@ -82,7 +82,7 @@ void TLumo_label::drawCaption(QPainter& painter, const QPoint& offset, const QCo
   painter.restore();
 }
 
-void TLumo_label::paintEvent(QPaintEvent*) {
+void StyledLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   if (shadow_) {
@@ -98,26 +98,26 @@ void TLumo_label::paintEvent(QPaintEvent*) {
   }
 }
 
-void TLumo_label::enterEvent(QEnterEvent* event) {
+void StyledLabel::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
   emit mouseEnter();
   QWidget::enterEvent(event);
 }
 
-void TLumo_label::leaveEvent(QEvent* event) {
+void StyledLabel::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
   emit mouseLeave();
   QWidget::leaveEvent(event);
 }
 
-void TLumo_label::mousePressEvent(QMouseEvent* event) {
+void StyledLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) pressed_ = true;
   QWidget::mousePressEvent(event);
 }
 
-void TLumo_label::keyPressEvent(QKeyEvent* event) {
+void StyledLabel::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -127,17 +127,17 @@ void TLumo_label::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void TLumo_label::focusInEvent(QFocusEvent* event) {
+void StyledLabel::focusInEvent(QFocusEvent* event) {
   update();
   QWidget::focusInEvent(event);
 }
 
-void TLumo_label::focusOutEvent(QFocusEvent* event) {
+void StyledLabel::focusOutEvent(QFocusEvent* event) {
   update();
   QWidget::focusOutEvent(event);
 }
 
-void TLumo_label::mouseReleaseEvent(QMouseEvent* event) {
+void StyledLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) pressed_ = false;

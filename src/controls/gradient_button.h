@@ -14,11 +14,11 @@ namespace vw::controls {
 enum LedStyle { lsEllipse, lsRectangle };
 enum LedPosition { lpLeft, lpRight };
 
-class TLumo_grbutton : public QWidget {
+class GradientButton : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TLumo_grbutton(QWidget* parent = nullptr);
+  explicit GradientButton(QWidget* parent = nullptr);
 
   QString caption() const { return caption_; }
   void setCaption(const QString& caption);

@@ -1,85 +1,85 @@
-#include "lumo_progressbar.h"
+#include "styled_progress_bar.h"
 
 #include <QEnterEvent>
 #include <QPainter>
 
 namespace vw::controls {
 
-TLumo_progressbar::TLumo_progressbar(QWidget* parent) : QWidget(parent), colorBack_(ClWindow()) {
+StyledProgressBar::StyledProgressBar(QWidget* parent) : QWidget(parent), colorBack_(ClWindow()) {
   resize(150, 18);
 }
 
-void TLumo_progressbar::setMin(double min) {
+void StyledProgressBar::setMin(double min) {
   range_.SetMin(min);
   update();
 }
-void TLumo_progressbar::setMax(double max) {
+void StyledProgressBar::setMax(double max) {
   range_.SetMax(max);
   update();
 }
-void TLumo_progressbar::setPosition(double position) {
+void StyledProgressBar::setPosition(double position) {
   range_.SetPosition(position);
   update();
 }
-void TLumo_progressbar::setColorStart(const QColor& color) {
+void StyledProgressBar::setColorStart(const QColor& color) {
   colorStart_ = color;
   update();
 }
-void TLumo_progressbar::setColorEnd(const QColor& color) {
+void StyledProgressBar::setColorEnd(const QColor& color) {
   colorEnd_ = color;
   update();
 }
-void TLumo_progressbar::setColorBack(const QColor& color) {
+void StyledProgressBar::setColorBack(const QColor& color) {
   colorBack_ = color;
   update();
 }
-void TLumo_progressbar::setVertical(bool vertical) {
+void StyledProgressBar::setVertical(bool vertical) {
   vertical_ = vertical;
   update();
 }
-void TLumo_progressbar::setSteps(int steps) {
+void StyledProgressBar::setSteps(int steps) {
   steps_ = std::max(0, steps);
   update();
 }
-void TLumo_progressbar::setBorderWidth(int width) {
+void StyledProgressBar::setBorderWidth(int width) {
   borderWidth_ = std::max(0, width);
   update();
 }
-void TLumo_progressbar::setColorBorder(const QColor& color) {
+void StyledProgressBar::setColorBorder(const QColor& color) {
   colorBorder_ = color;
   update();
 }
-void TLumo_progressbar::setCaption(const QString& caption) {
+void StyledProgressBar::setCaption(const QString& caption) {
   caption_ = caption;
   update();
 }
-void TLumo_progressbar::setFontColor(const QColor& color) {
+void StyledProgressBar::setFontColor(const QColor& color) {
   fontColor_ = color;
   update();
 }
-void TLumo_progressbar::setValueAsText(bool valueAsText) {
+void StyledProgressBar::setValueAsText(bool valueAsText) {
   valueAsText_ = valueAsText;
   update();
 }
-void TLumo_progressbar::setAddToText(const QString& text) {
+void StyledProgressBar::setAddToText(const QString& text) {
   addToText_ = text;
   update();
 }
-void TLumo_progressbar::setAlignment(Qt::Alignment horizontal) {
+void StyledProgressBar::setAlignment(Qt::Alignment horizontal) {
   alignment_ = horizontal & Qt::AlignHorizontal_Mask;
   update();
 }
 
-double TLumo_progressbar::fraction() const {
+double StyledProgressBar::fraction() const {
   return ProgressFraction(range_.min(), range_.max(), range_.position(), steps_);
 }
 
-QString TLumo_progressbar::displayText() const {
+QString StyledProgressBar::displayText() const {
   if (!valueAsText_) return caption_;
   return QString::fromStdString(FormatProgressValue(range_.position(), addToText_.toStdString()));
 }
 
-void TLumo_progressbar::paintEvent(QPaintEvent*) {
+void StyledProgressBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect bar = rect();
   const double filled = fraction();
@@ -119,12 +119,12 @@ void TLumo_progressbar::paintEvent(QPaintEvent*) {
   painter.drawText(textArea, int(alignment_) | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
-void TLumo_progressbar::enterEvent(QEnterEvent* event) {
+void StyledProgressBar::enterEvent(QEnterEvent* event) {
   emit mouseEnter();
   QWidget::enterEvent(event);
 }
 
-void TLumo_progressbar::leaveEvent(QEvent* event) {
+void StyledProgressBar::leaveEvent(QEvent* event) {
   emit mouseLeave();
   QWidget::leaveEvent(event);
 }

@@ -9,11 +9,11 @@
 
 namespace vw::controls {
 
-class TLumo_memo : public QPlainTextEdit {
+class LogMemo : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  explicit TLumo_memo(QWidget* parent = nullptr);
+  explicit LogMemo(QWidget* parent = nullptr);
 
   // 0 = no limit; otherwise the oldest lines go when more would be held.
   int maxLines() const { return maxLines_; }

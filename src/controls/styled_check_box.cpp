@@ -1,4 +1,4 @@
-#include "lumo_checkbox.h"
+#include "styled_check_box.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -10,93 +10,93 @@ namespace {
 constexpr int kMarkGap = 4;  // between the mark and the caption
 }
 
-TLumo_checkbox::TLumo_checkbox(QWidget* parent) : QWidget(parent) {
+StyledCheckBox::StyledCheckBox(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void TLumo_checkbox::setChecked(bool checked) {
+void StyledCheckBox::setChecked(bool checked) {
   if (checked_ == checked) return;
   checked_ = checked;
   update();
 }
-void TLumo_checkbox::setReadOnly(bool readOnly) {
+void StyledCheckBox::setReadOnly(bool readOnly) {
   readOnly_ = readOnly;
 }
-void TLumo_checkbox::setCaption(const QString& caption) {
+void StyledCheckBox::setCaption(const QString& caption) {
   caption_ = caption;
   setAccessibleName(caption);
   updateGeometry();
   update();
 }
-void TLumo_checkbox::setStyle(LumoCheckStyle style) {
+void StyledCheckBox::setStyle(LumoCheckStyle style) {
   style_ = style;
   update();
 }
-void TLumo_checkbox::setCheckColorOn(const QColor& color) {
+void StyledCheckBox::setCheckColorOn(const QColor& color) {
   checkColorOn_ = color;
   update();
 }
-void TLumo_checkbox::setCheckColorOff(const QColor& color) {
+void StyledCheckBox::setCheckColorOff(const QColor& color) {
   checkColorOff_ = color;
   update();
 }
-void TLumo_checkbox::setCheckHeight(int height) {
+void StyledCheckBox::setCheckHeight(int height) {
   checkHeight_ = std::max(4, height);
   updateGeometry();
   update();
 }
-void TLumo_checkbox::setAlignment(Qt::Alignment horizontal) {
+void StyledCheckBox::setAlignment(Qt::Alignment horizontal) {
   alignment_ = (horizontal & Qt::AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
   update();
 }
-void TLumo_checkbox::setWordwrap(bool wrap) {
+void StyledCheckBox::setWordwrap(bool wrap) {
   wordwrap_ = wrap;
   update();
 }
-void TLumo_checkbox::setTransparent(bool transparent) {
+void StyledCheckBox::setTransparent(bool transparent) {
   transparent_ = transparent;
   update();
 }
-void TLumo_checkbox::setFontColor(const QColor& color) {
+void StyledCheckBox::setFontColor(const QColor& color) {
   fontColor_ = color;
   update();
 }
-LumoFont TLumo_checkbox::fontMouseOver() const {
+LumoFont StyledCheckBox::fontMouseOver() const {
   return fontMouseOver_.value_or(LumoFont{font(), ClBlue()});
 }
-void TLumo_checkbox::setFontMouseOver(const LumoFont& font) {
+void StyledCheckBox::setFontMouseOver(const LumoFont& font) {
   fontMouseOver_ = font;
   update();
 }
-LumoFont TLumo_checkbox::fontDisabled() const {
+LumoFont StyledCheckBox::fontDisabled() const {
   return fontDisabled_.value_or(LumoFont{font(), ClGray()});
 }
-void TLumo_checkbox::setFontDisabled(const LumoFont& font) {
+void StyledCheckBox::setFontDisabled(const LumoFont& font) {
   fontDisabled_ = font;
   update();
 }
 
-QRect TLumo_checkbox::markRect() const {
+QRect StyledCheckBox::markRect() const {
   const int size = checkHeight_;
   const int top = (height() - size) / 2;
   const int left = alignment_ == Qt::AlignRight ? width() - size - 1 : 1;
   return QRect(left, top, size, size);
 }
 
-QRect TLumo_checkbox::captionRect() const {
+QRect StyledCheckBox::captionRect() const {
   const QRect mark = markRect();
   if (alignment_ == Qt::AlignRight) return QRect(0, 0, mark.left() - kMarkGap, height());
   const int left = mark.right() + 1 + kMarkGap;
   return QRect(left, 0, width() - left, height());
 }
 
-QSize TLumo_checkbox::sizeHint() const {
+QSize StyledCheckBox::sizeHint() const {
   const QSize text = fontMetrics().size(Qt::TextSingleLine, caption_);
   return QSize(checkHeight_ + 2 + kMarkGap + text.width() + 2,
                std::max(checkHeight_ + 2, text.height() + 2));
 }
 
-void TLumo_checkbox::paintMark(QPainter& painter, const QRect& mark) const {
+void StyledCheckBox::paintMark(QPainter& painter, const QRect& mark) const {
   painter.save();
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(checkColorOff_, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -150,7 +150,7 @@ void TLumo_checkbox::paintMark(QPainter& painter, const QRect& mark) const {
   painter.restore();
 }
 
-void TLumo_checkbox::paintEvent(QPaintEvent*) {
+void StyledCheckBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
   paintMark(painter, markRect());
@@ -169,31 +169,31 @@ void TLumo_checkbox::paintEvent(QPaintEvent*) {
   }
 }
 
-void TLumo_checkbox::toggleByUser() {
+void StyledCheckBox::toggleByUser() {
   if (!readOnly_) setChecked(!checked_);
   emit clicked(checked_);
 }
 
-void TLumo_checkbox::enterEvent(QEnterEvent* event) {
+void StyledCheckBox::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
   emit mouseEnter();
   QWidget::enterEvent(event);
 }
 
-void TLumo_checkbox::leaveEvent(QEvent* event) {
+void StyledCheckBox::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
   emit mouseLeave();
   QWidget::leaveEvent(event);
 }
 
-void TLumo_checkbox::mousePressEvent(QMouseEvent* event) {
+void StyledCheckBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) pressed_ = true;
   QWidget::mousePressEvent(event);
 }
 
-void TLumo_checkbox::mouseReleaseEvent(QMouseEvent* event) {
+void StyledCheckBox::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) pressed_ = false;
@@ -201,7 +201,7 @@ void TLumo_checkbox::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void TLumo_checkbox::keyPressEvent(QKeyEvent* event) {
+void StyledCheckBox::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -211,12 +211,12 @@ void TLumo_checkbox::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void TLumo_checkbox::focusInEvent(QFocusEvent* event) {
+void StyledCheckBox::focusInEvent(QFocusEvent* event) {
   update();
   QWidget::focusInEvent(event);
 }
 
-void TLumo_checkbox::focusOutEvent(QFocusEvent* event) {
+void StyledCheckBox::focusOutEvent(QFocusEvent* event) {
   update();
   QWidget::focusOutEvent(event);
 }
