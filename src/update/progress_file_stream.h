@@ -1,5 +1,5 @@
 #pragma once
-// A file opened for a download (the reference TLumo_filestream): an existing file is replaced
+// A file opened for a download, reporting its progress: an existing file is replaced
 // by a new one (created exclusively, never through a link), the stream is locked for
 // exclusive use, and every write raises OnProgress with the bytes written so far and the
 // total.
