@@ -115,6 +115,11 @@ int Main(int argc, char** argv) {
   // The same lock as the desktop program's: one of them works on the settings at a time.
   SingleInstanceLock instance("VaultwickInstance");
   if (instance.HeldByAnother()) {
+    if (!instance.Failure().empty()) {
+      std::fprintf(stderr, "vaultwick-cli: cannot take the instance lock (%s).\n",
+                   instance.Failure().c_str());
+      return kExitFailed;
+    }
     std::fprintf(stderr, "vaultwick-cli: another instance of Vaultwick is running.\n");
     return kExitLocked;
   }

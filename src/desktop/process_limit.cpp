@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vw {
 namespace {
@@ -50,16 +51,27 @@ std::string SingleInstanceLock::LockFolder() {
 bool SingleInstanceLock::HeldByAnother() {
   if (lock_) return exists_ = false;  // already ours
   exists_ = true;                     // no lock at all counts as another copy
+  failure_.clear();
   const std::string folder = LockFolder();
-  if (!folder.empty()) {
+  if (folder.empty()) {
+    failure_ = "no private folder for the lock";
+  } else {
     const std::string path = folder + "/" + LockFileName(instance_);
     UniqueFd fd;
     do {
       fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     } while (!fd && errno == EINTR);  // a signal is no other copy
-    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    int locked = -1;
+    if (fd) {
+      do {
+        locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+      } while (locked != 0 && errno == EINTR);
+    }
+    if (locked == 0) {
       lock_ = std::move(fd);
       exists_ = false;
+    } else if (!fd || errno != EWOULDBLOCK) {
+      failure_ = path + ": " + std::strerror(errno);
     }
   }
   if (exists_ && onExists) onExists(*this);

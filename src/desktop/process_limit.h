@@ -23,6 +23,9 @@ class SingleInstanceLock {
   // is true.
   bool HeldByAnother();
   bool Exists() const { return exists_; }
+  // Why the lock could not be taken at all ("" when another copy holds it, or it is ours):
+  // a caller that must tell the truth says this rather than "another copy is running".
+  const std::string& Failure() const { return failure_; }
 
   // $XDG_RUNTIME_DIR, else a private folder /tmp/vaultwick-<uid> (mode 0700, owned by us,
   // not a link); "" when no safe folder can be had.
@@ -31,6 +34,7 @@ class SingleInstanceLock {
  private:
   std::string instance_;
   bool exists_ = false;
+  std::string failure_;
   UniqueFd lock_;
 };
 

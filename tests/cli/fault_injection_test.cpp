@@ -176,12 +176,37 @@ TEST_F(FaultInjectionTest, ADeletionThatCannotReachItsFolderFailsTheRun) {
 }
 
 // A signal that interrupts the opening of the instance lock is no other copy running.
-TEST_F(FaultInjectionTest, AnInterruptedLockOpeningIsRetried) {
+// Opening the instance lock fails once: a signal is retried; any other error is the tool's
+// own failure, told as it is, never "another instance" (status 3) and never a run.
+struct LockOpenRow {
+  const char* fault;
+  int status;
+  const char* err;
+};
+
+class LockOpenFaultTest : public FaultInjectionTest,
+                          public ::testing::WithParamInterface<LockOpenRow> {};
+
+TEST_P(LockOpenFaultTest, TheToolTellsWhyItCouldNotTakeTheLock) {
   const Outcome o =
-      Tool({"run", "0"}, {{"VWF_FAIL", "open:1:EINTR"}, {"VWF_PATH", "VaultwickInstance.lock"}});
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(ReadFile(mirror + "/docs/report.txt"), kNewReport);
+      Tool({"run", "0"}, {{"VWF_FAIL", GetParam().fault}, {"VWF_PATH", "VaultwickInstance.lock"}});
+  EXPECT_EQ(o.status, GetParam().status) << o.err;
+  if (GetParam().status == 0) {
+    EXPECT_EQ(ReadFile(mirror + "/docs/report.txt"), kNewReport);
+  } else {
+    EXPECT_EQ(o.err, "vaultwick-cli: cannot take the instance lock (" + runtime +
+                         "/VaultwickInstance.lock: " + GetParam().err + ").\n");
+    EXPECT_EQ(ReadFile(mirror + "/docs/report.txt"), kOldReport);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LockOpenFaultTest,
+                         ::testing::Values(LockOpenRow{"open:1:EINTR", 0, ""},
+                                           LockOpenRow{"open:1:EACCES", 1, "Permission denied"},
+                                           LockOpenRow{"open:1:EIO", 1, "Input/output error"}),
+                         [](const ::testing::TestParamInfo<LockOpenRow>& row) {
+                           return std::string(row.param.fault).substr(7);
+                         });
 
 // A restore killed while it writes a file leaves that file's temporary copy beside its
 // destination (a kill runs no clean-up); a later restore into the same folder must remove it,

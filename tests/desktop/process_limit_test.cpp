@@ -58,6 +58,7 @@ TEST_F(ProcessLimitTest, TheFirstCopyRunsAndASecondOneIsTurnedAway) {
   };
   EXPECT_TRUE(second.HeldByAnother());
   EXPECT_TRUE(second.Exists());
+  EXPECT_EQ(second.Failure(), "");  // held, not failed
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(sender, &second);
 }
@@ -123,6 +124,7 @@ TEST_F(ProcessLimitTest, ALinkInPlaceOfTheFallbackFolderIsRefused) {
   EXPECT_EQ(SingleInstanceLock::LockFolder(), "");
   SingleInstanceLock limit("VaultwickInstance");
   EXPECT_TRUE(limit.HeldByAnother());  // no safe lock at all counts as another copy
+  EXPECT_EQ(limit.Failure(), "no private folder for the lock");
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "/VaultwickInstance.lock"));
 }
 
