@@ -640,54 +640,46 @@ void SettingsWindow::MoveItemDownClicked() {
   if (MoveItemDown(settings_.backupList, row, selected)) ShowEditedList(selected);
 }
 
-void SettingsWindow::AddMaskClicked() {
-  if (maskField_->text().isEmpty()) return;
-  const std::string mask = ToStdString(maskField_->text());
-  if (HoldsLineBreak(mask)) {
-    ShowBox(this, BoxKind::Error, kMaskUnstorable);
+void SettingsWindow::AddToTextList(QLineEdit* field, std::vector<std::string>& list,
+                                   const char* unstorable) {
+  if (field->text().isEmpty()) return;
+  const std::string text = ToStdString(field->text());
+  if (HoldsLineBreak(text)) {
+    ShowBox(this, BoxKind::Error, unstorable);
     return;
   }
-  settings_.maskList.push_back(mask);
+  list.push_back(text);
   ShowLists(itemList_->SelectedRow(), -1);
-  maskField_->clear();
-  maskField_->setFocus();
+  field->clear();
+  field->setFocus();
+}
+
+void SettingsWindow::RemoveFromTextList(QLineEdit* field, controls::ColumnListBox* view,
+                                        std::vector<std::string>& list) {
+  const QList<QListWidgetItem*> selected = view->selectedItems();
+  if (!selected.isEmpty()) {
+    const int row = view->row(selected.first());
+    if (row >= 0 && row < static_cast<int>(list.size())) list.erase(list.begin() + row);
+    ShowLists(itemList_->SelectedRow(), -1);
+  }
+  field->clear();
+  field->setFocus();
+}
+
+void SettingsWindow::AddMaskClicked() {
+  AddToTextList(maskField_, settings_.maskList, kMaskUnstorable);
 }
 
 void SettingsWindow::RemoveMaskClicked() {
-  const QList<QListWidgetItem*> selected = maskList_->selectedItems();
-  if (!selected.isEmpty()) {
-    const int row = maskList_->row(selected.first());
-    if (row >= 0 && row < static_cast<int>(settings_.maskList.size()))
-      settings_.maskList.erase(settings_.maskList.begin() + row);
-    ShowLists(itemList_->SelectedRow(), -1);
-  }
-  maskField_->clear();
-  maskField_->setFocus();
+  RemoveFromTextList(maskField_, maskList_, settings_.maskList);
 }
 
 void SettingsWindow::AddExcludedFolderClicked() {
-  if (folderField_->text().isEmpty()) return;
-  const std::string folder = ToStdString(folderField_->text());
-  if (HoldsLineBreak(folder)) {
-    ShowBox(this, BoxKind::Error, kExcludedFolderUnstorable);
-    return;
-  }
-  settings_.excludedFolders.push_back(folder);
-  ShowLists(itemList_->SelectedRow(), -1);
-  folderField_->clear();
-  folderField_->setFocus();
+  AddToTextList(folderField_, settings_.excludedFolders, kExcludedFolderUnstorable);
 }
 
 void SettingsWindow::RemoveExcludedFolderClicked() {
-  const QList<QListWidgetItem*> selected = folderList_->selectedItems();
-  if (!selected.isEmpty()) {
-    const int row = folderList_->row(selected.first());
-    if (row >= 0 && row < static_cast<int>(settings_.excludedFolders.size()))
-      settings_.excludedFolders.erase(settings_.excludedFolders.begin() + row);
-    ShowLists(itemList_->SelectedRow(), -1);
-  }
-  folderField_->clear();
-  folderField_->setFocus();
+  RemoveFromTextList(folderField_, folderList_, settings_.excludedFolders);
 }
 
 void SettingsWindow::MaskSelected() {

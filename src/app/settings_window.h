@@ -118,6 +118,11 @@ class SettingsWindow : public QDialog {
   void MaskSelected();  // the mask into its field
   void AddExcludedFolderClicked();
   void RemoveExcludedFolderClicked();
+  // The mask and excluded-folder editors: a field's text onto its list (refused when it
+  // holds a line break, which the settings file cannot store), or the selected row off it.
+  void AddToTextList(QLineEdit* field, std::vector<std::string>& list, const char* unstorable);
+  void RemoveFromTextList(QLineEdit* field, controls::ColumnListBox* view,
+                          std::vector<std::string>& list);
   void Browse(QLineEdit* field, const QString& title);
   void DontCreateDirClicked(bool checked);
   void StartAtLogOnClicked(bool checked);  // writes or removes the autostart entry at once
