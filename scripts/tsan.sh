@@ -26,7 +26,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
   "${launcher[@]}" >/dev/null
 
 targets=(
-  engine_run_test schedule_archive logbook_log_book util_paths
+  engine_run_test archive_zip logbook_log_book util_paths
   update_client_test update_server_test
 )
 case "${VAULTWICK_TSAN_TESTS:-all}" in

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "schedule/zip_tree_writer.h"
+#include "archive/zip_tree_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "schedule/old_archives.h"
+#include "archive/old_archives.h"
 #include "util/datetime.h"
 
 // The resources are compiled into the static window library; nothing refers to them, so

@@ -23,10 +23,10 @@
 
 #include "app/gui_host.h"
 #include "app/run_worker.h"
+#include "archive/archive_creator.h"
 #include "engine/backup_engine.h"
 #include "engine/run_state.h"
 #include "logbook/log_book.h"
-#include "schedule/archive_creator.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 #include "util/result.h"

@@ -2,10 +2,10 @@
 // The engine as the tool's run and tick commands use it: with the archive and the removal of
 // old archives after each run, as the desktop program has them.
 
+#include "archive/archive_creator.h"
 #include "cli/cli_context.h"
 #include "engine/backup_engine.h"
 #include "schedule/after_backup.h"
-#include "schedule/archive_creator.h"
 
 namespace vw::cli {
 

@@ -1,6 +1,6 @@
 #include "schedule/after_backup.h"
 
-#include "schedule/old_archives.h"
+#include "archive/old_archives.h"
 
 namespace vw {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Connects the archive and the removal of old archives to the backup run's after-backup step.
 
+#include "archive/archive_creator.h"
 #include "engine/backup_engine.h"
 #include "logbook/log_book.h"
-#include "schedule/archive_creator.h"
 #include "settings/settings.h"
 
 namespace vw {

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
+#include "common/archive_tools.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/backup_engine.h"
 #include "schedule/after_backup.h"
 #include "schedule/scheduler.h"
-#include "schedule_test_support.h"
 #include "settings/backup_items.h"
 #include "settings/settings_store.h"
 #include "util/paths.h"

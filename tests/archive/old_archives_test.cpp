@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "archive/old_archives.h"
+#include "common/archive_tools.h"
 #include "common/temp_dir.h"
 #include "logbook/log_book.h"
-#include "schedule/old_archives.h"
-#include "schedule_test_support.h"
 #include "util/datetime.h"
 
 namespace vw::testing {

@@ -12,15 +12,15 @@
 #include <random>
 #include <sstream>
 
+#include "archive/archive_creator.h"
+#include "archive/archive_name.h"
+#include "archive/stored_suffixes.h"
+#include "common/archive_tools.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
 #include "engine/run_state.h"
 #include "logbook/log_book.h"
-#include "schedule/archive_creator.h"
-#include "schedule/archive_name.h"
-#include "schedule/stored_suffixes.h"
-#include "schedule_test_support.h"
 #include "util/datetime.h"
 #include "util/paths.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "schedule/tree_scan.h"
+#include "archive/tree_scan.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 
 #include <zip.h>
 
-#include "schedule/tree_scan.h"
+#include "archive/tree_scan.h"
 
 namespace vw {
 

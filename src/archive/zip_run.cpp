@@ -1,4 +1,4 @@
-#include "schedule/zip_run.h"
+#include "archive/zip_run.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "schedule/archive_name.h"
+#include "archive/archive_name.h"
 
 #include "engine/copy_pass.h"
 #include "util/paths.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "schedule/deflate_pipeline.h"
-#include "schedule/zip_tree_writer.h"
+#include "archive/deflate_pipeline.h"
+#include "archive/zip_tree_writer.h"
 #include "util/result.h"
 
 namespace vw {

@@ -1,11 +1,11 @@
-#include "schedule/archive_creator.h"
+#include "archive/archive_creator.h"
 
 #include <unistd.h>
 
 #include <exception>
 
-#include "schedule/archive_name.h"
-#include "schedule/zip_tree_writer.h"
+#include "archive/archive_name.h"
+#include "archive/zip_tree_writer.h"
 #include "util/paths.h"
 #include "util/text.h"
 

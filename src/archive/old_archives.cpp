@@ -1,4 +1,4 @@
-#include "schedule/old_archives.h"
+#include "archive/old_archives.h"
 
 #include <unistd.h>
 

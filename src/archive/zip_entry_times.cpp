@@ -1,4 +1,4 @@
-#include "schedule/zip_entry_times.h"
+#include "archive/zip_entry_times.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "schedule/deflate_pipeline.h"
+#include "archive/deflate_pipeline.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "schedule/zip_job_source.h"
+#include "archive/zip_job_source.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "schedule/stored_suffixes.h"
+#include "archive/stored_suffixes.h"
 
 #include <algorithm>
 #include <array>

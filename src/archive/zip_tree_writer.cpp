@@ -1,4 +1,4 @@
-#include "schedule/zip_tree_writer.h"
+#include "archive/zip_tree_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "schedule/deflate_pipeline.h"
-#include "schedule/stored_suffixes.h"
-#include "schedule/tree_scan.h"
-#include "schedule/zip_entry_times.h"
-#include "schedule/zip_job_source.h"
-#include "schedule/zip_run.h"
+#include "archive/deflate_pipeline.h"
+#include "archive/stored_suffixes.h"
+#include "archive/tree_scan.h"
+#include "archive/zip_entry_times.h"
+#include "archive/zip_job_source.h"
+#include "archive/zip_run.h"
 #include "util/unique_fd.h"
 
 namespace vw {

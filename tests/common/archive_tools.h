@@ -1,6 +1,6 @@
 #pragma once
-// Shared bits of the schedule tests: file times, and running the archive tools nobody here
-// wrote.
+// Shared bits of the archive and after-backup tests: file times, and running the archive
+// tools nobody here wrote.
 
 #include <fcntl.h>
 #include <sys/stat.h>

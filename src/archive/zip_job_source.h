@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "schedule/zip_run.h"
+#include "archive/zip_run.h"
 
 namespace vw {
 
