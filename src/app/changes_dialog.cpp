@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/settings_widgets.h"
+#include "controls/control_style.h"
 #include "controls/gradient_button.h"
 #include "controls/log_memo.h"
-#include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ConfirmColor;

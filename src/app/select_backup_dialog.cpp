@@ -8,8 +8,8 @@
 #include "app/settings_backup_list_view.h"
 #include "app/settings_widgets.h"
 #include "controls/column_list_box.h"
+#include "controls/control_style.h"
 #include "controls/gradient_button.h"
-#include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ConfirmColor;

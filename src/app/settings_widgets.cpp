@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "controls/control_style.h"
 #include "controls/gradient_button.h"
 #include "controls/gradient_panel.h"
-#include "controls/lumo_style.h"
 
 namespace vw::app {
 using controls::ClActiveCaption;

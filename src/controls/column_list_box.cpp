@@ -10,9 +10,9 @@
 namespace vw::controls {
 
 // Draws one row: background by state, the column pieces, then the column lines.
-class LumoListDelegate : public QStyledItemDelegate {
+class ColumnListDelegate : public QStyledItemDelegate {
  public:
-  explicit LumoListDelegate(ColumnListBox* list) : QStyledItemDelegate(list), list_(list) {}
+  explicit ColumnListDelegate(ColumnListBox* list) : QStyledItemDelegate(list), list_(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -21,7 +21,7 @@ class LumoListDelegate : public QStyledItemDelegate {
     const bool selected = option.state & QStyle::State_Selected;
 
     QColor background = list.color();
-    LumoFont look{list.font(), list.fontColor_};
+    FontAndColor look{list.font(), list.fontColor_};
     if (selected) {
       background = list.lineColorSelected_;
       look = list.fontSelected();
@@ -93,7 +93,7 @@ class LumoListDelegate : public QStyledItemDelegate {
 };
 
 ColumnListBox::ColumnListBox(QWidget* parent) : QListWidget(parent), lineColorOdd_(ClBtnFace()) {
-  setItemDelegate(new LumoListDelegate(this));
+  setItemDelegate(new ColumnListDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -135,17 +135,17 @@ void ColumnListBox::setFontColor(const QColor& color) {
   fontColor_ = color;
   viewport()->update();
 }
-LumoFont ColumnListBox::fontSelected() const {
-  return fontSelected_.value_or(LumoFont{font(), Qt::white});
+FontAndColor ColumnListBox::fontSelected() const {
+  return fontSelected_.value_or(FontAndColor{font(), Qt::white});
 }
-void ColumnListBox::setFontSelected(const LumoFont& font) {
+void ColumnListBox::setFontSelected(const FontAndColor& font) {
   fontSelected_ = font;
   viewport()->update();
 }
-LumoFont ColumnListBox::fontDisabled() const {
-  return fontDisabled_.value_or(LumoFont{font(), ClGray()});
+FontAndColor ColumnListBox::fontDisabled() const {
+  return fontDisabled_.value_or(FontAndColor{font(), ClGray()});
 }
-void ColumnListBox::setFontDisabled(const LumoFont& font) {
+void ColumnListBox::setFontDisabled(const FontAndColor& font) {
   fontDisabled_ = font;
   viewport()->update();
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 class QHeaderView;
 
@@ -37,10 +37,10 @@ class ColumnListBox : public QListWidget {
   void setDisableString(const QString& prefix);
   QColor fontColor() const { return fontColor_; }
   void setFontColor(const QColor& color);
-  LumoFont fontSelected() const;
-  void setFontSelected(const LumoFont& font);
-  LumoFont fontDisabled() const;
-  void setFontDisabled(const LumoFont& font);
+  FontAndColor fontSelected() const;
+  void setFontSelected(const FontAndColor& font);
+  FontAndColor fontDisabled() const;
+  void setFontDisabled(const FontAndColor& font);
   // The list colour (the background of rows when not shaded).
   QColor color() const;
   void setColor(const QColor& color);
@@ -70,7 +70,7 @@ class ColumnListBox : public QListWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  friend class LumoListDelegate;
+  friend class ColumnListDelegate;
   void columnsChanged();
 
   QString columnSeparator_ = QStringLiteral("||");
@@ -82,8 +82,8 @@ class ColumnListBox : public QListWidget {
   QColor lineColorSelected_ = Qt::black;
   QString disableString_ = QStringLiteral("<!--");
   QColor fontColor_ = Qt::black;
-  std::optional<LumoFont> fontSelected_;
-  std::optional<LumoFont> fontDisabled_;
+  std::optional<FontAndColor> fontSelected_;
+  std::optional<FontAndColor> fontDisabled_;
   std::vector<int> columnWidths_;
 };
 

@@ -51,10 +51,10 @@ void GradientButton::setGradinetFlip(bool flip) {
 void GradientButton::setColorOver(const QColor& color) {
   assign(colorOver_, color);
 }
-LumoFont GradientButton::fontMouseOver() const {
-  return fontMouseOver_.value_or(LumoFont{font(), fontColor_});
+FontAndColor GradientButton::fontMouseOver() const {
+  return fontMouseOver_.value_or(FontAndColor{font(), fontColor_});
 }
-void GradientButton::setFontMouseOver(const LumoFont& font) {
+void GradientButton::setFontMouseOver(const FontAndColor& font) {
   fontMouseOver_ = font;
   update();
 }
@@ -141,7 +141,8 @@ void GradientButton::paintEvent(QPaintEvent*) {
       rect().adjusted(borderWidth_ + 2, borderWidth_ + 1, -borderWidth_ - 2, -borderWidth_ - 1);
   if (ledExists_) paintLed(painter, textArea);
   if (showCaption_ && !caption_.isEmpty()) {
-    const LumoFont look = hovered_ && isEnabled() ? fontMouseOver() : LumoFont{font(), fontColor_};
+    const FontAndColor look =
+        hovered_ && isEnabled() ? fontMouseOver() : FontAndColor{font(), fontColor_};
     painter.setFont(look.font);
     painter.setPen(look.color);
     int flags = int(alignment_ | verticalAlignment_) | Qt::TextShowMnemonic;

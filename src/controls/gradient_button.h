@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 namespace vw::controls {
 
@@ -39,8 +39,8 @@ class GradientButton : public QWidget {
   QColor colorOver() const { return colorOver_; }
   void setColorOver(const QColor& color);
   // Unless set, the hover font is the button's own font and colour.
-  LumoFont fontMouseOver() const;
-  void setFontMouseOver(const LumoFont& font);
+  FontAndColor fontMouseOver() const;
+  void setFontMouseOver(const FontAndColor& font);
   QColor colorDown() const { return colorDown_; }
   void setColorDown(const QColor& color);
   QColor colorDisabled() const { return colorDisabled_; }
@@ -117,7 +117,7 @@ class GradientButton : public QWidget {
   GradientStyle gradientStyle_ = gsVertical;
   bool gradinetFlip_ = false;
   QColor colorOver_ = ClSilver();
-  std::optional<LumoFont> fontMouseOver_;
+  std::optional<FontAndColor> fontMouseOver_;
   QColor colorDown_ = ClGray();
   QColor colorDisabled_ = ClGray();
   int borderWidth_ = 1;

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 class QTimer;
 

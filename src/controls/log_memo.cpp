@@ -52,7 +52,7 @@ void LogMemo::setMouseOverColor(const QColor& color) {
   mouseOverColor_ = color;
   applyLook();
 }
-void LogMemo::setFontMouseOver(const LumoFont& font) {
+void LogMemo::setFontMouseOver(const FontAndColor& font) {
   fontMouseOver_ = font;
   applyLook();
 }

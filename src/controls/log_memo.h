@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <optional>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 namespace vw::controls {
 
@@ -33,7 +33,7 @@ class LogMemo : public QPlainTextEdit {
   void setColor(const QColor& color);
   QColor mouseOverColor() const { return mouseOverColor_; }
   void setMouseOverColor(const QColor& color);
-  void setFontMouseOver(const LumoFont& font);
+  void setFontMouseOver(const FontAndColor& font);
   QColor fontColor() const { return fontColor_; }
   void setFontColor(const QColor& color);
 
@@ -55,7 +55,7 @@ class LogMemo : public QPlainTextEdit {
   QColor color_;
   QColor mouseOverColor_;
   QColor fontColor_ = Qt::black;
-  std::optional<LumoFont> fontMouseOver_;
+  std::optional<FontAndColor> fontMouseOver_;
   std::optional<QFont> normalFont_;  // kept while the hover font is shown
   bool hovered_ = false;
 };

@@ -61,17 +61,17 @@ void StyledCheckBox::setFontColor(const QColor& color) {
   fontColor_ = color;
   update();
 }
-LumoFont StyledCheckBox::fontMouseOver() const {
-  return fontMouseOver_.value_or(LumoFont{font(), ClBlue()});
+FontAndColor StyledCheckBox::fontMouseOver() const {
+  return fontMouseOver_.value_or(FontAndColor{font(), ClBlue()});
 }
-void StyledCheckBox::setFontMouseOver(const LumoFont& font) {
+void StyledCheckBox::setFontMouseOver(const FontAndColor& font) {
   fontMouseOver_ = font;
   update();
 }
-LumoFont StyledCheckBox::fontDisabled() const {
-  return fontDisabled_.value_or(LumoFont{font(), ClGray()});
+FontAndColor StyledCheckBox::fontDisabled() const {
+  return fontDisabled_.value_or(FontAndColor{font(), ClGray()});
 }
-void StyledCheckBox::setFontDisabled(const LumoFont& font) {
+void StyledCheckBox::setFontDisabled(const FontAndColor& font) {
   fontDisabled_ = font;
   update();
 }
@@ -155,9 +155,9 @@ void StyledCheckBox::paintEvent(QPaintEvent*) {
   if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
   paintMark(painter, markRect());
   if (caption_.isEmpty()) return;
-  const LumoFont look = !isEnabled() ? fontDisabled()
-                        : hovered_   ? fontMouseOver()
-                                     : LumoFont{font(), fontColor_};
+  const FontAndColor look = !isEnabled() ? fontDisabled()
+                            : hovered_   ? fontMouseOver()
+                                         : FontAndColor{font(), fontColor_};
   painter.setFont(look.font);
   painter.setPen(look.color);
   int flags = int(alignment_) | Qt::AlignVCenter;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 namespace vw::controls {
 
@@ -43,10 +43,10 @@ class StyledCheckBox : public QWidget {
 
   QColor fontColor() const { return fontColor_; }
   void setFontColor(const QColor& color);
-  LumoFont fontMouseOver() const;
-  void setFontMouseOver(const LumoFont& font);
-  LumoFont fontDisabled() const;
-  void setFontDisabled(const LumoFont& font);
+  FontAndColor fontMouseOver() const;
+  void setFontMouseOver(const FontAndColor& font);
+  FontAndColor fontDisabled() const;
+  void setFontDisabled(const FontAndColor& font);
 
   // Where the mark is drawn in the control.
   QRect markRect() const;
@@ -84,8 +84,8 @@ class StyledCheckBox : public QWidget {
   bool wordwrap_ = true;
   bool transparent_ = true;
   QColor fontColor_ = Qt::black;
-  std::optional<LumoFont> fontMouseOver_;
-  std::optional<LumoFont> fontDisabled_;
+  std::optional<FontAndColor> fontMouseOver_;
+  std::optional<FontAndColor> fontDisabled_;
   bool hovered_ = false;
   bool pressed_ = false;
 };

@@ -51,11 +51,11 @@ void StyledEdit::setFontColor(const QColor& color) {
   fontColor_ = color;
   applyLook();
 }
-void StyledEdit::setFontEditing(const LumoFont& font) {
+void StyledEdit::setFontEditing(const FontAndColor& font) {
   fontEditing_ = font;
   applyLook();
 }
-void StyledEdit::setFontMouseOver(const LumoFont& font) {
+void StyledEdit::setFontMouseOver(const FontAndColor& font) {
   fontMouseOver_ = font;
   applyLook();
 }
@@ -123,9 +123,9 @@ void StyledEdit::applyLook() {
   const bool hovered = hovered_ && !focused;
   QPalette look = palette();
   look.setColor(QPalette::Base, focused ? colorIn_ : hovered ? colorMouse_ : colorOut_);
-  const std::optional<LumoFont>& special = focused   ? fontEditing_
-                                           : hovered ? fontMouseOver_
-                                                     : std::optional<LumoFont>();
+  const std::optional<FontAndColor>& special = focused   ? fontEditing_
+                                               : hovered ? fontMouseOver_
+                                                         : std::optional<FontAndColor>();
   look.setColor(QPalette::Text, special ? special->color : fontColor_);
   setPalette(look);
   if (special) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 namespace vw::controls {
 
@@ -42,8 +42,8 @@ class StyledEdit : public QLineEdit {
   void setColorMouse(const QColor& color);
   QColor fontColor() const { return fontColor_; }
   void setFontColor(const QColor& color);
-  void setFontEditing(const LumoFont& font);
-  void setFontMouseOver(const LumoFont& font);
+  void setFontEditing(const FontAndColor& font);
+  void setFontMouseOver(const FontAndColor& font);
 
   // Applies the mode's rule to the whole text, as Enter and leaving the field do.
   void filterText();
@@ -70,8 +70,8 @@ class StyledEdit : public QLineEdit {
   QColor colorOut_ = Qt::white;
   QColor colorMouse_ = ClYellow();
   QColor fontColor_ = Qt::black;
-  std::optional<LumoFont> fontEditing_;
-  std::optional<LumoFont> fontMouseOver_;
+  std::optional<FontAndColor> fontEditing_;
+  std::optional<FontAndColor> fontMouseOver_;
   std::optional<QFont> normalFont_;  // kept while another font is shown
   bool hovered_ = false;
 };

@@ -35,7 +35,7 @@ void StyledLabel::setShadowOffset(int offset) {
   shadowOffset_ = offset;
   update();
 }
-void StyledLabel::setFontShadow(const LumoFont& font) {
+void StyledLabel::setFontShadow(const FontAndColor& font) {
   fontShadow_ = font;
   update();
 }

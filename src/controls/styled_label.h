@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "lumo_style.h"
+#include "control_style.h"
 
 namespace vw::controls {
 
@@ -25,8 +25,8 @@ class StyledLabel : public QWidget {
   void setShadow(bool shadow);
   int shadowOffset() const { return shadowOffset_; }
   void setShadowOffset(int offset);
-  LumoFont fontShadow() const { return fontShadow_; }
-  void setFontShadow(const LumoFont& font);
+  FontAndColor fontShadow() const { return fontShadow_; }
+  void setFontShadow(const FontAndColor& font);
   int angle() const { return angle_; }
   void setAngle(int degrees);
   Qt::Alignment alignment() const { return alignment_; }
@@ -63,7 +63,7 @@ class StyledLabel : public QWidget {
   QColor colorMouse_ = ClBlue();
   bool shadow_ = false;
   int shadowOffset_ = -2;
-  LumoFont fontShadow_{QFont(), ClGray()};
+  FontAndColor fontShadow_{QFont(), ClGray()};
   int angle_ = 0;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
   bool wordWrap_ = false;

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "lumo_style.h"
+#include "control_style.h"
 #include "progress_math.h"
 
 namespace vw::controls {

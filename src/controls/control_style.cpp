@@ -1,4 +1,4 @@
-#include "lumo_style.h"
+#include "control_style.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -14,7 +14,7 @@ class QPainter;
 
 namespace vw::controls {
 
-struct LumoFont {
+struct FontAndColor {
   QFont font;
   QColor color = Qt::black;
 };
