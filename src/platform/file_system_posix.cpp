@@ -344,7 +344,7 @@ Error Failure(int code, std::string text) {
 
 std::string TooLargeText(std::size_t cap) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  if (cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
+  if (cap > 0 && cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
   return "larger than " + std::to_string(cap) + " bytes";
 }
 
