@@ -27,28 +27,28 @@ class Lister {
   }
 
   void ListFolder(UniqueFd folder, const std::string& relative, FileInventory::FolderId id) {
-    std::vector<fs::FolderEntry> names;
-    if (fs::ReadFolderEntries(folder.get(), names) != 0) list_.AddFailedFolder(relative);
-    for (const fs::FolderEntry& name : names) {
+    std::vector<fs::FolderEntry> entries;
+    if (fs::ReadFolderEntries(folder.get(), entries) != 0) list_.AddFailedFolder(relative);
+    for (const fs::FolderEntry& entry : entries) {
       if (Aborted()) {
         list_.AddFailedFolder(relative);
         return;
       }
       // A folder left out needs no further look.
-      const bool knownFolder = name.kind == fs::EntryKind::Folder;
-      if (knownFolder && excluded_.LeavesOut(relative, name.name)) continue;
+      const bool knownFolder = entry.kind == fs::EntryKind::Folder;
+      if (knownFolder && excluded_.LeavesOut(relative, entry.name)) continue;
       fs::FileStat st;
-      if ((followLinks_ ? fs::StatTargetAt(folder.get(), name.name, &st)
-                        : fs::StatAt(folder.get(), name.name, &st)) != 0) {
+      if ((followLinks_ ? fs::StatTargetAt(folder.get(), entry.name, &st)
+                        : fs::StatAt(folder.get(), entry.name, &st)) != 0) {
         // Vanished entries, dangling links and link loops are simply not files to back up.
         if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) list_.AddFailedFolder(relative);
         continue;
       }
       if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-        AddFile(folder.get(), relative, id, name.name, st);
+        AddFile(folder.get(), relative, id, entry.name, st);
       } else if (S_ISDIR(st.st_mode) &&
-                 (knownFolder || !excluded_.LeavesOut(relative, name.name))) {
-        Descend(folder.get(), relative, id, name.name, st);
+                 (knownFolder || !excluded_.LeavesOut(relative, entry.name))) {
+        Descend(folder.get(), relative, id, entry.name, st);
       }
     }
   }

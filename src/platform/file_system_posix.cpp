@@ -309,6 +309,12 @@ int SetTimes(int fd, const struct timespec& accessed, const struct timespec& mod
   return ::futimens(fd, times);
 }
 
+int SetPathTimes(const std::string& path, const struct timespec& accessed,
+                 const struct timespec& modified) {
+  const struct timespec times[2] = {accessed, modified};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 int SetMode(int fd, FileMode mode) {
   return ::fchmod(fd, mode);
 }
