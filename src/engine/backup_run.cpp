@@ -24,7 +24,7 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
   KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();
-  TargetSubfolderName(context_, itemSource);  // its note on a very long name
+  NoteVeryLongMirrorName(context_, itemSource);
   if (UserEndsRunForSpace(context_, folders_->workingTarget, folders_->target))
     return {RunStatus::EndedByUser, false};
   if (!ListBackupTree()) return AbortedEarly();
