@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "util/atomic_file.h"
+#include "util/text.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -18,17 +19,6 @@ namespace {
 
 // A settings file larger than this is not ours; reading it whole could exhaust memory.
 constexpr std::int64_t kMaxFileBytes = 64LL * 1024 * 1024;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string TrimBlanks(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -38,29 +28,29 @@ std::string Lower(std::string text) {
 
 bool IsBlankLine(const std::string& line) {
   for (char c : line)
-    if (!IsBlank(c)) return false;
+    if (!IsSpaceOrTab(c)) return false;
   return true;
 }
 
 // The section name of a "[name]" line, or false when the line is no section header.
 bool SectionName(const std::string& line, std::string& name) {
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
+  while (i < line.size() && IsSpaceOrTab(line[i])) ++i;
   if (i >= line.size() || line[i] != '[') return false;
   auto close = line.find(']', i + 1);
   if (close == std::string::npos) return false;
-  name = TrimBlanks(line.substr(i + 1, close - i - 1));
+  name = TrimSpacesAndTabs(line.substr(i + 1, close - i - 1));
   return true;
 }
 
 // The key of a "key=value" line (lower case), or false for comments and other lines.
 bool KeyOf(const std::string& line, std::string& key) {
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
+  while (i < line.size() && IsSpaceOrTab(line[i])) ++i;
   if (i >= line.size() || line[i] == ';') return false;
   auto eq = line.find('=');
   if (eq == std::string::npos) return false;
-  key = Lower(TrimBlanks(line.substr(0, eq)));
+  key = Lower(TrimSpacesAndTabs(line.substr(0, eq)));
   return !key.empty();
 }
 
@@ -104,7 +94,7 @@ int HexDigit(char c) {
 }  // namespace
 
 bool ParseIniInteger(const std::string& raw, int& value) {
-  const std::string text = TrimBlanks(raw);
+  const std::string text = TrimSpacesAndTabs(raw);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -213,16 +203,16 @@ void IniFile::AddLine(Section& section, Line line) {
 }
 
 const std::string* IniFile::FindLine(const std::string& section, const std::string& key) const {
-  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
+  auto s = sectionIndex_.find(Lower(TrimSpacesAndTabs(section)));
   if (s == sectionIndex_.end()) return nullptr;
   const Section& sec = sections_[s->second];
-  auto k = sec.keys.find(Lower(TrimBlanks(key)));
+  auto k = sec.keys.find(Lower(TrimSpacesAndTabs(key)));
   if (k == sec.keys.end()) return nullptr;
   return &sec.lines[k->second].text;
 }
 
 bool IniFile::FileHadSection(const std::string& section) const {
-  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
+  auto s = sectionIndex_.find(Lower(TrimSpacesAndTabs(section)));
   return s != sectionIndex_.end() && s->second < sectionsRead_;
 }
 
@@ -261,7 +251,7 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-  const std::string lowerSection = Lower(TrimBlanks(section));
+  const std::string lowerSection = Lower(TrimSpacesAndTabs(section));
   auto s = sectionIndex_.find(lowerSection);
   if (s == sectionIndex_.end()) {
     sections_.emplace_back();
@@ -269,7 +259,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     s = sectionIndex_.emplace(lowerSection, sections_.size() - 1).first;
   }
   Section& sec = sections_[s->second];
-  const std::string lowerKey = Lower(TrimBlanks(key));
+  const std::string lowerKey = Lower(TrimSpacesAndTabs(key));
   std::string line = key + "=" + value;
   auto k = sec.keys.find(lowerKey);
   if (k != sec.keys.end()) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "util/text.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -48,12 +49,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Feeds the file through `consume` in chunks; false when it cannot be read.
 template <typename Consume>
 bool ReadFileChunks(const std::string& path, Consume consume) {
@@ -75,7 +70,7 @@ bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
   if (!SodiumReady()) return false;
   std::string keyLine;
   for (const std::string& line : Lines(text)) {
-    const std::string trimmed = TrimBlanks(line);
+    const std::string trimmed = TrimSpacesAndLineBreaks(line);
     if (!trimmed.empty() && trimmed.rfind(kUntrusted, 0) != 0) keyLine = trimmed;
   }
   std::vector<unsigned char> bytes;
@@ -96,8 +91,10 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
     return Error("malformed signature file");
   std::vector<unsigned char> signature;
   std::vector<unsigned char> global;
-  if (!DecodeBase64(TrimBlanks(lines[1]), signature) || signature.size() != kSignatureBytes ||
-      !DecodeBase64(TrimBlanks(lines[3]), global) || global.size() != crypto_sign_BYTES)
+  if (!DecodeBase64(TrimSpacesAndLineBreaks(lines[1]), signature) ||
+      signature.size() != kSignatureBytes ||
+      !DecodeBase64(TrimSpacesAndLineBreaks(lines[3]), global) ||
+      global.size() != crypto_sign_BYTES)
     return Error("malformed signature file");
   const std::string trustedComment = lines[2].substr(std::strlen(kTrusted));
 

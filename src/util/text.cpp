@@ -29,13 +29,9 @@ std::string CommaForPoint(std::string text) {
   return text;
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
 std::string_view TrimView(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrControl(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -297,17 +293,30 @@ bool TakeField(std::string& text, std::string& field, const std::string& separat
   }
   const std::size_t found = copy.find_first_of(seps, first);
   if (found == std::u32string::npos) {
-    field = Trim(text);
+    field = TrimSpacesAndControls(text);
     text.clear();
     return false;
   }
   const std::u32string_view view(copy);
-  field = Trim(utf8::Encode(view.substr(first, found - first)));
-  text = Trim(utf8::Encode(view.substr(found + 1)));
+  field = TrimSpacesAndControls(utf8::Encode(view.substr(first, found - first)));
+  text = TrimSpacesAndControls(utf8::Encode(view.substr(found + 1)));
   return true;
 }
 
-std::string Trim(std::string_view text) {
+std::string TrimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrTab(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string TrimSpacesAndLineBreaks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+std::string TrimSpacesAndControls(std::string_view text) {
   return std::string(TrimView(text));
 }
 

@@ -274,9 +274,28 @@ TEST(UtilNordic, FoldsOnlyAsciiAndFourLetterPairs) {
 }
 
 TEST(UtilTrim, BlanksAndControlCharacters) {
-  EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
-  EXPECT_EQ(Trim(""), "");
-  EXPECT_EQ(Trim("\u00A0x"), "\u00A0x");  // only ASCII blanks
+  EXPECT_EQ(TrimSpacesAndControls(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimSpacesAndControls(""), "");
+  EXPECT_EQ(TrimSpacesAndControls("\u00A0x"), "\u00A0x");  // only ASCII blanks
+}
+
+TEST(UtilTrim, EachTrimTakesOnlyItsOwnBlanks) {
+  struct Case {
+    const char* text;
+    const char* spacesAndTabs;
+    const char* spacesAndControls;
+    const char* spacesAndLineBreaks;
+  } cases[] = {
+      {" \t a b \t ", "a b", "a b", "a b"},
+      {"\r\n x \r\n", "\r\n x \r\n", "x", "x"},
+      {"\x01x\v", "\x01x\v", "x", "\x01x\v"},
+      {" \t ", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
+    EXPECT_EQ(TrimSpacesAndControls(c.text), c.spacesAndControls) << c.text;
+    EXPECT_EQ(TrimSpacesAndLineBreaks(c.text), c.spacesAndLineBreaks) << c.text;
+  }
 }
 
 }  // namespace
