@@ -244,7 +244,7 @@ class CopyPass {
     if (replacing && context_.versions) {
       keepOldCopy = [this, &place, &keepFailed] {
         keepFailed =
-            KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed;
+            KeepBeforeRemoval(context_, std::string(place.relative)) == KeptAsVersion::Failed;
         return !keepFailed;
       };
     }

@@ -68,7 +68,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   const Folders opened = Open();
   const BackupFolders* held = opened.get();
   if (!held) return Failed("", fromPath, mirror + ": " + opened.opened.reason);
-  if (held->Mirror() < 0) return {KeepResult::Status::Missing, "", {}};  // no mirror yet
+  if (held->Mirror() < 0) return {KeptAsVersion::Missing, "", {}};  // no mirror yet
 
   // The mirror's folders down to the entry, each one's owner and bits lent to its copy. Only
   // a missing entry is nothing to keep: a folder missing on the way means the backup changed
@@ -82,7 +82,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   if (!from) return Failed("", fromPath, std::strerror(errno ? errno : ENOENT));
   struct stat entry;
   if (fstatat(from.get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return {KeepResult::Status::Missing, "", {}};
+    if (errno == ENOENT) return {KeptAsVersion::Missing, "", {}};
     return Failed("", fromPath, std::strerror(errno));
   }
   const std::string what = S_ISDIR(entry.st_mode)   ? "directory "
@@ -112,7 +112,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   move.io = io;
   if (const Status moved = MoveEntry(move); !moved.ok())
     return Failed(what, fromPath, moved.error());
-  return {KeepResult::Status::Kept, toPath, {".." + what + fromPath + " kept as version", true}};
+  return {KeptAsVersion::Kept, toPath, {".." + what + fromPath + " kept as version", true}};
 }
 
 }  // namespace vw
