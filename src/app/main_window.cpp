@@ -661,7 +661,7 @@ void MainWindow::OnRunFinished() {
   // Whoever started them, the items tell the schedule how their runs ended: a failed item
   // would otherwise be due again at once (its stamp went back) and fail every second.
   for (const AppContext::ItemRun& item : context_.LastRunItems())
-    scheduler_.RunEnded(item.source, item.target, item.outcome.status);
+    scheduler_.RunEnded(item.source, item.target, item.outcome.verdict);
   if (scheduledRun_) {
     scheduledRun_ = false;
     const std::optional<std::string> notice = FailureNotice(runName_, context_.LastRunOutcome());

@@ -71,7 +71,7 @@ TEST_F(TargetArrival, AWaitingItemStartsWithinTenSecondsOfItsFolderAppearing) {
   for (int tick = 0; tick < 30; ++tick) {
     const TickOutcome outcome = TickAfterOneSecond();
     ASSERT_FALSE(outcome.started) << tick;
-    EXPECT_EQ(outcome.status, waiting) << tick;
+    EXPECT_EQ(outcome.verdict, waiting) << tick;
   }
   EXPECT_EQ(view.hints.back(), "Vaultwick\r" + waiting);
   EXPECT_EQ(Lines(), std::vector<std::string>{});  // no line while waiting
@@ -102,13 +102,13 @@ TEST_F(TargetArrival, WithoutTheMarkTheRunStartsAndReportsTheMissingFolder) {
   AddItem(false);
   const TickOutcome outcome = TickAfterOneSecond();
   EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.run.status, RunStatus::Failed);
+  EXPECT_EQ(outcome.run.verdict, RunVerdict::Failed);
   const std::vector<std::string> lines = Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Target folder [" + target + "] not available.. Skipping."),
             lines.end());
   EXPECT_TRUE(looks.empty());
-  EXPECT_NE(TickAfterOneSecond().status.find("to retry of " + source + "."), std::string::npos);
+  EXPECT_NE(TickAfterOneSecond().verdict.find("to retry of " + source + "."), std::string::npos);
 }
 
 // A target that waiting will not mend (a file in its place, a folder above it that the user
@@ -118,7 +118,7 @@ TEST_F(TargetArrival, ATargetThatIsAFileFailsInsteadOfWaiting) {
   temp.WriteFile("tgt", "a file where the folder should be");
   const TickOutcome outcome = TickAfterOneSecond();
   EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.run.status, RunStatus::Failed);
+  EXPECT_EQ(outcome.run.verdict, RunVerdict::Failed);
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {

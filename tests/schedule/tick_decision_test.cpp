@@ -63,7 +63,7 @@ TEST(ScheduleTickDecision, AnOverlongRowIsPassedOver) {
       Row("/due", kTypeDefinedInterval, "24:00:00", kNoon - 2),
       Row("/" + std::string(2100, 'y'), kTypeDefinedInterval, "24:00:00", "")};
   EXPECT_EQ(Decide(rows, kNoon).startRow, 1u);
-  EXPECT_EQ(Decide({rows[0], rows[2]}, kNoon).status,
+  EXPECT_EQ(Decide({rows[0], rows[2]}, kNoon).verdict,
             "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
@@ -83,7 +83,7 @@ TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup)
   EXPECT_EQ(d.statusColour, kStatusBlack);
 
   std::vector<BackupItem> unread = {Row("/a", "Manual", "1:00:00", "")};
-  EXPECT_EQ(Decide(unread, kNoon).status, "Last backup done: " + DateTimeToText(kNoon) + ".");
+  EXPECT_EQ(Decide(unread, kNoon).verdict, "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
 TEST(ScheduleTickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
@@ -116,7 +116,7 @@ TEST(ScheduleTickDecision, UnreadableLastBackupCountsAsLongAgo) {
   std::vector<BackupItem> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
   EXPECT_EQ(Decide(interval, kNoon).startRow, 0u);
   std::vector<BackupItem> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
-  EXPECT_EQ(Decide(beforeSlot, kNoon).status, "2:00:00 to backup of /src.");
+  EXPECT_EQ(Decide(beforeSlot, kNoon).verdict, "2:00:00 to backup of /src.");
   std::vector<BackupItem> afterSlot = {Row("/src", "Time of the Day", "11:00:00", "")};
   EXPECT_EQ(Decide(afterSlot, kNoon).startRow, 0u);
 }
@@ -181,9 +181,9 @@ TEST(ScheduleTickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) 
   rows[2].SetLastBackupText(DateTimeToText(kNoon));
 
   // Equal remaining times: the earlier row is named.
-  EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).status, "23:59:57 to backup of /first.");
+  EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).verdict, "23:59:57 to backup of /first.");
   rows.push_back(Row("/soon", "Time of the Day", "13:00:00", kNoon - 5));
-  EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).status, "0:59:59 to backup of /soon.");
+  EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).verdict, "0:59:59 to backup of /soon.");
 }
 
 TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
@@ -374,10 +374,10 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   const time_t jump = 1774746000;
   std::vector<BackupItem> rows = {
       Row("/src", "Time of the Day", "2:30:00", At(2026, 3, 28, 2, 30))};
-  EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).status, "0:30:00 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).verdict, "0:30:00 to backup of /src.");
   EXPECT_EQ(Decide(rows, LocalNow(jump)).startRow, 0u);
   rows[0].SetLastBackupText(DateTimeToText(LocalNow(jump)));
-  EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).status, "23:29:58 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).verdict, "23:29:58 to backup of /src.");
 
   // 25 October 2026, 01:00 UTC: the clocks go back from 03:00 to 02:00; 02:30 comes twice.
   const time_t back = 1792890000;
@@ -387,7 +387,7 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   rows[0].SetLastBackupText(DateTimeToText(LocalNow(back - 1800)));
   for (time_t t = back - 1798; t < back + 7200; t += 600)
     EXPECT_FALSE(Decide(rows, LocalNow(t)).startRow) << t;  // not again at 02:30 winter time
-  EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).status, "23:59:58 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).verdict, "23:59:58 to backup of /src.");
 
   // A day-long interval counts wall-clock time: due at the same time of day after the jump.
   rows = {Row("/src", "Defined Interval", "24:00:00", At(2026, 3, 28, 12))};
@@ -433,8 +433,8 @@ class ScheduleTickHandler : public ::testing::Test {
               calls.push_back({name, source, target});
               int row = FindBackupRow(settings.backupList, source, target);
               // A failed run puts the stamp back; a run elsewhere has not stamped yet.
-              if (row >= 0 && backupResult.status != RunStatus::Failed &&
-                  backupResult.status != RunStatus::NotStarted)
+              if (row >= 0 && backupResult.verdict != RunVerdict::Failed &&
+                  backupResult.verdict != RunVerdict::NotStarted)
                 settings.backupList[static_cast<std::size_t>(row)].SetLastBackupText(
                     DateTimeToText(now));
               return backupResult;
@@ -447,7 +447,7 @@ class ScheduleTickHandler : public ::testing::Test {
   RunState state;
   TickView view;
   std::vector<BackupCall> calls;
-  RunOutcome backupResult{RunStatus::Succeeded, true};
+  RunOutcome backupResult{RunVerdict::Succeeded, true};
   DayNumber now = kNoon + 0.5 * kSecond;
   Scheduler scheduler;
 };
@@ -463,11 +463,11 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   EXPECT_EQ(calls, (std::vector<BackupCall>{{"/a", "/a", "/a-target"}}));
   EXPECT_TRUE(host.statuses.empty());
 
-  backupResult = {RunStatus::CompletedWithErrors, true};
+  backupResult = {RunVerdict::CompletedWithErrors, true};
   now += kSecond;
   TickOutcome second = scheduler.Tick();
   EXPECT_TRUE(second.started);
-  EXPECT_EQ(second.run.status, RunStatus::CompletedWithErrors);
+  EXPECT_EQ(second.run.verdict, RunVerdict::CompletedWithErrors);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].source, "/b");
 
@@ -492,20 +492,20 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   EXPECT_TRUE(state.abort);
   EXPECT_EQ(host.Caption(), "97,0% /a");
   EXPECT_EQ(host.titles, std::vector<std::string>{"97,0% /a"});
-  EXPECT_EQ(outcome.status, "Backing up /a..");
+  EXPECT_EQ(outcome.verdict, "Backing up /a..");
   EXPECT_EQ(view.runButtons, true);
   EXPECT_EQ(view.pauseVisible, true);
   EXPECT_EQ(view.abortColour, kLightRed);
 
   view.settingsShowing = true;
   host.statuses.clear();
-  EXPECT_EQ(scheduler.Tick().status, "");
+  EXPECT_EQ(scheduler.Tick().verdict, "");
   EXPECT_TRUE(host.statuses.empty());
 }
 
 TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLater) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
-  backupResult = {RunStatus::Failed, false};
+  backupResult = {RunVerdict::Failed, false};
   const DayNumber failedAt = now;
   EXPECT_TRUE(scheduler.Tick().started);
 
@@ -523,13 +523,13 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
 
   // A host that runs the item elsewhere tells how it ended: a failure holds the item, any
   // other ending lets it go.
-  backupResult = {RunStatus::NotStarted, false};
+  backupResult = {RunVerdict::NotStarted, false};
   now += kRetryDelay;
   EXPECT_TRUE(scheduler.Tick().started);
-  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::Failed);
   now += 0.5 * kSecond;
-  EXPECT_EQ(scheduler.Tick().status, "0:14:59 to retry of /a.");
-  scheduler.RunEnded("/a", "/a-target", RunStatus::EndedByUser);
+  EXPECT_EQ(scheduler.Tick().verdict, "0:14:59 to retry of /a.");
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::EndedByUser);
   EXPECT_TRUE(scheduler.Tick().started);
 }
 
@@ -537,17 +537,17 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
 // hold: a held item stays held with its count-down, a free item stays free.
 TEST_F(ScheduleTickHandler, ARunThatNeverStartedLeavesTheRetryHoldAsItWas) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
-  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::Failed);
   now += 0.5 * kSecond;
-  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::NotStarted);
   const TickOutcome held = scheduler.Tick();
   EXPECT_FALSE(held.started);
   EXPECT_EQ(held.status, "0:14:59 to retry of /a.");
   EXPECT_TRUE(calls.empty());
 
   now += kRetryDelay;
-  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
-  backupResult = {RunStatus::NotStarted, false};
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::NotStarted);
+  backupResult = {RunVerdict::NotStarted, false};
   EXPECT_TRUE(scheduler.Tick().started);
   EXPECT_TRUE(scheduler.Tick().started);  // still free: the run that did not start held nothing
   EXPECT_EQ(calls.size(), 2u);
