@@ -34,7 +34,7 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
 }
 
 Result<UniqueFd> MakeNewFolderAt(int parent, const std::string& name, const struct stat& like) {
-  if (mkdirat(parent, name.c_str(), 0700) != 0) return Error(std::strerror(errno));
+  if (mkdirat(parent, name.c_str(), 0700) != 0) return Error(errno, std::strerror(errno));
   UniqueFd fd = OpenFolderAt(parent, name);
   if (!fd) return Error(std::strerror(errno));
   // The folder stands: an owner or bits that cannot be set leave it private, which loses
@@ -57,7 +57,7 @@ Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const struct 
   if (errno != ENOENT) return Error(std::strerror(errno));
   Result<UniqueFd> made = MakeNewFolderAt(parent, name, like);
   // Made by another meanwhile: it will do as well.
-  if (!made.ok() && made.error() == std::strerror(EEXIST)) {
+  if (made.errorCode() == EEXIST) {
     fd = OpenFolderAt(parent, name);
     if (!fd) return Error(std::strerror(errno));
     return fd;

@@ -48,9 +48,9 @@ Result<UniqueFd> VersionStore::RunFolderIn(int versions, const struct stat& like
       runFolderName_ = name;
       return made;
     }
-    if (made.error() != std::strerror(EEXIST)) return made;
+    if (made.errorCode() != EEXIST) return made;
   }
-  return Error(std::strerror(EEXIST));
+  return Error(EEXIST, std::strerror(EEXIST));
 }
 
 KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHandler& progress,
