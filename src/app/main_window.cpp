@@ -288,13 +288,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::RestoreGeometry() {
-  WindowRect rect{x(), y(), width(), height()};
-  if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) {
+  const std::optional<MainWindowGeometry> saved =
+      context_.store.ReadMainWindowGeometry({x(), y(), width(), height()});
+  if (!saved) {
     // A first start: in the middle of the screen, where the welcome box then appears over it
     // (a window the desktop has not placed yet would leave the box at the screen's corner).
     move(PlaceOver(nullptr, size()));
     return;
   }
+  lastBackupTime_ = saved->lastBackupTime;
+  const WindowRect& rect = saved->rect;
   // Saved on a larger screen or at another scale, it could open partly out of reach.
   const QRect kept = KeptOnScreen(QRect(rect.left, rect.top, rect.width, rect.height),
                                   QSize(kMinClientWidth, kMinClientHeight));

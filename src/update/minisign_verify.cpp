@@ -66,8 +66,8 @@ bool ReadFileChunks(const std::string& path, Consume consume) {
 
 }  // namespace
 
-bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
-  if (!SodiumReady()) return false;
+std::optional<MinisignPublicKey> ParseMinisignPublicKey(const std::string& text) {
+  if (!SodiumReady()) return std::nullopt;
   std::string keyLine;
   for (const std::string& line : Lines(text)) {
     const std::string trimmed = TrimSpacesAndLineBreaks(line);
@@ -76,10 +76,11 @@ bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
   std::vector<unsigned char> bytes;
   if (keyLine.empty() || !DecodeBase64(keyLine, bytes) || bytes.size() != kPublicKeyBytes ||
       bytes[0] != 'E' || bytes[1] != 'd')
-    return false;
+    return std::nullopt;
+  MinisignPublicKey key;
   std::memcpy(key.keyId.data(), bytes.data() + 2, key.keyId.size());
   std::memcpy(key.key.data(), bytes.data() + 10, key.key.size());
-  return true;
+  return key;
 }
 
 Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
@@ -141,20 +142,18 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
   return VerifiedSignature{trustedComment};
 }
 
-bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build) {
+std::optional<std::int64_t> TrustedCommentBuild(const std::string& trustedComment) {
   std::istringstream words(trustedComment);
   std::string word;
   while (words >> word) {
     if (word.rfind("build:", 0) != 0) continue;
     const std::string digits = word.substr(6);
-    build = -1;
     if (digits.empty() || digits.size() > 10 ||
         digits.find_first_not_of("0123456789") != std::string::npos)
-      return true;
-    build = std::stoll(digits);
-    return true;
+      return -1;
+    return std::stoll(digits);
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace vw

@@ -238,8 +238,8 @@ void UpdateWorkflow::DownloadInstaller() {
 }
 
 Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::string& folder) {
-  MinisignPublicKey key;
-  if (!ParseMinisignPublicKey(publicKey_, key)) return Error("no valid publisher key is built in");
+  const std::optional<MinisignPublicKey> key = ParseMinisignPublicKey(publicKey_);
+  if (!key) return Error("no valid publisher key is built in");
   std::string signatureFile;
   bool fetched = false;
   try {
@@ -253,17 +253,16 @@ Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::
   std::string signature;
   if (!fetched || !ReadSmallFile(signatureFile, kMaxSignatureBytes, signature))
     return Error("no signature from the server");
-  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature, key);
+  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature, *key);
   if (!check.ok()) return Error(check.error());
   // The signed build number ties the signature to one release: without it any older signed
   // installer could be replayed as the newest one.
-  std::int64_t signedBuild = 0;
-  if (!TrustedCommentBuild(check.value().trustedComment, signedBuild))
-    return Error("the signature names no build number");
-  if (signedBuild != serverBuild_)
-    return Error(signedBuild < 0 ? "the signed build number is not a number"
-                                 : "signed as build " + std::to_string(signedBuild) +
-                                       ", offered as build " + std::to_string(serverBuild_));
+  const std::optional<std::int64_t> signedBuild = TrustedCommentBuild(check.value().trustedComment);
+  if (!signedBuild) return Error("the signature names no build number");
+  if (*signedBuild != serverBuild_)
+    return Error(*signedBuild < 0 ? "the signed build number is not a number"
+                                  : "signed as build " + std::to_string(*signedBuild) +
+                                        ", offered as build " + std::to_string(serverBuild_));
   return {};
 }
 

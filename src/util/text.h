@@ -5,6 +5,7 @@
 // Decimals are always written and read with a comma, whatever the user's locale.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,9 @@ std::string FormatFixed(double value, int decimals);      // "%.Nf" with a decim
 std::string FormatGeneral(double value);                  // "%.15g" with a decimal comma
 // Whole text (blanks around it allowed) with a decimal comma; a '.' is refused, since in a
 // comma text it can only be a thousands separator.
-[[nodiscard]] bool TryParseDecimal(std::string_view text, double& value);
+[[nodiscard]] std::optional<double> ParseDecimal(std::string_view text);
 // Whole text, decimal.
-[[nodiscard]] bool TryParseInt64(std::string_view text, std::int64_t& value);
+[[nodiscard]] std::optional<std::int64_t> ParseInt64(std::string_view text);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 
 // --- Time spans (day numbers: 1.0 = one day) ---

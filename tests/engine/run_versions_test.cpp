@@ -68,8 +68,7 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
     EXPECT_FALSE(fs::exists(MirrorFolder() + "/folder/inner.txt"));
     const std::vector<std::string> runs = RunFolders();
     ASSERT_EQ(runs.size(), 1u);
-    DayNumber when = 0;
-    EXPECT_TRUE(ReadVersionStamp(runs[0], when));
+    EXPECT_TRUE(ReadVersionStamp(runs[0]).has_value());
     const std::string kept = Versions() + "/" + runs[0];
     const struct {
       const char* path;

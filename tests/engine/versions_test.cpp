@@ -32,19 +32,16 @@ constexpr const char* kRun = "2024-05-01 120000";
 
 TEST(VersionStampTest, NamesTheRunToTheSecondAndReadsOnlyRealStamps) {
   EXPECT_EQ(VersionStampText(At(2024, 5, 1, 9, 8, 7) + 0.4 / 86400), "2024-05-01 090807");
-  DayNumber when = 0;
-  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959", when));
-  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
+  EXPECT_EQ(ReadVersionStamp("2024-02-29 235959"), At(2024, 2, 29, 23, 59, 59));
   for (const char* text :
        {"2023-02-29 120000", "2024-13-01 120000", "2024-05-01 240000", "2024-05-01 126000",
         "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", "",
         "2024-05-01 120000-1", "2024-05-01 120000-02", "2024-05-01 120000-100",
         "2024-05-01 120000-", "2024-05-01 120000_2", "2023-02-29 120000-2"})
-    EXPECT_FALSE(ReadVersionStamp(text, when)) << text;
+    EXPECT_FALSE(ReadVersionStamp(text).has_value()) << text;
   // A later run of the same second: its sequence follows the stamp.
-  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959-2", when));
-  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
-  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99", when));
+  EXPECT_EQ(ReadVersionStamp("2024-02-29 235959-2"), At(2024, 2, 29, 23, 59, 59));
+  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99").has_value());
 }
 
 class VersionStoreTest : public ::testing::Test, public VersionsFixture {

@@ -31,10 +31,9 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
   }
   std::vector<std::string> stamps;
   for (const std::string& name : names.value()) {
-    DayNumber when = 0;
     struct stat st;
-    if (ReadVersionStamp(name, when) &&
-        fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    if (ReadVersionStamp(name) && fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode))
       stamps.push_back(name);
   }
   std::sort(stamps.begin(), stamps.end(),
