@@ -353,7 +353,8 @@ void MainWindow::OnActivated() {
   context_.log.Add("Vaultwick Started.");
   // Owners and permission bits are read with the files themselves: the backup read
   // capability is the only one a run needs.
-  if (!EnableBackupReadCapability()) context_.log.Add("- Failed to set backup privileges.");
+  // The start-up line is a fixed text; the reason stays out of it.
+  if (!EnableBackupReadCapability().ok()) context_.log.Add("- Failed to set backup privileges.");
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).

@@ -126,7 +126,8 @@ std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::st
     return std::nullopt;
   }
   const BackupItem before = settings_.backupList[static_cast<std::size_t>(row)];
-  if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
+  // The row was found above: the only failure left is a row too long, which the line names.
+  if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now())).ok()) {
     context.Log(OverlongBackupItemLine(itemSource, itemTarget));
     return std::nullopt;
   }

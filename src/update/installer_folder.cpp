@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "util/unique_fd.h"
@@ -31,12 +32,14 @@ bool OnlyOwnerCanChange(const std::string& folder) {
   }
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+Status MakePrivateFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Error(std::strerror(errno));
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid()) return false;
-  return (info.st_mode & 07777) == 0700 || ::fchmod(fd.get(), 0700) == 0;
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return Error(std::strerror(errno));
+  if (info.st_uid != ::geteuid()) return Error("owned by another user");
+  if ((info.st_mode & 07777) == 0700 || ::fchmod(fd.get(), 0700) == 0) return {};
+  return Error(std::strerror(errno));
 }
 
 }  // namespace vw

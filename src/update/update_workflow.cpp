@@ -203,7 +203,9 @@ void UpdateWorkflow::DownloadInstaller() {
   }
   const std::string keep = settings_.mainPath + kInstallerFolderName + "/";
   std::unique_ptr<PrivateTempFolder> staging;
-  if (MakePrivateFolder(keep)) staging = std::make_unique<PrivateTempFolder>(keep, kStagingPrefix);
+  // Its lines are fixed texts that name the folder; the reason is not among them.
+  if (MakePrivateFolder(keep).ok())
+    staging = std::make_unique<PrivateTempFolder>(keep, kStagingPrefix);
   if (!staging || !staging->Valid()) {
     Log("Cannot create target folder " + keep + ".");
     Log("Failed to download update.");
