@@ -71,7 +71,7 @@ TEST_F(TargetArrival, AWaitingItemStartsWithinTenSecondsOfItsFolderAppearing) {
   for (int tick = 0; tick < 30; ++tick) {
     const TickOutcome outcome = TickAfterOneSecond();
     ASSERT_FALSE(outcome.started) << tick;
-    EXPECT_EQ(outcome.verdict, waiting) << tick;
+    EXPECT_EQ(outcome.status, waiting) << tick;
   }
   EXPECT_EQ(view.hints.back(), "Vaultwick\r" + waiting);
   EXPECT_EQ(Lines(), std::vector<std::string>{});  // no line while waiting
@@ -108,7 +108,7 @@ TEST_F(TargetArrival, WithoutTheMarkTheRunStartsAndReportsTheMissingFolder) {
                       "Target folder [" + target + "] not available.. Skipping."),
             lines.end());
   EXPECT_TRUE(looks.empty());
-  EXPECT_NE(TickAfterOneSecond().verdict.find("to retry of " + source + "."), std::string::npos);
+  EXPECT_NE(TickAfterOneSecond().status.find("to retry of " + source + "."), std::string::npos);
 }
 
 // A target that waiting will not mend (a file in its place, a folder above it that the user

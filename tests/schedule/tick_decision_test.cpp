@@ -63,7 +63,7 @@ TEST(ScheduleTickDecision, AnOverlongRowIsPassedOver) {
       Row("/due", kTypeDefinedInterval, "24:00:00", kNoon - 2),
       Row("/" + std::string(2100, 'y'), kTypeDefinedInterval, "24:00:00", "")};
   EXPECT_EQ(Decide(rows, kNoon).startRow, 1u);
-  EXPECT_EQ(Decide({rows[0], rows[2]}, kNoon).verdict,
+  EXPECT_EQ(Decide({rows[0], rows[2]}, kNoon).status,
             "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
@@ -83,7 +83,7 @@ TEST(ScheduleTickDecision, WithoutScheduledItemsTheStatusNamesTheEarliestBackup)
   EXPECT_EQ(d.statusColour, kStatusBlack);
 
   std::vector<BackupItem> unread = {Row("/a", "Manual", "1:00:00", "")};
-  EXPECT_EQ(Decide(unread, kNoon).verdict, "Last backup done: " + DateTimeToText(kNoon) + ".");
+  EXPECT_EQ(Decide(unread, kNoon).status, "Last backup done: " + DateTimeToText(kNoon) + ".");
 }
 
 TEST(ScheduleTickDecision, DefinedIntervalIsDueOnceTheIntervalHasPassed) {
@@ -116,7 +116,7 @@ TEST(ScheduleTickDecision, UnreadableLastBackupCountsAsLongAgo) {
   std::vector<BackupItem> interval = {Row("/src", "Defined Interval", "168:00:00", "garbage")};
   EXPECT_EQ(Decide(interval, kNoon).startRow, 0u);
   std::vector<BackupItem> beforeSlot = {Row("/src", "Time of the Day", "14:00:00", "")};
-  EXPECT_EQ(Decide(beforeSlot, kNoon).verdict, "2:00:00 to backup of /src.");
+  EXPECT_EQ(Decide(beforeSlot, kNoon).status, "2:00:00 to backup of /src.");
   std::vector<BackupItem> afterSlot = {Row("/src", "Time of the Day", "11:00:00", "")};
   EXPECT_EQ(Decide(afterSlot, kNoon).startRow, 0u);
 }
@@ -181,9 +181,9 @@ TEST(ScheduleTickDecision, StartsOnlyTheFirstDueRowAndNamesTheNearestOtherwise) 
   rows[2].SetLastBackupText(DateTimeToText(kNoon));
 
   // Equal remaining times: the earlier row is named.
-  EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).verdict, "23:59:57 to backup of /first.");
+  EXPECT_EQ(Decide(rows, kNoon + 2.5 * kSecond).status, "23:59:57 to backup of /first.");
   rows.push_back(Row("/soon", "Time of the Day", "13:00:00", kNoon - 5));
-  EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).verdict, "0:59:59 to backup of /soon.");
+  EXPECT_EQ(Decide(rows, kNoon + 0.5 * kSecond).status, "0:59:59 to backup of /soon.");
 }
 
 TEST(ScheduleTickDecision, ARunOrAPauseOnlyUpdatesTheDisplay) {
@@ -374,10 +374,10 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   const time_t jump = 1774746000;
   std::vector<BackupItem> rows = {
       Row("/src", "Time of the Day", "2:30:00", At(2026, 3, 28, 2, 30))};
-  EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).verdict, "0:30:00 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(jump - 1)).status, "0:30:00 to backup of /src.");
   EXPECT_EQ(Decide(rows, LocalNow(jump)).startRow, 0u);
   rows[0].SetLastBackupText(DateTimeToText(LocalNow(jump)));
-  EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).verdict, "23:29:58 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(jump + 1)).status, "23:29:58 to backup of /src.");
 
   // 25 October 2026, 01:00 UTC: the clocks go back from 03:00 to 02:00; 02:30 comes twice.
   const time_t back = 1792890000;
@@ -387,7 +387,7 @@ TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
   rows[0].SetLastBackupText(DateTimeToText(LocalNow(back - 1800)));
   for (time_t t = back - 1798; t < back + 7200; t += 600)
     EXPECT_FALSE(Decide(rows, LocalNow(t)).startRow) << t;  // not again at 02:30 winter time
-  EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).verdict, "23:59:58 to backup of /src.");
+  EXPECT_EQ(Decide(rows, LocalNow(back + 1801)).status, "23:59:58 to backup of /src.");
 
   // A day-long interval counts wall-clock time: due at the same time of day after the jump.
   rows = {Row("/src", "Defined Interval", "24:00:00", At(2026, 3, 28, 12))};
@@ -492,14 +492,14 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
   EXPECT_TRUE(state.abort);
   EXPECT_EQ(host.Caption(), "97,0% /a");
   EXPECT_EQ(host.titles, std::vector<std::string>{"97,0% /a"});
-  EXPECT_EQ(outcome.verdict, "Backing up /a..");
+  EXPECT_EQ(outcome.status, "Backing up /a..");
   EXPECT_EQ(view.runButtons, true);
   EXPECT_EQ(view.pauseVisible, true);
   EXPECT_EQ(view.abortColour, kLightRed);
 
   view.settingsShowing = true;
   host.statuses.clear();
-  EXPECT_EQ(scheduler.Tick().verdict, "");
+  EXPECT_EQ(scheduler.Tick().status, "");
   EXPECT_TRUE(host.statuses.empty());
 }
 
@@ -528,7 +528,7 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
   EXPECT_TRUE(scheduler.Tick().started);
   scheduler.RunEnded("/a", "/a-target", RunVerdict::Failed);
   now += 0.5 * kSecond;
-  EXPECT_EQ(scheduler.Tick().verdict, "0:14:59 to retry of /a.");
+  EXPECT_EQ(scheduler.Tick().status, "0:14:59 to retry of /a.");
   scheduler.RunEnded("/a", "/a-target", RunVerdict::EndedByUser);
   EXPECT_TRUE(scheduler.Tick().started);
 }
