@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   std::vector<vw::BackupItem> items{vw::ParseBackupRow(row)};
   const bool runnable = vw::BackupItemRunnable(items[0], stamp);
-  Check(vw::StampLastBackup(items, 0, stamp) == runnable, "runnable and stamp disagree", row);
+  Check(vw::StampLastBackup(items, 0, stamp).ok() == runnable, "runnable and stamp disagree", row);
   Check(vw::FormatBackupRow(items[0]) == (runnable ? rows[0] : row), "stamped row", row);
   return 0;
 }

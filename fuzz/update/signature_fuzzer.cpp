@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!check.error().empty(), "a refusal without its reason", text);
     return 0;
   }
-  std::int64_t build = 0;
-  (void)vw::TrustedCommentBuild(check.value().trustedComment, build);  // any answer will do
+  (void)vw::TrustedCommentBuild(check.value().trustedComment);  // any answer will do
   Check(!vw::VerifyMinisignFile(s.longerFile, text, s.key).ok(),
         "a signature was accepted for another file", text);
   return 0;

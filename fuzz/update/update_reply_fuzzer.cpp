@@ -73,10 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   vw::LenientInt64(text);
   // Every reader of a reply is run for its own sake: any answer will do, none may crash.
-  std::int64_t build = 0;
-  (void)vw::TrustedCommentBuild(text, build);
-  vw::MinisignPublicKey key;
-  (void)vw::ParseMinisignPublicKey(text, key);
+  (void)vw::TrustedCommentBuild(text);
+  (void)vw::ParseMinisignPublicKey(text);
   // The reply as the installer's .minisig file.
   (void)vw::VerifyMinisignFile(SignedFile(), text, PublisherKey());
 

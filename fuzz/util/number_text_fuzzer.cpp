@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "settings/ini_file.h"
@@ -37,33 +38,28 @@ void CheckInterval(const std::string& text) {
 }
 
 void CheckDecimal(const std::string& text) {
-  double value = 0;
-  if (!vw::TryParseDecimal(text, value)) return;
-  Check(std::isfinite(value), "decimal not finite", text);
+  const std::optional<double> value = vw::ParseDecimal(text);
+  if (!value) return;
+  Check(std::isfinite(*value), "decimal not finite", text);
   // Written with 15 significant digits: read back within their precision.
-  const std::string written = vw::FormatGeneral(value);
-  double again = 0;
-  Check(vw::TryParseDecimal(written, again), "written decimal does not read", written);
-  Check(std::fabs(again - value) <= std::fabs(value) * 1e-14, "written decimal reads to another",
-        written);
+  const std::string written = vw::FormatGeneral(*value);
+  const std::optional<double> again = vw::ParseDecimal(written);
+  Check(again.has_value(), "written decimal does not read", written);
+  Check(again && std::fabs(*again - *value) <= std::fabs(*value) * 1e-14,
+        "written decimal reads to another", written);
 }
 
 void CheckIntegers(const std::string& text) {
-  std::int64_t value = 0;
-  if (vw::TryParseInt64(text, value)) {
-    std::int64_t again = 0;
-    Check(vw::TryParseInt64(std::to_string(value), again) && again == value,
+  if (const std::optional<std::int64_t> value = vw::ParseInt64(text)) {
+    Check(vw::ParseInt64(std::to_string(*value)) == value,
           "written 64-bit integer reads to another", text);
-    Check(vw::StrToInt64Def(text, value ^ 1) == value, "the fallback reader differs", text);
+    Check(vw::StrToInt64Def(text, *value ^ 1) == *value, "the fallback reader differs", text);
   } else {
     Check(vw::StrToInt64Def(text, 42) == 42, "refused text without the fallback", text);
   }
-  int number = 0;
-  if (vw::ParseIniInteger(text, number)) {
-    int again = 0;
-    Check(vw::ParseIniInteger(std::to_string(number), again) && again == number,
+  if (const std::optional<int> number = vw::ParseIniInteger(text))
+    Check(vw::ParseIniInteger(std::to_string(*number)) == number,
           "written settings integer reads to another", text);
-  }
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ class SessionEndSignals {
 // logs a line or writes a file.
 int AskRunningCopyAndEnd(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  AskRunningCopyToShow(ShowRequestSocketPath());
+  // The second copy ends quietly either way: the running one is there, answering or not.
+  (void)AskRunningCopyToShow(ShowRequestSocketPath());
   return 0;
 }
 
@@ -113,7 +114,8 @@ int Main(int argc, char** argv) {
   mainWindow->SetStartMinimized(options.minimized);
   // A second start asks for the window (this copy holds the instance lock).
   ShowRequestServer showRequests;
-  showRequests.Listen(ShowRequestSocketPath());
+  // Without the channel the program runs as well; a second start then only ends.
+  (void)showRequests.Listen(ShowRequestSocketPath());
   QObject::connect(&showRequests, &ShowRequestServer::showRequested, mainWindow.get(), [&] {
     if (!mainWindow->ClosedForGood()) mainWindow->RestoreWindow();
   });

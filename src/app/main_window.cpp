@@ -288,13 +288,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::RestoreGeometry() {
-  WindowRect rect{x(), y(), width(), height()};
-  if (!context_.store.ReadMainWindowGeometry(rect, lastBackupTime_)) {
+  const std::optional<MainWindowGeometry> saved =
+      context_.store.ReadMainWindowGeometry({x(), y(), width(), height()});
+  if (!saved) {
     // A first start: in the middle of the screen, where the welcome box then appears over it
     // (a window the desktop has not placed yet would leave the box at the screen's corner).
     move(PlaceOver(nullptr, size()));
     return;
   }
+  lastBackupTime_ = saved->lastBackupTime;
+  const WindowRect& rect = saved->rect;
   // Saved on a larger screen or at another scale, it could open partly out of reach.
   const QRect kept = KeptOnScreen(QRect(rect.left, rect.top, rect.width, rect.height),
                                   QSize(kMinClientWidth, kMinClientHeight));
@@ -350,7 +353,8 @@ void MainWindow::OnActivated() {
   context_.log.Add("Vaultwick Started.");
   // Owners and permission bits are read with the files themselves: the backup read
   // capability is the only one a run needs.
-  if (!EnableBackupReadCapability()) context_.log.Add("- Failed to set backup privileges.");
+  // The start-up line is a fixed text; the reason stays out of it.
+  if (!EnableBackupReadCapability().ok()) context_.log.Add("- Failed to set backup privileges.");
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
@@ -661,7 +665,7 @@ void MainWindow::OnRunFinished() {
   // Whoever started them, the items tell the schedule how their runs ended: a failed item
   // would otherwise be due again at once (its stamp went back) and fail every second.
   for (const AppContext::ItemRun& item : context_.LastRunItems())
-    scheduler_.RunEnded(item.source, item.target, item.outcome.status);
+    scheduler_.RunEnded(item.source, item.target, item.outcome.verdict);
   if (scheduledRun_) {
     scheduledRun_ = false;
     const std::optional<std::string> notice = FailureNotice(runName_, context_.LastRunOutcome());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "util/text.h"
 
@@ -13,13 +14,21 @@ constexpr std::string_view kCopyCaption = "checking for changed files (";
 constexpr int kAfterCopyPass = 97;
 constexpr std::size_t kHintLimit = 127;
 
-// "i/n)" after the caption's words; false when the caption is another one.
-bool ParseCopyCaption(const std::string& caption, long long& done, long long& total) {
-  if (caption.compare(0, kCopyCaption.size(), kCopyCaption) != 0) return false;
+struct FilesCount {
+  long long done = 0;
+  long long total = 0;
+};
+
+// "i/n)" after the caption's words; none when the caption is another one.
+std::optional<FilesCount> ParseCopyCaption(const std::string& caption) {
+  if (caption.compare(0, kCopyCaption.size(), kCopyCaption) != 0) return std::nullopt;
+  FilesCount count;
   char close = 0;
-  return std::sscanf(caption.c_str() + kCopyCaption.size(), "%lld/%lld%c", &done, &total, &close) ==
-             3 &&
-         close == ')' && done >= 0 && total > 0;
+  if (std::sscanf(caption.c_str() + kCopyCaption.size(), "%lld/%lld%c", &count.done, &count.total,
+                  &close) != 3 ||
+      close != ')' || count.done < 0 || count.total <= 0)
+    return std::nullopt;
+  return count;
 }
 
 }  // namespace
@@ -30,10 +39,9 @@ int FilesProgress::Update(const std::string& item, const std::string& overallCap
     item_ = item;
     percent_ = 0;
   }
-  long long done = 0, total = 0;
   int now = percent_;
-  if (ParseCopyCaption(overallCaption, done, total))
-    now = static_cast<int>(std::min(done, total) * 100 / total);
+  if (const std::optional<FilesCount> count = ParseCopyCaption(overallCaption))
+    now = static_cast<int>(std::min(count->done, count->total) * 100 / count->total);
   else if (overallPosition >= kAfterCopyPass)
     now = 100;
   percent_ = std::max(percent_, now);

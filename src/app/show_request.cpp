@@ -29,10 +29,11 @@ ShowRequestServer::ShowRequestServer(QObject* parent)
   connect(server_, &QLocalServer::newConnection, this, &ShowRequestServer::Accept);
 }
 
-bool ShowRequestServer::Listen(const QString& path) {
-  if (path.isEmpty()) return false;
+Status ShowRequestServer::Listen(const QString& path) {
+  if (path.isEmpty()) return Error("no folder for the socket");
   QLocalServer::removeServer(path);
-  return server_->listen(path);
+  if (!server_->listen(path)) return Error(server_->errorString().toStdString());
+  return {};
 }
 
 void ShowRequestServer::Accept() {
@@ -53,16 +54,17 @@ void ShowRequestServer::Accept() {
   }
 }
 
-bool AskRunningCopyToShow(const QString& path, int timeoutMs) {
-  if (path.isEmpty()) return false;
+Status AskRunningCopyToShow(const QString& path, int timeoutMs) {
+  if (path.isEmpty()) return Error("no folder for the socket");
   QLocalSocket socket;
   socket.connectToServer(path, QIODevice::WriteOnly);
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!socket.waitForConnected(timeoutMs)) return Error(socket.errorString().toStdString());
   socket.write(kShowLine.data(), kShowLine.size());
   const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
+  const Status answer = sent ? Status() : Error(socket.errorString().toStdString());
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-  return sent;
+  return answer;
 }
 
 }  // namespace vw::app

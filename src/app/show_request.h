@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "util/result.h"
+
 class QLocalServer;
 
 namespace vw::app {
@@ -21,9 +23,9 @@ class ShowRequestServer : public QObject {
   explicit ShowRequestServer(QObject* parent = nullptr);
 
   // Starts listening at `path`. Call only while holding the instance lock: a socket left
-  // there by a copy that crashed is replaced. False when it cannot listen (the program
-  // then simply runs without the channel).
-  bool Listen(const QString& path);
+  // there by a copy that crashed is replaced. Fails with the reason when it cannot listen
+  // (the program then simply runs without the channel).
+  Status Listen(const QString& path);
 
  signals:
   void showRequested();
@@ -34,8 +36,8 @@ class ShowRequestServer : public QObject {
   QLocalServer* server_;
 };
 
-// The second start's side: asks the copy listening at `path` to show its window. False when
+// The second start's side: asks the copy listening at `path` to show its window. Fails when
 // none answered within `timeoutMs`.
-bool AskRunningCopyToShow(const QString& path, int timeoutMs = 2000);
+Status AskRunningCopyToShow(const QString& path, int timeoutMs = 2000);
 
 }  // namespace vw::app

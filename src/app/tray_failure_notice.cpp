@@ -3,14 +3,14 @@
 namespace vw::app {
 
 std::optional<std::string> FailureNotice(const std::string& backupname, const RunOutcome& outcome) {
-  switch (outcome.status) {
-    case RunStatus::Failed:
+  switch (outcome.verdict) {
+    case RunVerdict::Failed:
       return "Backup of " + backupname + " failed.";
-    case RunStatus::CompletedWithErrors:
+    case RunVerdict::CompletedWithErrors:
       return "Backup of " + backupname + " ended with errors.";
-    case RunStatus::NotStarted:
-    case RunStatus::Succeeded:
-    case RunStatus::EndedByUser:
+    case RunVerdict::NotStarted:
+    case RunVerdict::Succeeded:
+    case RunVerdict::EndedByUser:
       break;
   }
   return std::nullopt;

@@ -42,7 +42,7 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
     log_.Add("Creating archive " + archive + "..");
     if (settings_.showactions) {
       log_.Add("..root: " + root);
-      log_.Add("..spec: " + Trim(kAddFilePattern));
+      log_.Add("..spec: " + TrimSpacesAndControls(kAddFilePattern));
     }
 
     ZipTreeOptions options;

@@ -1,6 +1,6 @@
 #include "archive/archive_name.h"
 
-#include "engine/copy_pass.h"
+#include "settings/item_folders.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -8,7 +8,7 @@ namespace vw {
 
 std::string ArchiveFileName(const Settings& settings, const std::string& folder, DayNumber now) {
   std::string base = RemoveBackslash(AddBackslash(settings.autoarchivefolder) +
-                                     MirrorSubfolderName(settings, folder));
+                                     MirrorFolderName(folder, settings.dontcreatedir));
   if (settings.adddtmtoarchive) {
     // Appended piece by piece: "_" + a + b + c trips a false -Wrestrict in GCC 12 at -O2.
     const DateTimeParts parts = DecodeDateTime(now);

@@ -9,7 +9,7 @@
 
 namespace vw {
 
-// autoarchivefolder + MirrorSubfolderName(folder) [+ "_" + date [+ "_" + time digits]] + ".zip".
+// autoarchivefolder + MirrorFolderName(folder) [+ "_" + date [+ "_" + time digits]] + ".zip".
 std::string ArchiveFileName(const Settings& settings, const std::string& folder, DayNumber now);
 
 }  // namespace vw

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -103,19 +104,20 @@ void DeflatePipeline::Release(std::size_t index) {
   std::vector<unsigned char>().swap(job.data);
 }
 
-bool DeflatePipeline::ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const {
+Status DeflatePipeline::ReadSpill(std::int64_t offset, unsigned char* data,
+                                  std::size_t size) const {
   while (size > 0) {
     const ssize_t n = fs::ReadAt(spill_.get(), data, size, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
-      return false;
+      return Error(errno, std::strerror(errno));
     }
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += n;
   }
-  return true;
+  return {};
 }
 
 void DeflatePipeline::Work() {
@@ -142,7 +144,7 @@ void DeflatePipeline::Work() {
   }
 }
 
-bool DeflatePipeline::Spill(DeflateJob& job, const unsigned char* data, std::size_t length) {
+Status DeflatePipeline::Spill(DeflateJob& job, const unsigned char* data, std::size_t length) {
   std::int64_t offset;
   {
     std::lock_guard lock(spillMutex_);
@@ -150,30 +152,27 @@ bool DeflatePipeline::Spill(DeflateJob& job, const unsigned char* data, std::siz
       spill_ = OpenSpillFile();
       if (!spill_) spillError_ = errno;
     }
-    if (!spill_) {
-      errno = spillError_;
-      return false;
-    }
+    if (!spill_) return Error(spillError_, std::strerror(spillError_));
     offset = spillEnd_;
     spillEnd_ += static_cast<std::int64_t>(length);
   }
-  if (!WriteAllAt(spill_.get(), data, length, offset)) return false;
+  if (!WriteAllAt(spill_.get(), data, length, offset)) return Error(errno, std::strerror(errno));
   if (!job.segments.empty() && job.segments.back().offset + job.segments.back().length == offset) {
     job.segments.back().length += static_cast<std::int64_t>(length);
   } else {
     job.segments.push_back({offset, static_cast<std::int64_t>(length)});
   }
-  return true;
+  return {};
 }
 
-bool DeflatePipeline::Keep(DeflateJob& job, std::vector<unsigned char>& packed,
-                           std::size_t length) {
+Status DeflatePipeline::Keep(DeflateJob& job, std::vector<unsigned char>& packed,
+                             std::size_t length) {
   auto size = static_cast<std::int64_t>(length);
   if (heldBytes_.fetch_add(size) + size <= kHeldLimit) {
     packed.resize(length);
     packed.shrink_to_fit();
     job.data = std::move(packed);
-    return true;
+    return {};
   }
   heldBytes_ -= size;
   return Spill(job, packed.data(), length);
@@ -214,7 +213,8 @@ void DeflatePipeline::Process(DeflateJob& job) {
       if (length < used) {
         std::vector<unsigned char>().swap(raw);
         job.compressedSize = static_cast<std::int64_t>(length);
-        if (!Keep(job, packed, length)) return fail(Failure::Spill, errno);
+        if (const Status kept = Keep(job, packed, length); !kept.ok())
+          return fail(Failure::Spill, kept.errorCode().value_or(EIO));
         return;
       }
     }
@@ -241,7 +241,8 @@ void DeflatePipeline::Process(DeflateJob& job) {
       int rc = deflate(&stream.z, flush);
       if (rc == Z_STREAM_ERROR) return fail(Failure::Read, EIO);
       std::size_t produced = out.size() - stream.z.avail_out;
-      if (produced > 0 && !Spill(job, out.data(), produced)) return fail(Failure::Spill, errno);
+      const Status spilled = produced > 0 ? Spill(job, out.data(), produced) : Status();
+      if (!spilled.ok()) return fail(Failure::Spill, spilled.errorCode().value_or(EIO));
       if (rc == Z_STREAM_END) finished = true;
     } while (stream.z.avail_out == 0);
   }

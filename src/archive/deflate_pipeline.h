@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "util/result.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -55,14 +56,15 @@ class DeflatePipeline {
   bool WaitFor(std::size_t index, std::chrono::milliseconds timeout);
   // The writer has copied job `index`: frees its bytes (its results stay readable).
   void Release(std::size_t index);
-  // Reads `size` bytes of the spill file at `offset`; false on a read error (errno set).
-  [[nodiscard]] bool ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const;
+  // Reads `size` bytes of the spill file at `offset`; a failure carries its errno as code.
+  Status ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const;
 
  private:
   void Work();
   void Process(DeflateJob& job);
-  bool Keep(DeflateJob& job, std::vector<unsigned char>& packed, std::size_t length);
-  bool Spill(DeflateJob& job, const unsigned char* data, std::size_t length);
+  // Both fail with the errno of the spill file as code.
+  Status Keep(DeflateJob& job, std::vector<unsigned char>& packed, std::size_t length);
+  Status Spill(DeflateJob& job, const unsigned char* data, std::size_t length);
 
   std::vector<DeflateJob>& jobs_;
   std::vector<char> done_;

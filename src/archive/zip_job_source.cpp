@@ -91,8 +91,9 @@ zip_int64_t ReadSpilled(JobSource& source, unsigned char* out, zip_uint64_t leng
     }
     count =
         static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(length)));
-    if (!source.run->pipeline->ReadSpill(piece.offset + source.segmentOffset, out, count))
-      return source.Fail(ZIP_ER_READ, errno);
+    const Status read =
+        source.run->pipeline->ReadSpill(piece.offset + source.segmentOffset, out, count);
+    if (!read.ok()) return source.Fail(ZIP_ER_READ, read.errorCode().value_or(EIO));
     source.segmentOffset += static_cast<std::int64_t>(count);
   }
   return static_cast<zip_int64_t>(count);

@@ -21,11 +21,12 @@ Result<std::vector<std::string>> ReadTypedPath(const std::string& typed) {
 std::optional<ItemBackup> FindItemBackup(CliContext& context, const std::string& number,
                                          int& status) {
   const std::vector<BackupItem>& items = context.settings.backupList;
-  std::int64_t row = -1;
-  if (!TryParseInt64(number, row)) {
+  const std::optional<std::int64_t> parsed = ParseInt64(number);
+  if (!parsed) {
     status = UsageError("the item number " + number + " is not a number (see list)");
     return std::nullopt;
   }
+  const std::int64_t row = *parsed;
   status = kExitFailed;
   if (row < 0 || row >= static_cast<std::int64_t>(items.size())) {
     PrintError("no backup item number " + number + " (see list)");

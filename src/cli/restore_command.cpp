@@ -37,9 +37,7 @@ Result<RestoreArguments> ReadRestoreArguments(const std::vector<std::string>& ar
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string value;
     if (TakeValue(args, i, "--at", value)) {
-      DayNumber when = 0;
-      if (!ReadVersionStamp(value, when))
-        return Error("--at needs a time as \"YYYY-MM-DD HHMMSS\"");
+      if (!ReadVersionStamp(value)) return Error("--at needs a time as \"YYYY-MM-DD HHMMSS\"");
       read.at = value;
     } else if (TakeValue(args, i, "--to", value)) {
       if (value.empty()) return Error("--to needs a folder");

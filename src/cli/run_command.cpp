@@ -26,9 +26,8 @@ int RunCommand(CliContext& context) {
     allSucceeded = engine.Run(source, source, target).Succeeded() && allSucceeded;
   };
   if (context.args.size() == 1) {
-    std::int64_t row = -1;
-    if (!TryParseInt64(context.args[0], row) || row < 0 ||
-        row >= static_cast<std::int64_t>(items.size()))
+    const std::int64_t row = ParseInt64(context.args[0]).value_or(-1);
+    if (row < 0 || row >= static_cast<std::int64_t>(items.size()))
       return UsageError("no backup item number " + context.args[0] + " (see list)");
     runRow(static_cast<std::size_t>(row));
   } else {

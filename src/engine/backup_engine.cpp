@@ -65,7 +65,7 @@ RunOutcome BackupEngine::Run(const std::string& backupname, const std::string& i
   const RunOutcome outcome = StampAndRun(backupname, itemSource, itemTarget, stamped);
   // A failed run backed nothing up: the item keeps the last backup it really had, so the
   // schedule tries it again instead of waiting a whole interval.
-  if (outcome.status == RunStatus::Failed) PutStampBack(stamped);
+  if (outcome.verdict == RunVerdict::Failed) PutStampBack(stamped);
   return outcome;
 }
 
@@ -96,14 +96,14 @@ RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::s
     ShowProgressBars(host_);
     context.Log("");
     row = StampItem(context, itemSource, itemTarget, stamped);
-    if (!row) return {RunStatus::Failed, false};
-    if (!AskBeforeStart(backupname)) return {RunStatus::EndedByUser, false};
+    if (!row) return {RunVerdict::Failed, false};
+    if (!AskBeforeStart(backupname)) return {RunVerdict::EndedByUser, false};
     LogRunHeader(context, backupname, itemSource);
   } catch (const std::exception& e) {
     host_.ReportError(e.what());  // the log book itself failed: its file cannot be written
-    return {RunStatus::Failed, false};
+    return {RunVerdict::Failed, false};
   } catch (...) {
-    return {RunStatus::Failed, false};  // the log book itself failed before the run began
+    return {RunVerdict::Failed, false};  // the log book itself failed before the run began
   }
 
   const double start = elapsed_();
@@ -115,7 +115,7 @@ RunOutcome BackupEngine::StampAndRun(const std::string& backupname, const std::s
   } catch (...) {
     ReportException(context, nullptr, start);
   }
-  return {RunStatus::Failed, false};
+  return {RunVerdict::Failed, false};
 }
 
 std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::string& itemSource,
@@ -126,7 +126,8 @@ std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::st
     return std::nullopt;
   }
   const BackupItem before = settings_.backupList[static_cast<std::size_t>(row)];
-  if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now()))) {
+  // The row was found above: the only failure left is a row too long, which the line names.
+  if (!StampLastBackup(settings_.backupList, row, DateTimeToText(Now())).ok()) {
     context.Log(OverlongBackupItemLine(itemSource, itemTarget));
     return std::nullopt;
   }

@@ -2,11 +2,14 @@
 
 #include <sys/capability.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace vw {
 
-bool EnableBackupReadCapability() {
+Status EnableBackupReadCapability() {
   cap_t caps = cap_get_proc();
-  if (!caps) return false;
+  if (!caps) return Error(std::strerror(errno));
   cap_value_t value = CAP_DAC_READ_SEARCH;
   cap_flag_value_t permitted = CAP_CLEAR;
   cap_get_flag(caps, value, CAP_PERMITTED, &permitted);
@@ -14,11 +17,13 @@ bool EnableBackupReadCapability() {
     cap_set_proc(caps);
   cap_free(caps);
   caps = cap_get_proc();
-  if (!caps) return false;
+  if (!caps) return Error(std::strerror(errno));
   cap_flag_value_t effective = CAP_CLEAR;
   cap_get_flag(caps, value, CAP_EFFECTIVE, &effective);
   cap_free(caps);
-  return effective == CAP_SET;
+  if (effective == CAP_SET) return {};
+  return Error(permitted == CAP_SET ? "CAP_DAC_READ_SEARCH could not be raised"
+                                    : "CAP_DAC_READ_SEARCH is not permitted to this process");
 }
 
 }  // namespace vw

@@ -17,24 +17,24 @@ namespace vw {
 
 RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::string& itemTarget) {
   folders_ = CheckRunFolders(context_, row, itemSource, itemTarget);
-  if (!folders_) return {RunStatus::Failed, false};
+  if (!folders_) return {RunVerdict::Failed, false};
   context_.folders = &*folders_->held;
   context_.backupLost = false;
   context_.targetStoresLocalTimes = StoresLocalTimes(folders_->target);
   KeepVersions(itemSource, itemTarget);
   listings_.emplace(context_.settings, context_.state, *folders_, setup_.parallelListing);
   if (!ListSourceTree(itemSource)) return AbortedEarly();
-  TargetSubfolderName(context_, itemSource);  // its note on a very long name
+  NoteVeryLongMirrorName(context_, itemSource);
   if (UserEndsRunForSpace(context_, folders_->workingTarget, folders_->target))
-    return {RunStatus::EndedByUser, false};
+    return {RunVerdict::EndedByUser, false};
   if (!ListBackupTree()) return AbortedEarly();
   ReviewChanges();
   DeletionPass();
   // A backup folder moved or replaced under the run ends it: what it wrote is no longer
   // where the backup is looked for.
-  if (context_.backupLost) return {RunStatus::Failed, false};
+  if (context_.backupLost) return {RunVerdict::Failed, false};
   CopyPass();
-  if (context_.backupLost || !BackupStillInPlace(context_)) return {RunStatus::Failed, false};
+  if (context_.backupLost || !BackupStillInPlace(context_)) return {RunVerdict::Failed, false};
   ReportTimeTaken();
   AfterBackup();
   PruneVersions();
@@ -181,19 +181,19 @@ bool BackupRun::ArchiveMirror(const AfterBackupActions& actions) {
 
 RunOutcome BackupRun::AbortedEarly() {
   context_.Log("..Aborted by user.");
-  return {AbortedStatus(), false};
+  return {AbortedVerdict(), false};
 }
 
-RunStatus BackupRun::AbortedStatus() const {
-  return context_.state.LastAbortCause() == AbortCause::User ? RunStatus::EndedByUser
-                                                             : RunStatus::Failed;
+RunVerdict BackupRun::AbortedVerdict() const {
+  return context_.state.LastAbortCause() == AbortCause::User ? RunVerdict::EndedByUser
+                                                             : RunVerdict::Failed;
 }
 
 RunOutcome BackupRun::Outcome() const {
-  RunStatus status = errors_ ? RunStatus::CompletedWithErrors : RunStatus::Succeeded;
-  if (cancelledByUser_) status = RunStatus::EndedByUser;
-  if (context_.state.abort) status = AbortedStatus();
-  return {status, true};
+  RunVerdict verdict = errors_ ? RunVerdict::CompletedWithErrors : RunVerdict::Succeeded;
+  if (cancelledByUser_) verdict = RunVerdict::EndedByUser;
+  if (context_.state.abort) verdict = AbortedVerdict();
+  return {verdict, true};
 }
 
 }  // namespace vw

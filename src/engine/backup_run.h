@@ -61,7 +61,7 @@ class BackupRun {
   bool CopyWanted() const { return !review_ || (review_->ok && review_->changes != 0); }
   RunOutcome AbortedEarly();
   // How an abort ends the run: by the user's hand or the system's.
-  RunStatus AbortedStatus() const;
+  RunVerdict AbortedVerdict() const;
   // An abort outranks everything else, then the user's cancel, then any failure.
   RunOutcome Outcome() const;
 

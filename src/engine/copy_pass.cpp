@@ -17,16 +17,11 @@
 
 namespace vw {
 
-std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
-  return MirrorFolderName(source, settings.dontcreatedir);
-}
-
-std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
-  std::string name = MirrorSubfolderName(context.settings, source);
+void NoteVeryLongMirrorName(EngineContext& context, const std::string& source) {
+  const std::string name = MirrorFolderName(source, context.settings.dontcreatedir);
   if (name.size() > 260)
     context.LogAction("Note: Very long name " + name + " (" + std::to_string(name.size()) + "/" +
                       std::to_string(260) + ")");
-  return name;
 }
 
 void CopyProgress(EngineContext& context, const std::string& source, const std::string&,
@@ -244,7 +239,7 @@ class CopyPass {
     if (replacing && context_.versions) {
       keepOldCopy = [this, &place, &keepFailed] {
         keepFailed =
-            KeepBeforeRemoval(context_, std::string(place.relative)) == KeptBeforeRemoval::Failed;
+            KeepBeforeRemoval(context_, std::string(place.relative)) == KeptAsVersion::Failed;
         return !keepFailed;
       };
     }

@@ -11,12 +11,8 @@
 
 namespace vw {
 
-// The subfolder of the target folder that mirrors `source`: its ASCII letters and digits,
-// or "" when "Don't create directory from source folder name" is on. The archive names its
-// file after the same rule.
-std::string MirrorSubfolderName(const Settings& settings, const std::string& source);
-// The same, with the copy pass's note on a very long name (show all actions).
-std::string TargetSubfolderName(EngineContext& context, const std::string& source);
+// The copy pass's note on a very long mirror folder name for `source` (show all actions).
+void NoteVeryLongMirrorName(EngineContext& context, const std::string& source);
 
 CopyCounts CopyNewAndChanged(EngineContext& context, const FileInventory& sourceList,
                              const FileInventory& targetList, const std::string& sourceRoot,

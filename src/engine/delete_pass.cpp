@@ -48,14 +48,14 @@ bool DeleteGoneEntry(EngineContext& context, int mirror, const FileInventory& ta
                      std::size_t c, int& deleted) {
   // A run that keeps versions moves the entry away instead; it counts as deleted.
   switch (KeepBeforeRemoval(context, std::string(targetList.RelativePath(c)))) {
-    case KeptBeforeRemoval::VersionsOff:
+    case KeptAsVersion::VersionsOff:
       break;
-    case KeptBeforeRemoval::Kept:
+    case KeptAsVersion::Kept:
       ++deleted;
       return true;
-    case KeptBeforeRemoval::Missing:
+    case KeptAsVersion::Missing:
       return true;
-    case KeptBeforeRemoval::Failed:
+    case KeptAsVersion::Failed:
       return false;
   }
   if (!BackupStillInPlace(context)) return false;

@@ -54,16 +54,14 @@ std::string RecordPath(std::string_view record) {
 
 DayNumber RecordTime(std::string_view record) {
   Fields f = Split(record);
-  double value = 0;
-  if (!f.hasTime || !TryParseDecimal(f.time, value)) return -1;
-  return value;
+  if (!f.hasTime) return -1;
+  return ParseDecimal(f.time).value_or(-1);
 }
 
 std::int64_t RecordSize(std::string_view record) {
   Fields f = Split(record);
-  std::int64_t value = 0;
-  if (!f.hasSize || !TryParseInt64(f.size, value)) return -1;
-  return value;
+  if (!f.hasSize) return -1;
+  return ParseInt64(f.size).value_or(-1);
 }
 
 std::string FormatRecord(std::string_view path, DayNumber time, std::int64_t size,

@@ -79,19 +79,6 @@ Result<UniqueFd> MirrorWriter::OpenRoot(bool& created) {
   return made;
 }
 
-MirrorWriter::OtherKind MirrorWriter::KeepOtherKind(std::string_view relative) {
-  switch (KeepBeforeRemoval(context_, std::string(relative))) {
-    case KeptBeforeRemoval::Kept:
-    case KeptBeforeRemoval::Missing:
-      return OtherKind::Kept;
-    case KeptBeforeRemoval::Failed:
-      return OtherKind::NotKept;
-    case KeptBeforeRemoval::VersionsOff:
-      break;
-  }
-  return OtherKind::Remove;
-}
-
 bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& relative,
                                   const std::string& path) {
   fs::FileStat st;
@@ -110,8 +97,10 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
     context_.Log("..cannot replace file " + path + " by a folder while synchronize is off");
     return false;
   }
-  if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
-    return kept == OtherKind::Kept;
+  // A run that keeps versions moves the file there instead (a failure's line is logged).
+  if (const KeptAsVersion kept = KeepBeforeRemoval(context_, std::string(relative));
+      kept != KeptAsVersion::VersionsOff)
+    return kept != KeptAsVersion::Failed;
   if (fs::RemoveFileAt(parent, name) != 0) {
     context_.Log("..failed to delete file " + path + " (1)");
     return false;
@@ -199,8 +188,9 @@ bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, std::string_vie
     return false;
   }
   // The folder may hold what no listing saw (excluded folders, masked files): kept whole.
-  if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
-    return kept == OtherKind::Kept;
+  if (const KeptAsVersion kept = KeepBeforeRemoval(context_, std::string(relative));
+      kept != KeptAsVersion::VersionsOff)
+    return kept != KeptAsVersion::Failed;
   if (!RemoveTreeAt(fd, leaf)) {
     context_.Log("..failed to remove directory " + path + " (1)");
     return false;

@@ -58,11 +58,6 @@ class MirrorWriter {
                              bool& created);
   [[nodiscard]] bool RemoveObstacle(int parent, const std::string& name,
                                     const std::string& relative, const std::string& path);
-  // An entry of the other kind than the source's, about to go under synchronize: a run that
-  // keeps versions moves it there instead (a failure's line is logged).
-  enum class OtherKind { Kept, NotKept, Remove };
-  OtherKind KeepOtherKind(std::string_view relative);
-
   // The working folder's descriptor, made when missing; never through a link.
   Result<UniqueFd> OpenRoot(bool& created);
 

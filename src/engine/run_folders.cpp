@@ -1,6 +1,5 @@
 #include "engine/run_folders.h"
 
-#include "engine/copy_pass.h"
 #include "engine/long_path.h"
 #include "settings/item_folders.h"
 #include "util/paths.h"
@@ -51,8 +50,10 @@ std::optional<RunFolders> CheckRunFolders(EngineContext& context, int row,
   folders.held = std::move(opening.folders);
   if (const std::optional<FolderIdentity> working = IdentityOf(folders.held->Mirror()))
     folders.workingIdentity = std::make_pair(working->device, working->inode);
+  // A mirror that is the target itself is named as a folder, with its separator.
   folders.archivedFolder =
-      LongPathName(AddBackslash(folders.target) + MirrorSubfolderName(settings, itemSource));
+      LongPathName(check.name.empty() ? AddBackslash(folders.target)
+                                      : MirrorFolderPath(folders.target, check.name));
   return folders;
 }
 

@@ -5,7 +5,7 @@
 
 namespace vw {
 
-enum class RunStatus {
+enum class RunVerdict {
   NotStarted,           // refused at once: a run is active or an abort is pending
   Succeeded,            // went through to its end and nothing reported a failure
   CompletedWithErrors,  // went through to its end, but files, folders or the archive failed
@@ -16,10 +16,10 @@ enum class RunStatus {
 };
 
 struct RunOutcome {
-  RunStatus status = RunStatus::NotStarted;
+  RunVerdict verdict = RunVerdict::NotStarted;
   bool reachedEnd = false;  // Backup's result: the run went through to its last step
 
-  bool Succeeded() const { return status == RunStatus::Succeeded; }
+  bool Succeeded() const { return verdict == RunVerdict::Succeeded; }
 };
 
 }  // namespace vw

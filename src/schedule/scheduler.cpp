@@ -50,14 +50,14 @@ TickOutcome Scheduler::Tick() {
     const std::string target = item.Target();
     outcome.started = true;
     if (backup_) outcome.run = backup_(source, source, target);
-    RunEnded(source, target, outcome.run.status);
+    RunEnded(source, target, outcome.run.verdict);
   }
   return outcome;
 }
 
-void Scheduler::RunEnded(const std::string& source, const std::string& target, RunStatus status) {
-  if (status == RunStatus::NotStarted) return;  // nothing ran (or it runs elsewhere)
-  if (status == RunStatus::Failed) {
+void Scheduler::RunEnded(const std::string& source, const std::string& target, RunVerdict verdict) {
+  if (verdict == RunVerdict::NotStarted) return;  // nothing ran (or it runs elsewhere)
+  if (verdict == RunVerdict::Failed) {
     holds_.Hold(source, target, clock_() + kRetryDelay);
   } else {
     holds_.Release(source, target);

@@ -51,7 +51,7 @@ class Scheduler {
   TickOutcome Tick();
   // A run of the item has ended (a host that runs items elsewhere tells it here): a failed
   // run holds the item back for kRetryDelay from now, any other ending releases it.
-  void RunEnded(const std::string& source, const std::string& target, RunStatus status);
+  void RunEnded(const std::string& source, const std::string& target, RunVerdict verdict);
 
   void SetClock(std::function<DayNumber()> clock) { clock_ = std::move(clock); }
   // How a waited-for target folder is looked at (IsDirectory unless set).

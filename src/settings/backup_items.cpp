@@ -136,13 +136,14 @@ BackupItemFields FieldsOfRow(const std::vector<BackupItem>& items, int row) {
   return items[static_cast<std::size_t>(row)].Fields();
 }
 
-bool StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp) {
-  if (!HasRow(items, row)) return false;
+Status StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp) {
+  if (!HasRow(items, row)) return Error("no backup item in row " + std::to_string(row));
   BackupItem stamped = items[static_cast<std::size_t>(row)];
   stamped.SetLastBackupText(stamp);
-  if (!ReadsBackWhole(FormatBackupRow(stamped))) return false;
+  if (!ReadsBackWhole(FormatBackupRow(stamped)))
+    return Error("the item's row would be too long to read back whole");
   items[static_cast<std::size_t>(row)] = std::move(stamped);
-  return true;
+  return {};
 }
 
 bool BackupItemRunnable(const BackupItem& item, const std::string& stamp) {

@@ -86,11 +86,10 @@ BackupItemFields RemoveBackupItem(std::vector<BackupItem>& items, int& selected)
 // ones when there is no such row).
 BackupItemFields FieldsOfRow(const std::vector<BackupItem>& items, int row);
 
-// Sets the item's Last Backup text (BackupItem::SetLastBackupText). False, with the item
-// unchanged, when its row would then not read back whole: such a row (written by hand or by
-// an older program) is kept as it stands and never run.
-[[nodiscard]] bool StampLastBackup(std::vector<BackupItem>& items, int row,
-                                   const std::string& stamp);
+// Sets the item's Last Backup text (BackupItem::SetLastBackupText). Fails, with the item
+// unchanged, when there is no such row or its row would then not read back whole: such a row
+// (written by hand or by an older program) is kept as it stands and never run.
+Status StampLastBackup(std::vector<BackupItem>& items, int row, const std::string& stamp);
 // Whether StampLastBackup would take this stamp (the scheduler passes such items over).
 bool BackupItemRunnable(const BackupItem& item, const std::string& stamp);
 // The run's log line for such an item.

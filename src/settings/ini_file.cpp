@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "util/atomic_file.h"
+#include "util/text.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -15,17 +16,6 @@ namespace {
 
 // A settings file larger than this is not ours; reading it whole could exhaust memory.
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string TrimBlanks(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -35,30 +25,30 @@ std::string Lower(std::string text) {
 
 bool IsBlankLine(const std::string& line) {
   for (char c : line)
-    if (!IsBlank(c)) return false;
+    if (!IsSpaceOrTab(c)) return false;
   return true;
 }
 
-// The section name of a "[name]" line, or false when the line is no section header.
-bool SectionName(const std::string& line, std::string& name) {
+// The section name of a "[name]" line, or none when the line is no section header.
+std::optional<std::string> SectionName(const std::string& line) {
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i >= line.size() || line[i] != '[') return false;
+  while (i < line.size() && IsSpaceOrTab(line[i])) ++i;
+  if (i >= line.size() || line[i] != '[') return std::nullopt;
   auto close = line.find(']', i + 1);
-  if (close == std::string::npos) return false;
-  name = TrimBlanks(line.substr(i + 1, close - i - 1));
-  return true;
+  if (close == std::string::npos) return std::nullopt;
+  return TrimSpacesAndTabs(line.substr(i + 1, close - i - 1));
 }
 
-// The key of a "key=value" line (lower case), or false for comments and other lines.
-bool KeyOf(const std::string& line, std::string& key) {
+// The key of a "key=value" line (lower case), or none for comments and other lines.
+std::optional<std::string> KeyOf(const std::string& line) {
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i >= line.size() || line[i] == ';') return false;
+  while (i < line.size() && IsSpaceOrTab(line[i])) ++i;
+  if (i >= line.size() || line[i] == ';') return std::nullopt;
   auto eq = line.find('=');
-  if (eq == std::string::npos) return false;
-  key = Lower(TrimBlanks(line.substr(0, eq)));
-  return !key.empty();
+  if (eq == std::string::npos) return std::nullopt;
+  std::string key = Lower(TrimSpacesAndTabs(line.substr(0, eq)));
+  if (key.empty()) return std::nullopt;
+  return key;
 }
 
 // The whole file, or none when there is no such file; a failure says why a file that exists
@@ -80,8 +70,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-bool ParseIniInteger(const std::string& raw, int& value) {
-  const std::string text = TrimBlanks(raw);
+std::optional<int> ParseIniInteger(const std::string& raw) {
+  const std::string text = TrimSpacesAndTabs(raw);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -93,13 +83,13 @@ bool ParseIniInteger(const std::string& raw, int& value) {
     hex = true;
     i += 2;
   }
-  if (i >= text.size()) return false;
+  if (i >= text.size()) return std::nullopt;
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return false;
+    if (digit < 0) return std::nullopt;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-    if (magnitude > 0xFFFFFFFFULL) return false;
+    if (magnitude > 0xFFFFFFFFULL) return std::nullopt;
   }
   std::int64_t result;
   if (hex) {
@@ -109,10 +99,9 @@ bool ParseIniInteger(const std::string& raw, int& value) {
   } else {
     result =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (result < INT32_MIN || result > INT32_MAX) return false;
+    if (result < INT32_MIN || result > INT32_MAX) return std::nullopt;
   }
-  value = static_cast<int>(result);
-  return true;
+  return static_cast<int>(result);
 }
 
 std::string CutToCodePoints(std::string_view text, std::size_t maxChars) {
@@ -172,11 +161,10 @@ void IniFile::Parse(const std::string& text) {
       newlineSeen = true;
     }
 
-    std::string name;
-    if (SectionName(line.text, name)) {
+    if (const std::optional<std::string> name = SectionName(line.text)) {
       sections_.emplace_back();
       sections_.back().header = std::move(line);
-      sectionIndex_.emplace(Lower(name), sections_.size() - 1);  // the first one wins
+      sectionIndex_.emplace(Lower(*name), sections_.size() - 1);  // the first one wins
     } else {
       AddLine(sections_.back(), std::move(line));
     }
@@ -184,22 +172,22 @@ void IniFile::Parse(const std::string& text) {
 }
 
 void IniFile::AddLine(Section& section, Line line) {
-  std::string key;
-  if (KeyOf(line.text, key)) section.keys.emplace(key, section.lines.size());
+  if (const std::optional<std::string> key = KeyOf(line.text))
+    section.keys.emplace(*key, section.lines.size());
   section.lines.push_back(std::move(line));
 }
 
 const std::string* IniFile::FindLine(const std::string& section, const std::string& key) const {
-  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
+  auto s = sectionIndex_.find(Lower(TrimSpacesAndTabs(section)));
   if (s == sectionIndex_.end()) return nullptr;
   const Section& sec = sections_[s->second];
-  auto k = sec.keys.find(Lower(TrimBlanks(key)));
+  auto k = sec.keys.find(Lower(TrimSpacesAndTabs(key)));
   if (k == sec.keys.end()) return nullptr;
   return &sec.lines[k->second].text;
 }
 
 bool IniFile::FileHadSection(const std::string& section) const {
-  auto s = sectionIndex_.find(Lower(TrimBlanks(section)));
+  auto s = sectionIndex_.find(Lower(TrimSpacesAndTabs(section)));
   return s != sectionIndex_.end() && s->second < sectionsRead_;
 }
 
@@ -228,8 +216,7 @@ std::string IniFile::ValueOf(const std::string& line) {
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
   const std::string* line = FindLine(section, key);
   if (!line) return fallback;
-  int value = 0;
-  return ParseIniInteger(ValueOf(*line), value) ? value : fallback;
+  return ParseIniInteger(ValueOf(*line)).value_or(fallback);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
@@ -238,7 +225,7 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-  const std::string lowerSection = Lower(TrimBlanks(section));
+  const std::string lowerSection = Lower(TrimSpacesAndTabs(section));
   auto s = sectionIndex_.find(lowerSection);
   if (s == sectionIndex_.end()) {
     sections_.emplace_back();
@@ -246,7 +233,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     s = sectionIndex_.emplace(lowerSection, sections_.size() - 1).first;
   }
   Section& sec = sections_[s->second];
-  const std::string lowerKey = Lower(TrimBlanks(key));
+  const std::string lowerKey = Lower(TrimSpacesAndTabs(key));
   std::string line = key + "=" + value;
   auto k = sec.keys.find(lowerKey);
   if (k != sec.keys.end()) {

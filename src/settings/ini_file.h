@@ -9,6 +9,7 @@
 // replace is written back byte for byte, and new lines take the file's first line end.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,8 +82,8 @@ class IniFile {
 };
 
 // Integer text as the settings file reads it: optional blanks and sign, then decimal digits,
-// or hex digits after "$" or "0x"; a 32-bit result. False when it is not such a text.
-[[nodiscard]] bool ParseIniInteger(const std::string& text, int& value);
+// or hex digits after "$" or "0x"; a 32-bit result. None when it is not such a text.
+[[nodiscard]] std::optional<int> ParseIniInteger(const std::string& text);
 
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.

@@ -6,10 +6,6 @@
 namespace vw {
 namespace {
 
-std::string WorkingFolder(const std::string& physicalTarget, const std::string& name) {
-  return name.empty() ? physicalTarget : AddBackslash(physicalTarget) + name;
-}
-
 bool Overlap(const std::string& a, const std::string& b) {
   return PathWithin(a, b) || PathWithin(b, a);
 }
@@ -46,6 +42,10 @@ std::string MirrorFolderName(const std::string& source, bool dontcreatedir) {
   return name;
 }
 
+std::string MirrorFolderPath(const std::string& target, const std::string& name) {
+  return name.empty() ? target : AddBackslash(target) + name;
+}
+
 ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& target,
                                  const std::vector<BackupItem>& items, int ownRow,
                                  const ItemFolderRules& rules) {
@@ -55,7 +55,7 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
     check.problem = FolderProblem::NameTooLong;
     return check;
   }
-  check.workingFolder = WorkingFolder(PhysicalPath(target), check.name);
+  check.workingFolder = MirrorFolderPath(PhysicalPath(target), check.name);
   const std::string physicalSource = PhysicalPath(source);
   check.other = physicalSource;
   if (check.workingFolder == physicalSource) {
@@ -73,7 +73,7 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
     const std::string& otherTarget = items[n].Target();
     if (otherSource.empty() || otherTarget.empty()) continue;
     const std::string otherName = MirrorFolderName(otherSource, rules.dontcreatedir);
-    const std::string otherFolder = WorkingFolder(PhysicalPath(otherTarget), otherName);
+    const std::string otherFolder = MirrorFolderPath(PhysicalPath(otherTarget), otherName);
     if (!Overlap(check.workingFolder, otherFolder)) continue;
     // The same source into the same folder: both rows keep the same mirror.
     if (otherFolder == check.workingFolder && PhysicalPath(otherSource) == physicalSource) continue;

@@ -18,8 +18,11 @@ namespace vw {
 inline constexpr std::size_t kMaxFolderNameBytes = 255;
 
 // The subfolder of the target folder that mirrors `source`: its ASCII letters and digits in
-// order, or "" when the files go straight into the target folder.
+// order, or "" when the files go straight into the target folder ("Don't create directory from
+// source folder name"). The archive names its file after the same rule.
 std::string MirrorFolderName(const std::string& source, bool dontcreatedir);
+// The mirror folder `name` (from MirrorFolderName) inside `target`: the target itself for "".
+std::string MirrorFolderPath(const std::string& target, const std::string& name);
 
 // The settings the layout depends on.
 struct ItemFolderRules {

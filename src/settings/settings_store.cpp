@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -103,8 +104,8 @@ Overloaded(Kinds...) -> Overloaded<Kinds...>;
 // A value that is no whole number in range is not taken as 0, which would switch keeping
 // off and so lose what later runs replace.
 int ReadCount(const std::string& text, const CountStoredAsInteger& stored) {
-  int value = 0;
-  if (ParseIniInteger(text, value) && value >= 0 && value <= stored.max) return value;
+  const std::optional<int> value = ParseIniInteger(text);
+  if (value && *value >= 0 && *value <= stored.max) return *value;
   return stored.unreadable;
 }
 
@@ -122,12 +123,9 @@ void LoadSetting(const IniFile& ini, const SettingKey& entry, Settings& s) {
           },
           [&](StoredAsInteger stored) {
             // The field's value if it holds a number, else the designed one (else 0).
-            int fallback = 0;
-            if (int current = 0; ParseIniInteger((s.*stored.member).Text(), current))
-              fallback = current;
-            else if (int designed = 0;
-                     ParseIniInteger((Settings{}.*stored.member).Text(), designed))
-              fallback = designed;
+            const int fallback =
+                ParseIniInteger((s.*stored.member).Text())
+                    .value_or(ParseIniInteger((Settings{}.*stored.member).Text()).value_or(0));
             s.*stored.member = WholeNumberSetting(
                 std::to_string(ini.ReadInteger(kSettingsSection, key, fallback)));
           },
@@ -329,14 +327,16 @@ Status SettingsStore::WriteChangesDialogGeometry(const WindowRect& rect) const {
   return Save(ini);
 }
 
-bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const {
-  if (firstStart_) return false;
+std::optional<MainWindowGeometry> SettingsStore::ReadMainWindowGeometry(
+    const WindowRect& designed) const {
+  if (firstStart_) return std::nullopt;
   const IniFile ini(settingsFile_);
-  rect = ReadRect(ini, kSettingsSection, "left", "top", "width", "height", rect);
+  MainWindowGeometry geometry;
+  geometry.rect = ReadRect(ini, kSettingsSection, "left", "top", "width", "height", designed);
   DayNumber value = 0;
   std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
-  lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
-  return true;
+  geometry.lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
+  return geometry;
 }
 
 Status SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& rect,

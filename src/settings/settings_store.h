@@ -34,6 +34,11 @@ struct SettingsWindowGeometry {
   bool operator==(const SettingsWindowGeometry&) const = default;
 };
 
+struct MainWindowGeometry {
+  WindowRect rect;               // left, top, width, height
+  DayNumber lastBackupTime = 0;  // lastbackuptime
+};
+
 // The data folder, with a trailing "/": `overrideFolder` when given (created when missing);
 // otherwise the program file's own folder when "Vaultwick.ini" stands beside it; otherwise
 // $XDG_DATA_HOME/vaultwick/ (default ~/.local/share/vaultwick/), created when missing.
@@ -83,10 +88,10 @@ class SettingsStore {
   Status WriteSettingsWindowGeometry(const SettingsWindowGeometry& geometry) const;
   WindowRect ReadChangesDialogGeometry(const WindowRect& designed) const;
   Status WriteChangesDialogGeometry(const WindowRect& rect) const;
-  // The main window reads its keys only when the settings file existed at start-up; then
-  // `rect` (holding the designed values on entry) and `lastBackupTime` (default: now) are
-  // filled and true is returned; on a first start both are left alone and false returned.
-  [[nodiscard]] bool ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBackupTime) const;
+  // The main window reads its keys only when the settings file existed at start-up: the rect
+  // (`designed` for missing keys) and lastbackuptime (default: now). None on a first start.
+  [[nodiscard]] std::optional<MainWindowGeometry> ReadMainWindowGeometry(
+      const WindowRect& designed) const;
   // `rect` is left out when the window is maximized. Pass the lastbackuptime read at
   // start-up, or LastBackupTimeToWrite() for it.
   Status WriteMainWindowGeometry(const std::optional<WindowRect>& rect,

@@ -7,8 +7,7 @@
 namespace vw {
 
 WholeNumberSetting::WholeNumberSetting(std::string text) : text_(std::move(text)) {
-  std::int64_t number = 0;
-  if (TryParseInt64(text_, number)) number_ = number;
+  number_ = ParseInt64(text_);
 }
 
 }  // namespace vw

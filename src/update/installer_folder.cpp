@@ -1,6 +1,7 @@
 #include "update/installer_folder.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "util/unique_fd.h"
@@ -25,15 +26,16 @@ bool OnlyOwnerCanChange(const std::string& folder) {
   }
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-  if (fs::MakeFolder(folder, 0700) != 0 && errno != EEXIST) return false;
+Status MakePrivateFolder(const std::string& folder) {
+  if (fs::MakeFolder(folder, 0700) != 0 && errno != EEXIST) return Error(std::strerror(errno));
   // Never through a link put in the folder's place.
   UniqueFd fd(fs::OpenFolderAt(fs::kWorkingFolder, folder));
   if (fd) fd = UniqueFd(fs::OpenFolderForListing(fd.get()));
   fs::FileStat info{};
-  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0 || info.st_uid != fs::EffectiveUser())
-    return false;
-  return (info.st_mode & 07777) == 0700 || fs::SetMode(fd.get(), 0700) == 0;
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0) return Error(std::strerror(errno));
+  if (info.st_uid != fs::EffectiveUser()) return Error("owned by another user");
+  if ((info.st_mode & 07777) == 0700 || fs::SetMode(fd.get(), 0700) == 0) return {};
+  return Error(std::strerror(errno));
 }
 
 }  // namespace vw

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "util/result.h"
+
 namespace vw {
 
 inline constexpr const char* kInstallerFolderName = "updates";
@@ -16,7 +18,7 @@ inline constexpr const char* kInstallerFolderName = "updates";
 bool OnlyOwnerCanChange(const std::string& folder);
 
 // Makes `folder` (a real folder, not a link) owned by this user with mode 0700, creating it
-// when missing. False when that cannot be had.
-[[nodiscard]] bool MakePrivateFolder(const std::string& folder);
+// when missing. Fails with the reason when that cannot be had.
+Status MakePrivateFolder(const std::string& folder);
 
 }  // namespace vw

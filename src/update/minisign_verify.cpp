@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "util/text.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -48,12 +49,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Feeds the file through `consume` in chunks; false when it cannot be read.
 template <typename Consume>
 bool ReadFileChunks(const std::string& path, Consume consume) {
@@ -71,20 +66,21 @@ bool ReadFileChunks(const std::string& path, Consume consume) {
 
 }  // namespace
 
-bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key) {
-  if (!SodiumReady()) return false;
+std::optional<MinisignPublicKey> ParseMinisignPublicKey(const std::string& text) {
+  if (!SodiumReady()) return std::nullopt;
   std::string keyLine;
   for (const std::string& line : Lines(text)) {
-    const std::string trimmed = TrimBlanks(line);
+    const std::string trimmed = TrimSpacesAndLineBreaks(line);
     if (!trimmed.empty() && trimmed.rfind(kUntrusted, 0) != 0) keyLine = trimmed;
   }
   std::vector<unsigned char> bytes;
   if (keyLine.empty() || !DecodeBase64(keyLine, bytes) || bytes.size() != kPublicKeyBytes ||
       bytes[0] != 'E' || bytes[1] != 'd')
-    return false;
+    return std::nullopt;
+  MinisignPublicKey key;
   std::memcpy(key.keyId.data(), bytes.data() + 2, key.keyId.size());
   std::memcpy(key.key.data(), bytes.data() + 10, key.key.size());
-  return true;
+  return key;
 }
 
 Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
@@ -96,8 +92,10 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
     return Error("malformed signature file");
   std::vector<unsigned char> signature;
   std::vector<unsigned char> global;
-  if (!DecodeBase64(TrimBlanks(lines[1]), signature) || signature.size() != kSignatureBytes ||
-      !DecodeBase64(TrimBlanks(lines[3]), global) || global.size() != crypto_sign_BYTES)
+  if (!DecodeBase64(TrimSpacesAndLineBreaks(lines[1]), signature) ||
+      signature.size() != kSignatureBytes ||
+      !DecodeBase64(TrimSpacesAndLineBreaks(lines[3]), global) ||
+      global.size() != crypto_sign_BYTES)
     return Error("malformed signature file");
   const std::string trustedComment = lines[2].substr(std::strlen(kTrusted));
 
@@ -141,20 +139,18 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
   return VerifiedSignature{trustedComment};
 }
 
-bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build) {
+std::optional<std::int64_t> TrustedCommentBuild(const std::string& trustedComment) {
   std::istringstream words(trustedComment);
   std::string word;
   while (words >> word) {
     if (word.rfind("build:", 0) != 0) continue;
     const std::string digits = word.substr(6);
-    build = -1;
     if (digits.empty() || digits.size() > 10 ||
         digits.find_first_not_of("0123456789") != std::string::npos)
-      return true;
-    build = std::stoll(digits);
-    return true;
+      return -1;
+    return std::stoll(digits);
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace vw

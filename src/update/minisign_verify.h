@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "util/result.h"
@@ -16,7 +17,7 @@ struct MinisignPublicKey {
 };
 
 // `text` is the base64 key line of a minisign public key file, or the whole file.
-[[nodiscard]] bool ParseMinisignPublicKey(const std::string& text, MinisignPublicKey& key);
+[[nodiscard]] std::optional<MinisignPublicKey> ParseMinisignPublicKey(const std::string& text);
 
 // What a valid signature vouches for besides the file.
 struct VerifiedSignature {
@@ -29,8 +30,8 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
                                              const std::string& signatureText,
                                              const MinisignPublicKey& key);
 
-// Finds "build:N" among the blank-separated words of a trusted comment. Returns false when
-// there is none; `build` is -1 when the word holds no plain decimal number.
-[[nodiscard]] bool TrustedCommentBuild(const std::string& trustedComment, std::int64_t& build);
+// Finds "build:N" among the blank-separated words of a trusted comment: N, or -1 when the word
+// holds no plain decimal number; none when there is no such word.
+[[nodiscard]] std::optional<std::int64_t> TrustedCommentBuild(const std::string& trustedComment);
 
 }  // namespace vw

@@ -17,13 +17,13 @@ PrivateTempFolder::~PrivateTempFolder() {
   (void)Remove();  // the last try: a folder of ours that stays harms nobody, it is private
 }
 
-bool PrivateTempFolder::Remove() {
-  if (path_.empty()) return true;
+Status PrivateTempFolder::Remove() {
+  if (path_.empty()) return {};
   std::error_code error;
   std::filesystem::remove_all(path_, error);
-  if (error) return false;
+  if (error) return Error(error.value(), error.message());
   path_.clear();
-  return true;
+  return {};
 }
 
 }  // namespace vw

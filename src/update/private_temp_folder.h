@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "util/result.h"
+
 namespace vw {
 
 class PrivateTempFolder {
@@ -16,7 +18,7 @@ class PrivateTempFolder {
 
   bool Valid() const { return !path_.empty(); }
   const std::string& Path() const { return path_; }  // with a trailing separator
-  [[nodiscard]] bool Remove();                       // removes now; true when nothing is left
+  Status Remove();                                   // removes now; success when nothing is left
 
  private:
   std::string path_;

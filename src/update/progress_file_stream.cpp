@@ -48,8 +48,9 @@ std::int64_t ProgressFileStream::FileSize() const {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-bool ProgressFileStream::Close() {
-  return fd_.close();
+Status ProgressFileStream::Close() {
+  if (!fd_.close()) return Error(errno, std::strerror(errno));
+  return {};
 }
 
 }  // namespace vw

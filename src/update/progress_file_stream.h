@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "util/result.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -23,8 +24,8 @@ class ProgressFileStream {
   // Writes all of `data`; throws UpdateError when the file system refuses.
   void Write(const char* data, std::size_t size);
   std::int64_t FileSize() const;  // -1 when it cannot be read
-  // Closes now; false when the close reports an error (written data may be lost).
-  [[nodiscard]] bool Close();
+  // Closes now; fails when the close reports an error (written data may be lost).
+  Status Close();
 
   std::int64_t Total() const { return total_; }
   ProgressHandler OnProgress;

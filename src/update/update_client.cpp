@@ -182,7 +182,7 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
   tcp_.EndTransfer();
 
   bool result = file.FileSize() == size;
-  result = file.Close() && result;
+  result = file.Close().ok() && result;  // the line says only that the download failed
   if (result) {
     if (!noComments) Log(name + " completed (" + FormatSize(size) + ")");
   } else if (!noComments) {

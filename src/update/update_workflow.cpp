@@ -190,7 +190,9 @@ void UpdateWorkflow::DownloadInstaller() {
   }
   const std::string keep = settings_.mainPath + kInstallerFolderName + "/";
   std::unique_ptr<PrivateTempFolder> staging;
-  if (MakePrivateFolder(keep)) staging = std::make_unique<PrivateTempFolder>(keep, kStagingPrefix);
+  // Its lines are fixed texts that name the folder; the reason is not among them.
+  if (MakePrivateFolder(keep).ok())
+    staging = std::make_unique<PrivateTempFolder>(keep, kStagingPrefix);
   if (!staging || !staging->Valid()) {
     Log("Cannot create target folder " + keep + ".");
     Log("Failed to download update.");
@@ -225,8 +227,8 @@ void UpdateWorkflow::DownloadInstaller() {
 }
 
 Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::string& folder) {
-  MinisignPublicKey key;
-  if (!ParseMinisignPublicKey(publicKey_, key)) return Error("no valid publisher key is built in");
+  const std::optional<MinisignPublicKey> key = ParseMinisignPublicKey(publicKey_);
+  if (!key) return Error("no valid publisher key is built in");
   std::string signatureFile;
   bool fetched = false;
   try {
@@ -241,17 +243,16 @@ Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::
   const Result<std::string> signature =
       fs::ReadSmallFile(signatureFile, static_cast<std::size_t>(kMaxSignatureBytes));
   if (!signature.ok()) return Error("no signature from the server");
-  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature.value(), key);
+  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature.value(), *key);
   if (!check.ok()) return Error(check.error());
   // The signed build number ties the signature to one release: without it any older signed
   // installer could be replayed as the newest one.
-  std::int64_t signedBuild = 0;
-  if (!TrustedCommentBuild(check.value().trustedComment, signedBuild))
-    return Error("the signature names no build number");
-  if (signedBuild != serverBuild_)
-    return Error(signedBuild < 0 ? "the signed build number is not a number"
-                                 : "signed as build " + std::to_string(signedBuild) +
-                                       ", offered as build " + std::to_string(serverBuild_));
+  const std::optional<std::int64_t> signedBuild = TrustedCommentBuild(check.value().trustedComment);
+  if (!signedBuild) return Error("the signature names no build number");
+  if (*signedBuild != serverBuild_)
+    return Error(*signedBuild < 0 ? "the signed build number is not a number"
+                                  : "signed as build " + std::to_string(*signedBuild) +
+                                        ", offered as build " + std::to_string(serverBuild_));
   return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "util/date_formats.h"
 #include "util/datetime.h"
+#include "util/text.h"
 
 namespace vw {
 namespace {
@@ -24,15 +25,11 @@ void AddOnce(std::vector<std::string>& list, const std::string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Takes a trailing AM/PM marker (the C one or the locale's) off `text`; false when there is
 // none. `pm` tells which one it was.
 bool TakeDayHalfMarker(std::string& text, bool& pm) {
   std::string rest = text;
-  while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
+  while (!rest.empty() && IsSpaceOrTab(rest.back())) rest.pop_back();
   const char* am = nl_langinfo(AM_STR);
   const char* pmText = nl_langinfo(PM_STR);
   const struct {
@@ -45,7 +42,7 @@ bool TakeDayHalfMarker(std::string& text, bool& pm) {
     const std::size_t at = rest.size() - length;
     if (strncasecmp(rest.c_str() + at, m.marker, length) != 0) continue;
     const char before = rest[at - 1];
-    if (!IsBlank(before) && (before < '0' || before > '9')) continue;
+    if (!IsSpaceOrTab(before) && (before < '0' || before > '9')) continue;
     text = rest.substr(0, at);
     pm = m.pm;
     return true;

@@ -45,28 +45,25 @@ Result<DetailItem> ReadDetailItem(const std::string& entry, char separator) {
   const std::size_t p2 = entry.find(separator, p1 + 1);
   if (p2 == std::string::npos) return Error(prefix + "Detail item time position was not found.");
   const std::string timeText = entry.substr(p1 + 1, p2 - p1 - 1);
-  double time = 0;
-  if (!TryParseDecimal(timeText, time))
-    return Error(prefix + timeText + "\ris not valid floating point value.");
+  const std::optional<double> time = ParseDecimal(timeText);
+  if (!time) return Error(prefix + timeText + "\ris not valid floating point value.");
   const std::size_t p3 = entry.find(separator, p2 + 1);
   if (p3 == std::string::npos) return Error(prefix + "Detail item size position was not found.");
   const std::string sizeText = entry.substr(p2 + 1, p3 - p2 - 1);
-  std::int64_t size = 0;
-  if (!TryParseInt64(sizeText, size))
-    return Error(prefix + sizeText + "\ris not valid integer value.");
+  const std::optional<std::int64_t> size = ParseInt64(sizeText);
+  if (!size) return Error(prefix + sizeText + "\ris not valid integer value.");
   const std::size_t p4 = entry.find(separator, p3 + 1);
   if (p4 == std::string::npos) return Error(prefix + "Detail item attr was not found.");
   const std::string attrText = entry.substr(p3 + 1, p4 - p3 - 1);
-  std::int64_t attributes = 0;
-  if (!TryParseInt64(attrText, attributes) ||
-      attributes < std::numeric_limits<std::int32_t>::min() ||
-      attributes > std::numeric_limits<std::int32_t>::max())
+  const std::optional<std::int64_t> attributes = ParseInt64(attrText);
+  if (!attributes || *attributes < std::numeric_limits<std::int32_t>::min() ||
+      *attributes > std::numeric_limits<std::int32_t>::max())
     return Error(prefix + attrText + "\ris not valid integer value.");
   DetailItem item;
   item.path = entry.substr(0, p1);
-  item.time = time;
-  item.size = size;
-  item.attributes = static_cast<std::int32_t>(attributes);
+  item.time = *time;
+  item.size = *size;
+  item.attributes = static_cast<std::int32_t>(*attributes);
   return item;
 }
 

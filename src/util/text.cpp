@@ -29,13 +29,9 @@ std::string CommaForPoint(std::string text) {
   return text;
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
 std::string_view TrimView(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrControl(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -130,7 +126,7 @@ std::string FormatGeneral(double value) {
 
 // Reads only the comma as the decimal separator: in a text written with the decimal comma a
 // point can only be a thousands separator, and reading "1.500" as 1,5 would be a silent misread.
-bool TryParseDecimal(std::string_view text, double& value) {
+std::optional<double> ParseDecimal(std::string_view text) {
   text = TrimView(text);
   std::string number;
   std::size_t i = 0;
@@ -151,7 +147,7 @@ bool TryParseDecimal(std::string_view text, double& value) {
       break;
     }
   }
-  if (!digits) return false;
+  if (!digits) return std::nullopt;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     number.push_back('e');
     ++i;
@@ -161,33 +157,30 @@ bool TryParseDecimal(std::string_view text, double& value) {
       exponentDigits = true;
       number.push_back(text[i]);
     }
-    if (!exponentDigits) return false;
+    if (!exponentDigits) return std::nullopt;
   }
-  if (i != text.size()) return false;
+  if (i != text.size()) return std::nullopt;
   double parsed = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return false;
-  value = parsed;
-  return true;
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
+  return parsed;
 }
 
-bool TryParseInt64(std::string_view text, std::int64_t& value) {
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return false;
+    if (!text.empty() && text.front() == '-') return std::nullopt;
   }
-  if (text.empty()) return false;
+  if (text.empty()) return std::nullopt;
   std::int64_t parsed = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  value = parsed;
-  return true;
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return parsed;
 }
 
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback) {
-  std::int64_t value = 0;
-  return TryParseInt64(text, value) ? value : fallback;
+  return ParseInt64(text).value_or(fallback);
 }
 
 // --- Time spans ---
@@ -226,8 +219,7 @@ bool ParseInterval(const std::string& text, double& span) {
 
   const std::int64_t hours = LeadingInteger(hoursField);
   const std::int64_t minutes = LeadingInteger(minutesField);
-  double seconds = 0;
-  if (!TryParseDecimal(secondsField, seconds)) seconds = 0;
+  const double seconds = ParseDecimal(secondsField).value_or(0);
 
   if (hours > 0) span += static_cast<double>(hours) / 24;
   if (minutes > 0) span += static_cast<double>(minutes) / 1440;
@@ -297,18 +289,31 @@ bool TakeField(std::string& text, std::string& field, const std::string& separat
   }
   const std::size_t found = copy.find_first_of(seps, first);
   if (found == std::u32string::npos) {
-    field = Trim(text);
+    field = TrimSpacesAndControls(text);
     text.clear();
     return false;
   }
   const std::u32string_view view(copy);
-  field = Trim(utf8::Encode(view.substr(first, found - first)));
-  text = Trim(utf8::Encode(view.substr(found + 1)));
+  field = TrimSpacesAndControls(utf8::Encode(view.substr(first, found - first)));
+  text = TrimSpacesAndControls(utf8::Encode(view.substr(found + 1)));
   return true;
 }
 
-std::string Trim(std::string_view text) {
+std::string TrimSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrTab(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string TrimSpacesAndControls(std::string_view text) {
   return std::string(TrimView(text));
+}
+
+std::string TrimSpacesAndLineBreaks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
 }
 
 // --- Nordic letter case ---

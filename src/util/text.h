@@ -5,6 +5,7 @@
 // Decimals are always written and read with a comma, whatever the user's locale.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,9 @@ std::string FormatFixed(double value, int decimals);      // "%.Nf" with a decim
 std::string FormatGeneral(double value);                  // "%.15g" with a decimal comma
 // Whole text (blanks around it allowed) with a decimal comma; a '.' is refused, since in a
 // comma text it can only be a thousands separator.
-[[nodiscard]] bool TryParseDecimal(std::string_view text, double& value);
+[[nodiscard]] std::optional<double> ParseDecimal(std::string_view text);
 // Whole text, decimal.
-[[nodiscard]] bool TryParseInt64(std::string_view text, std::int64_t& value);
+[[nodiscard]] std::optional<std::int64_t> ParseInt64(std::string_view text);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 
 // --- Time spans (day numbers: 1.0 = one day) ---
@@ -44,7 +45,20 @@ int FirstPosOfAny(const std::string& text, const std::string& characters);
 void SplitBy(const std::string& text, std::vector<std::string>& list, const std::string& separator);
 bool TakeField(std::string& text, std::string& field, const std::string& separators,
                bool skipLeading);
-std::string Trim(std::string_view text);  // blanks and control characters at both ends
+
+// --- Blanks: three sets, each for the texts that use it ---
+// Space and tab: the blanks of a settings line and of a date text.
+inline bool IsSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+// Every byte up to the space: blanks and control characters, as a field of a line is trimmed.
+inline bool IsSpaceOrControl(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+std::string TrimSpacesAndTabs(std::string_view text);
+std::string TrimSpacesAndControls(std::string_view text);
+// Space, tab, CR and LF: the blanks around a line of a key or signature file.
+std::string TrimSpacesAndLineBreaks(std::string_view text);
 
 // --- Nordic letter case: ASCII letters and Å Ä Ö Ü / å ä ö ü only ---
 std::string LowerNordic(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "engine/copy_pass.h"
 #include "engine_fixture.h"
+#include "settings/item_folders.h"
 #include "util/paths.h"
 
 namespace vw {
@@ -27,17 +28,20 @@ TEST(ElapsedTextTest, UnitsAndThresholds) {
 
 TEST_F(BackupRunTest, TargetSubfolderNames) {
   EngineContext context{settings, log, host, state};
-  EXPECT_EQ(TargetSubfolderName(context, "C:\\"), "C");
-  EXPECT_EQ(TargetSubfolderName(context, "D:\\Fotos 2013\\K\xc3\xa4se"), "DFotos2013Kse");
-  EXPECT_EQ(TargetSubfolderName(context, "/home/a b/x-y"), "homeabxy");
+  EXPECT_EQ(MirrorFolderName("C:\\", false), "C");
+  EXPECT_EQ(MirrorFolderName("D:\\Fotos 2013\\K\xc3\xa4se", false), "DFotos2013Kse");
+  EXPECT_EQ(MirrorFolderName("/home/a b/x-y", false), "homeabxy");
   const std::string longName(300, 'a');
-  EXPECT_EQ(TargetSubfolderName(context, "/" + longName), longName);
+  EXPECT_EQ(MirrorFolderName("/" + longName, false), longName);
+  NoteVeryLongMirrorName(context, "/" + longName);
   EXPECT_TRUE(Lines().empty());  // the note is a "show all actions" line
   settings.showactions = true;
-  TargetSubfolderName(context, "/" + longName);
+  NoteVeryLongMirrorName(context, "/" + longName);
   EXPECT_THAT(Lines(), ElementsAre("Note: Very long name " + longName + " (300/260)"));
-  settings.dontcreatedir = true;
-  EXPECT_EQ(TargetSubfolderName(context, "/data"), "");
+  EXPECT_EQ(MirrorFolderName("/data", true), "");
+  EXPECT_EQ(MirrorFolderPath("/t", "data"), "/t/data");
+  EXPECT_EQ(MirrorFolderPath("/t/", "data"), "/t/data");
+  EXPECT_EQ(MirrorFolderPath("/t", ""), "/t");
 }
 
 TEST_F(BackupRunTest, WithoutSubfolderFilesGoStraightIntoTheTarget) {

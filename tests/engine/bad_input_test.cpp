@@ -114,7 +114,7 @@ TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
   EXPECT_NE(access((Mirror() + "/video.bin").c_str(), F_OK), 0);  // no copy of no one moment
 
   ClearLog();
-  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+  EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
   EXPECT_TRUE(Has("..1/1 files copied"));
   EXPECT_EQ(ReadFile(Mirror() + "/video.bin"), std::string(3 << 20, 'n'));
   EXPECT_EQ(testing::StatOf(Mirror() + "/video.bin").st_mtim.tv_nsec,
@@ -128,14 +128,14 @@ TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
   struct Case {
     bool folderBecomesFile;
     bool synchronize;
-    RunStatus status;
+    RunVerdict verdict;
     std::string line;  // "" for none
   } cases[] = {
-      {true, true, RunStatus::Succeeded, ""},
-      {true, false, RunStatus::CompletedWithErrors,
+      {true, true, RunVerdict::Succeeded, ""},
+      {true, false, RunVerdict::CompletedWithErrors,
        "..cannot replace folder " + Mirror() + "/x by a file while synchronize is off"},
-      {false, true, RunStatus::Succeeded, ""},
-      {false, false, RunStatus::CompletedWithErrors,
+      {false, true, RunVerdict::Succeeded, ""},
+      {false, false, RunVerdict::CompletedWithErrors,
        "..cannot replace file " + Mirror() + "/x by a folder while synchronize is off"},
   };
   for (const Case& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
       temp.WriteFile("src/x", "a file");
     }
     state.abort = false;
-    ASSERT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    ASSERT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     std::filesystem::remove_all(source);
     if (c.folderBecomesFile) {
       temp.WriteFile("src/x", "now a file");
@@ -159,12 +159,12 @@ TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
       temp.WriteFile("src/x/inner.txt", "now in a folder");
     }
     ClearLog();
-    EXPECT_EQ(engine.Run(source, source, target).status, c.status);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, c.verdict);
     if (!c.line.empty()) {
       EXPECT_TRUE(PrintAndHas(c.line));
     }
     // The backup holds the new entry, or the old one whole.
-    const bool replaced = c.status == RunStatus::Succeeded;
+    const bool replaced = c.verdict == RunVerdict::Succeeded;
     const bool fileNow = c.folderBecomesFile == replaced;
     ASSERT_EQ(S_ISREG(testing::StatOf(Mirror() + "/x").st_mode), fileNow);
     if (c.folderBecomesFile) {
@@ -212,15 +212,15 @@ TEST(FarTimesTest, FilesWithTimesFarOutsideAreBackedUp) {
   testing::SetMtime(past, -9000000000000000000);
   if (testing::StatOf(future).st_mtim.tv_sec != 9000000000000000000)
     GTEST_SKIP() << "file times are clamped here";
-  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).verdict, RunVerdict::Succeeded);
   EXPECT_EQ(ReadFile(f.Mirror() + "/future.txt"), "f");
   // Swapped times: a change each way.
   testing::SetMtime(future, -9000000000000000000);
   testing::SetMtime(past, 9000000000000000000);
-  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).verdict, RunVerdict::Succeeded);
   EXPECT_EQ(testing::StatOf(f.Mirror() + "/past.txt").st_mtim.tv_sec, 9000000000000000000);
   f.ClearLog();
-  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).status, RunStatus::Succeeded);
+  EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).verdict, RunVerdict::Succeeded);
   EXPECT_THAT(f.Lines(), Not(Contains(::testing::HasSubstr("files copied"))));
 }
 

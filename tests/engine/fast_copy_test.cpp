@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failure_text.h"
 #include "common/temp_dir.h"
 #include "engine/backup_read_capability.h"
 #include "engine/fast_copy.h"
@@ -248,8 +249,11 @@ TEST(FastCopyFaultTest, MissingSourceAndLinkedTarget) {
 TEST(BackupReadCapabilityTest, EffectiveExactlyWhenPermitted) {
   // Root holds CAP_DAC_READ_SEARCH; the user nobody does not.
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
-  EXPECT_TRUE(EnableBackupReadCapability());
-  EXPECT_TRUE(testing::AsNobody({}, [] { return !EnableBackupReadCapability(); }));
+  EXPECT_TRUE(EnableBackupReadCapability().ok());
+  EXPECT_TRUE(testing::AsNobody({}, [] {
+    return testing::FailureText(EnableBackupReadCapability()) ==
+           "CAP_DAC_READ_SEARCH is not permitted to this process";
+  }));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
     settings.keepversionsdays = versions ? 7 : 0;
     ClearLog();
 
-    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     EXPECT_EQ(FilesOf(Mirror()),
               (Files{{"keep.txt", "k"}, {".cache/old", "c"}, {".local/share/Trash/z", "z"}}));
     const std::string removed = versions ? " kept as version" : " deleted";
@@ -134,7 +134,7 @@ TEST_F(ListingScopeTest, TheVersionsFolderIsNoPartOfAnyListing) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     ClearLog();
-    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     const std::vector<std::string> lines = Lines();
     const auto found =
         std::find(lines.begin(), lines.end(), "Generating backup file list [" + target + "/]..");

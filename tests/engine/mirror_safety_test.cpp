@@ -95,7 +95,7 @@ TEST_F(MirrorSafetyTest, AWorkingFolderThatIsALinkFailsTheRunAndTouchesNothing) 
   temp.WriteFile("src/data.txt", "new data");
   temp.WriteFile("src/new.txt", "new");
   ASSERT_EQ(symlink(victim.c_str(), Mirror().c_str()), 0);
-  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+  EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Failed);
   EXPECT_EQ(Lines().back(),
             "Backup folder [" + Mirror() + "] is a link or a file, not a folder.. Skipping.");
   ExpectVictimUntouched(victim);
@@ -223,7 +223,7 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
     settings.dontcreatedir = c.dontcreatedir;
     const std::string line = c.setUp(*this);
     ClearLog();
-    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Failed);
     EXPECT_EQ(Lines().back(), line);
     // Nothing deleted, nothing nested: the two files are all there is.
     EXPECT_EQ(ReadFile(temp / "tree/photos/p.jpg"), "photo");
@@ -242,7 +242,7 @@ TEST_F(MirrorSafetyTest, AMirrorNameNoFolderCanHaveFailsTheRun) {
   temp.WriteFile(deep.substr(temp.path().size() + 1) + "/f.txt", "f");
   SetItem(deep, target);
   const std::string name = MirrorNameOf(deep);
-  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Failed);
+  EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Failed);
   EXPECT_EQ(Lines().back(), "Backup folder name " + name + " is longer than 255 bytes.. Skipping.");
 }
 

@@ -22,7 +22,7 @@ using vw::testing::EngineFixture;
 struct OutcomeCase {
   const char* name;
   std::function<void(EngineFixture&)> setUp;
-  RunStatus status;
+  RunVerdict verdict;
   bool reachedEnd;
 };
 
@@ -40,9 +40,9 @@ const CopyIo kFullDisk{[](int, const void*, std::size_t) -> ssize_t {
 
 TEST(RunOutcomeTest, EveryWayARunCanEnd) {
   const OutcomeCase cases[] = {
-      {"clean", [](EngineFixture&) {}, RunStatus::Succeeded, true},
+      {"clean", [](EngineFixture&) {}, RunVerdict::Succeeded, true},
       {"write fails", [](EngineFixture& f) { f.engine.SetCopyIo(&kFullDisk); },
-       RunStatus::CompletedWithErrors, true},
+       RunVerdict::CompletedWithErrors, true},
       {"archive fails",
        [](EngineFixture& f) {
          f.settings.autoarchive = true;
@@ -50,7 +50,7 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
          f.engine.SetAfterBackupActions(
              {[](const std::vector<std::string>&) { return false; }, {}});
        },
-       RunStatus::CompletedWithErrors, true},
+       RunVerdict::CompletedWithErrors, true},
       {"old archives not removed",
        [](EngineFixture& f) {
          f.settings.autoarchive = f.settings.removeold = true;
@@ -58,32 +58,32 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
          f.engine.SetAfterBackupActions(
              {[](const std::vector<std::string>&) { return true; }, [] { return false; }});
        },
-       RunStatus::CompletedWithErrors, true},
+       RunVerdict::CompletedWithErrors, true},
       {"archive folder missing",
        [](EngineFixture& f) {
          f.settings.autoarchive = true;
          f.settings.autoarchivefolder = f.temp / "none";
        },
-       RunStatus::CompletedWithErrors, true},
+       RunVerdict::CompletedWithErrors, true},
       {"review cancelled", [](EngineFixture& f) { f.settings.showchanged = true; },
-       RunStatus::EndedByUser, true},
+       RunVerdict::EndedByUser, true},
       {"prompt declined", [](EngineFixture& f) { f.settings.promptbefore = true; },
-       RunStatus::EndedByUser, false},
+       RunVerdict::EndedByUser, false},
       {"free space: abort answered Yes",
        [](EngineFixture& f) {
          f.settings.promptspace = true;
          f.settings.spacelimit = WholeNumberSetting("999999999999");
          f.host.confirmAnswers = {true};
        },
-       RunStatus::EndedByUser, false},
+       RunVerdict::EndedByUser, false},
       {"Abort button", [](EngineFixture& f) { AbortDuringTheCopy(f, AbortCause::User); },
-       RunStatus::EndedByUser, true},
+       RunVerdict::EndedByUser, true},
       {"log-off", [](EngineFixture& f) { AbortDuringTheCopy(f, AbortCause::System); },
-       RunStatus::Failed, true},
+       RunVerdict::Failed, true},
       {"source missing", [](EngineFixture& f) { std::filesystem::remove_all(f.source); },
-       RunStatus::Failed, false},
+       RunVerdict::Failed, false},
       {"target missing", [](EngineFixture& f) { std::filesystem::remove_all(f.target); },
-       RunStatus::Failed, false},
+       RunVerdict::Failed, false},
       {"exception",
        [](EngineFixture& f) {
          f.settings.autoarchive = true;
@@ -93,9 +93,9 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
                                          },
                                          {}});
        },
-       RunStatus::Failed, false},
+       RunVerdict::Failed, false},
       {"another run active", [](EngineFixture& f) { f.state.running = true; },
-       RunStatus::NotStarted, false},
+       RunVerdict::NotStarted, false},
   };
   const std::string before = DateTimeToText(EncodeDateTime({2025, 1, 2, 3, 4, 5, 0}));
   for (const OutcomeCase& c : cases) {
@@ -112,14 +112,14 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
       if (f->onPump) f->onPump();
     };
     const RunOutcome outcome = f->engine.Run(f->source, f->source, f->target);
-    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.verdict, c.verdict) << c.name;
     EXPECT_EQ(outcome.reachedEnd, c.reachedEnd) << c.name;
 
     // A failed run did not back the item up: its stamp goes back, in memory and in the file
     // (one more save). Every other run that began keeps the stamp it was given.
     const std::string stamp = f->settings.backupList[0].LastBackupText();
-    const bool failed = c.status == RunStatus::Failed;
-    const bool started = c.status != RunStatus::NotStarted;
+    const bool failed = c.verdict == RunVerdict::Failed;
+    const bool started = c.verdict != RunVerdict::NotStarted;
     EXPECT_EQ(stamp == before, failed || !started) << c.name << ": " << stamp;
     EXPECT_EQ(saves, started ? (failed ? 2 : 1) : 0) << c.name;
     if (started) {
@@ -144,7 +144,7 @@ TEST_F(RunEndLinesTest, AbortDuringTheListingSaysSo) {
   temp.WriteFile("src/a.txt", "a");
   // The Abort button is pressed as the run stamps its item, before the trees are listed.
   store.SetBackupTimesSavedHook([this] { state.RequestAbort(AbortCause::User); });
-  EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::EndedByUser);
+  EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::EndedByUser);
   store.SetBackupTimesSavedHook(nullptr);
   EXPECT_THAT(Tail(2),
               ElementsAre("Generating source file list [" + source + "]..", "..Aborted by user."));
@@ -176,7 +176,7 @@ TEST_F(RunEndLinesTest, AnUnreadableSourceIsNoSuccess) {
   const bool ok = testing::AsNobody({temp.path(), target, data}, [this] {
     const RunOutcome outcome = engine.Run(source, source, target);
     const std::vector<std::string> lines = Lines();
-    return outcome.status == RunStatus::CompletedWithErrors &&
+    return outcome.verdict == RunVerdict::CompletedWithErrors &&
            std::find(lines.begin(), lines.end(), "..folder " + source + "/ could not be read.") !=
                lines.end();
   });

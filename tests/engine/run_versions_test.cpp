@@ -68,8 +68,7 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
     EXPECT_FALSE(fs::exists(MirrorFolder() + "/folder/inner.txt"));
     const std::vector<std::string> runs = RunFolders();
     ASSERT_EQ(runs.size(), 1u);
-    DayNumber when = 0;
-    EXPECT_TRUE(ReadVersionStamp(runs[0], when));
+    EXPECT_TRUE(ReadVersionStamp(runs[0]).has_value());
     const std::string kept = Versions() + "/" + runs[0];
     const struct {
       const char* path;
@@ -124,7 +123,7 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
     if (c.versionsBlocked) temp.WriteFile("tgt/.vaultwick-versions", "in the way");
     engine.SetCopyIo(c.io);
     ClearLog();
-    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::CompletedWithErrors);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::CompletedWithErrors);
     engine.SetCopyIo(nullptr);
     EXPECT_THAT(Lines(), Contains(::testing::StartsWith(c.line)));
     EXPECT_THAT(Lines(), Contains("..error(s) while copying, 0/1 files copied"));
@@ -183,7 +182,7 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
     }
     settings.keepversionsdays = c.versions ? 7 : 0;
     ClearLog();
-    EXPECT_EQ(engine.Run(source, source, target).status, RunStatus::Succeeded);
+    EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     EXPECT_THAT(Lines(), Contains(c.line));
     if (c.folderBecomesFile) {
       EXPECT_EQ(ReadFile(Mirror() + "/x"), "now a file");

@@ -116,7 +116,7 @@ TEST(SwappedMirrorTest, AMirrorSwappedForALinkLeadsNoPassOutside) {
         ASSERT_TRUE(swapped);
         EXPECT_EQ(Differences(outsideBefore, TreeOf(outside)), 0);
         EXPECT_EQ(Differences(sourceBefore, TreeOf(f->source)), 0);
-        EXPECT_EQ(outcome.status, RunStatus::Failed);
+        EXPECT_EQ(outcome.verdict, RunVerdict::Failed);
         EXPECT_THAT(f->Lines(), Contains("..backup folder [" + f->Mirror() +
                                          "] was moved or replaced.. Stopping."));
         EXPECT_THAT(f->Lines(), Not(Contains(HasSubstr("Backup ready ("))));
@@ -139,7 +139,7 @@ TEST(SwappedMirrorTest, ATargetThatDisappearsMidRunFailsTheRun) {
   };
   const RunOutcome outcome = f.Run();
   ASSERT_TRUE(fs::exists(moved));
-  EXPECT_EQ(outcome.status, RunStatus::Failed);
+  EXPECT_EQ(outcome.verdict, RunVerdict::Failed);
   EXPECT_THAT(f.Lines(),
               Contains("..backup folder [" + f.Mirror() + "] was moved or replaced.. Stopping."));
   EXPECT_THAT(f.Lines(), Not(Contains(HasSubstr("Backup ready ("))));

@@ -32,19 +32,16 @@ constexpr const char* kRun = "2024-05-01 120000";
 
 TEST(VersionStampTest, NamesTheRunToTheSecondAndReadsOnlyRealStamps) {
   EXPECT_EQ(VersionStampText(At(2024, 5, 1, 9, 8, 7) + 0.4 / 86400), "2024-05-01 090807");
-  DayNumber when = 0;
-  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959", when));
-  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
+  EXPECT_EQ(ReadVersionStamp("2024-02-29 235959"), At(2024, 2, 29, 23, 59, 59));
   for (const char* text :
        {"2023-02-29 120000", "2024-13-01 120000", "2024-05-01 240000", "2024-05-01 126000",
         "2024-05-01 12000", "2024-05-01T120000", "2024-05-01 12000a", "notes", "",
         "2024-05-01 120000-1", "2024-05-01 120000-02", "2024-05-01 120000-100",
         "2024-05-01 120000-", "2024-05-01 120000_2", "2023-02-29 120000-2"})
-    EXPECT_FALSE(ReadVersionStamp(text, when)) << text;
+    EXPECT_FALSE(ReadVersionStamp(text).has_value()) << text;
   // A later run of the same second: its sequence follows the stamp.
-  ASSERT_TRUE(ReadVersionStamp("2024-02-29 235959-2", when));
-  EXPECT_EQ(when, At(2024, 2, 29, 23, 59, 59));
-  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99", when));
+  EXPECT_EQ(ReadVersionStamp("2024-02-29 235959-2"), At(2024, 2, 29, 23, 59, 59));
+  EXPECT_TRUE(ReadVersionStamp("2024-02-29 235959-99").has_value());
 }
 
 class VersionStoreTest : public ::testing::Test, public VersionsFixture {
@@ -109,7 +106,7 @@ TEST_F(VersionStoreTest, KeepMovesTheEntryToItsPlaceInTheRunFolder) {
     KeepResult result;
     for (const std::string& keep : c.keeps) {
       result = store.Keep(keep);
-      EXPECT_EQ(result.status, KeepResult::Status::Kept) << result.line.text;
+      EXPECT_EQ(result.outcome, KeptAsVersion::Kept) << result.line.text;
     }
     const std::string what = fs::is_directory(result.keptPath) ? "..directory " : "..file ";
     EXPECT_EQ(result.line, (VersionLogLine{what + place.Mirror() + c.line, true}));
@@ -133,7 +130,7 @@ TEST_F(VersionStoreTest, FoldersMadeForKeptFilesTakeTheMirrorFoldersBits) {
   chmod(InMirror("d/f.txt", "F").c_str(), 0604);
   chmod((Mirror() + "/d").c_str(), 0751);
   chmod(Mirror().c_str(), 0705);
-  ASSERT_EQ(Store().Keep("d/f.txt").status, KeepResult::Status::Kept);
+  ASSERT_EQ(Store().Keep("d/f.txt").outcome, KeptAsVersion::Kept);
   for (const std::string& folder : {target + "/.vaultwick-versions", Versions(), RunFolder()})
     EXPECT_EQ(ModeOf(folder), 0705u) << folder;
   EXPECT_EQ(ModeOf(RunFolder() + "/d"), 0751u);
@@ -152,7 +149,7 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   const VersionStore store = Store();
 
   const KeepResult link = store.Keep("link");
-  EXPECT_EQ(link.status, KeepResult::Status::Kept);
+  EXPECT_EQ(link.outcome, KeptAsVersion::Kept);
   EXPECT_EQ(link.line.text, "..link " + Mirror() + "/link kept as version");
   EXPECT_EQ(TreeOf(RunFolder())["link"], "-> " + outside + "/f.txt");
 
@@ -165,10 +162,10 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   EXPECT_EQ(TreeOf(RunFolder())["a.txt"], "kept before");
   EXPECT_EQ(TreeOf(Mirror())["a.txt"], "new");
 
-  EXPECT_EQ(Store().Keep("via/f.txt").status, KeepResult::Status::Failed);
+  EXPECT_EQ(Store().Keep("via/f.txt").outcome, KeptAsVersion::Failed);
   for (const char* relative : {"../tgt/M/a.txt", "", ".", "/a.txt"})
-    EXPECT_EQ(Store().Keep(relative).status, KeepResult::Status::Failed) << relative;
-  EXPECT_EQ(Store().Keep("none.txt").status, KeepResult::Status::Missing);
+    EXPECT_EQ(Store().Keep(relative).outcome, KeptAsVersion::Failed) << relative;
+  EXPECT_EQ(Store().Keep("none.txt").outcome, KeptAsVersion::Missing);
   EXPECT_EQ(Store().Keep("none.txt").line.text, "");
   // Only a missing entry is nothing to keep: a folder gone on the way means the backup
   // changed under the run.
@@ -178,7 +175,7 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
 
   fs::remove_all(target + "/.vaultwick-versions");
   symlink(outside.c_str(), (target + "/.vaultwick-versions").c_str());
-  EXPECT_EQ(Store().Keep("d/b.txt").status, KeepResult::Status::Failed);
+  EXPECT_EQ(Store().Keep("d/b.txt").outcome, KeptAsVersion::Failed);
   EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
   EXPECT_EQ(TreeOf(Mirror())["d/b.txt"], "B");
 
@@ -196,8 +193,8 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   inTarget.mirrorName = "";
   inTarget.InMirror("a.txt", "A");
   const VersionStore inTargetStore(inTarget.Place(), At(2024, 5, 1));
-  ASSERT_EQ(inTargetStore.Keep("a.txt").status, KeepResult::Status::Kept);
-  EXPECT_EQ(inTargetStore.Keep(".vaultwick-versions").status, KeepResult::Status::Failed);
+  ASSERT_EQ(inTargetStore.Keep("a.txt").outcome, KeptAsVersion::Kept);
+  EXPECT_EQ(inTargetStore.Keep(".vaultwick-versions").outcome, KeptAsVersion::Failed);
   EXPECT_EQ(TreeOf(inTargetStore.RunFolder()), (Tree{{"a.txt", "A"}}));
 }
 
@@ -227,9 +224,9 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
     const KeepResult a = store.Keep("a.txt", {}, io);
     const KeepResult d = store.Keep("d", {}, io);
     if (full) {
-      EXPECT_EQ(a.status, KeepResult::Status::Failed);
+      EXPECT_EQ(a.outcome, KeptAsVersion::Failed);
       EXPECT_THAT(a.line.text, ::testing::HasSubstr("Write failed"));
-      EXPECT_EQ(d.status, KeepResult::Status::Failed);
+      EXPECT_EQ(d.outcome, KeptAsVersion::Failed);
       // The link moved (made again); every file stayed.
       Tree files = before;
       files.erase("d/l");
@@ -238,8 +235,8 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
         EXPECT_EQ(content, path == "d/l" ? "-> x" : "<dir>") << path;
       continue;
     }
-    EXPECT_EQ(a.status, KeepResult::Status::Kept);
-    EXPECT_EQ(d.status, KeepResult::Status::Kept);
+    EXPECT_EQ(a.outcome, KeptAsVersion::Kept);
+    EXPECT_EQ(d.outcome, KeptAsVersion::Kept);
     EXPECT_EQ(TreeOf(store.RunFolder()), before);
     EXPECT_EQ(TreeOf(place.Mirror()), Tree{});
     struct stat kept {};
@@ -262,8 +259,8 @@ TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
   InMirror("d/x", "X");
   InMirror("a.txt", "A");
   const VersionStore store = Store();
-  EXPECT_EQ(store.Keep("d").status, KeepResult::Status::Kept);
-  EXPECT_EQ(store.Keep("a.txt").status, KeepResult::Status::Kept);
+  EXPECT_EQ(store.Keep("d").outcome, KeptAsVersion::Kept);
+  EXPECT_EQ(store.Keep("a.txt").outcome, KeptAsVersion::Kept);
   EXPECT_EQ(TreeOf(RunFolder()), (Tree{{"a.txt", "A"}, {"d", "<dir>"}, {"d/x", "X"}}));
   EXPECT_EQ(TreeOf(Mirror()), Tree{});
 }
@@ -272,11 +269,11 @@ TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
 // listing, pruning and restore read like any other.
 TEST_F(VersionStoreTest, RunsOfOneSecondKeepInFoldersOfTheirOwn) {
   InMirror("a.txt", "first");
-  ASSERT_EQ(Store().Keep("a.txt").status, KeepResult::Status::Kept);
+  ASSERT_EQ(Store().Keep("a.txt").outcome, KeptAsVersion::Kept);
   InMirror("a.txt", "second");
   const VersionStore second = Store();
   const KeepResult kept = second.Keep("a.txt");
-  ASSERT_EQ(kept.status, KeepResult::Status::Kept) << kept.line.text;
+  ASSERT_EQ(kept.outcome, KeptAsVersion::Kept) << kept.line.text;
   EXPECT_EQ(second.RunFolder(), Versions() + "/2024-05-01 120000-2");
   EXPECT_EQ(ReadFile(RunFolder() + "/a.txt"), "first");
   EXPECT_EQ(ReadFile(second.RunFolder() + "/a.txt"), "second");

@@ -102,7 +102,7 @@ TEST_F(TargetArrival, WithoutTheMarkTheRunStartsAndReportsTheMissingFolder) {
   AddItem(false);
   const TickOutcome outcome = TickAfterOneSecond();
   EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.run.status, RunStatus::Failed);
+  EXPECT_EQ(outcome.run.verdict, RunVerdict::Failed);
   const std::vector<std::string> lines = Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Target folder [" + target + "] not available.. Skipping."),
@@ -118,7 +118,7 @@ TEST_F(TargetArrival, ATargetThatIsAFileFailsInsteadOfWaiting) {
   temp.WriteFile("tgt", "a file where the folder should be");
   const TickOutcome outcome = TickAfterOneSecond();
   EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.run.status, RunStatus::Failed);
+  EXPECT_EQ(outcome.run.verdict, RunVerdict::Failed);
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {

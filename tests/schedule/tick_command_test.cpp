@@ -21,7 +21,7 @@ class ScheduleTickCommand : public ::testing::Test {
         [this](const std::string& name, const std::string& source, const std::string& target) {
           started.push_back(name + "|" + source + "|" + target);
           if (interruptRun) state.abort = true;
-          return RunOutcome{backupStatus, true};
+          return RunOutcome{backupVerdict, true};
         },
         out, [] { return kNow; });
   }
@@ -35,7 +35,7 @@ class ScheduleTickCommand : public ::testing::Test {
   RunState state;
   std::ostringstream out;
   std::vector<std::string> started;
-  RunStatus backupStatus = RunStatus::Succeeded;
+  RunVerdict backupVerdict = RunVerdict::Succeeded;
   bool interruptRun = false;
 };
 
@@ -48,15 +48,15 @@ TEST_F(ScheduleTickCommand, StartsTheFirstDueItemWithTheExitCodeOfItsRun) {
   EXPECT_EQ(out.str(), "");
 
   // Only a run that succeeded makes the command succeed.
-  for (RunStatus status : {RunStatus::CompletedWithErrors, RunStatus::Failed,
-                           RunStatus::EndedByUser, RunStatus::NotStarted}) {
-    backupStatus = status;
-    EXPECT_EQ(Tick(), 1) << static_cast<int>(status);
+  for (RunVerdict verdict : {RunVerdict::CompletedWithErrors, RunVerdict::Failed,
+                             RunVerdict::EndedByUser, RunVerdict::NotStarted}) {
+    backupVerdict = verdict;
+    EXPECT_EQ(Tick(), 1) << static_cast<int>(verdict);
   }
   EXPECT_EQ(started.size(), 5u);
 
   // Interrupted: the command fails even if the run should report success.
-  backupStatus = RunStatus::Succeeded;
+  backupVerdict = RunVerdict::Succeeded;
   interruptRun = true;
   EXPECT_EQ(Tick(), 1);
   EXPECT_EQ(started.size(), 6u);

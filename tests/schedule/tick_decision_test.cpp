@@ -433,8 +433,8 @@ class ScheduleTickHandler : public ::testing::Test {
               calls.push_back({name, source, target});
               int row = FindBackupRow(settings.backupList, source, target);
               // A failed run puts the stamp back; a run elsewhere has not stamped yet.
-              if (row >= 0 && backupResult.status != RunStatus::Failed &&
-                  backupResult.status != RunStatus::NotStarted)
+              if (row >= 0 && backupResult.verdict != RunVerdict::Failed &&
+                  backupResult.verdict != RunVerdict::NotStarted)
                 settings.backupList[static_cast<std::size_t>(row)].SetLastBackupText(
                     DateTimeToText(now));
               return backupResult;
@@ -447,7 +447,7 @@ class ScheduleTickHandler : public ::testing::Test {
   RunState state;
   TickView view;
   std::vector<BackupCall> calls;
-  RunOutcome backupResult{RunStatus::Succeeded, true};
+  RunOutcome backupResult{RunVerdict::Succeeded, true};
   DayNumber now = kNoon + 0.5 * kSecond;
   Scheduler scheduler;
 };
@@ -463,11 +463,11 @@ TEST_F(ScheduleTickHandler, StartsTheDueItemsOneTickAtATime) {
   EXPECT_EQ(calls, (std::vector<BackupCall>{{"/a", "/a", "/a-target"}}));
   EXPECT_TRUE(host.statuses.empty());
 
-  backupResult = {RunStatus::CompletedWithErrors, true};
+  backupResult = {RunVerdict::CompletedWithErrors, true};
   now += kSecond;
   TickOutcome second = scheduler.Tick();
   EXPECT_TRUE(second.started);
-  EXPECT_EQ(second.run.status, RunStatus::CompletedWithErrors);
+  EXPECT_EQ(second.run.verdict, RunVerdict::CompletedWithErrors);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].source, "/b");
 
@@ -505,7 +505,7 @@ TEST_F(ScheduleTickHandler, ARunningTickShowsProgressAndLeavesAbortSet) {
 
 TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLater) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
-  backupResult = {RunStatus::Failed, false};
+  backupResult = {RunVerdict::Failed, false};
   const DayNumber failedAt = now;
   EXPECT_TRUE(scheduler.Tick().started);
 
@@ -523,13 +523,13 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
 
   // A host that runs the item elsewhere tells how it ended: a failure holds the item, any
   // other ending lets it go.
-  backupResult = {RunStatus::NotStarted, false};
+  backupResult = {RunVerdict::NotStarted, false};
   now += kRetryDelay;
   EXPECT_TRUE(scheduler.Tick().started);
-  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::Failed);
   now += 0.5 * kSecond;
   EXPECT_EQ(scheduler.Tick().status, "0:14:59 to retry of /a.");
-  scheduler.RunEnded("/a", "/a-target", RunStatus::EndedByUser);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::EndedByUser);
   EXPECT_TRUE(scheduler.Tick().started);
 }
 
@@ -537,17 +537,17 @@ TEST_F(ScheduleTickHandler, AFailedRunIsTriedAgainNoSoonerThanFifteenMinutesLate
 // hold: a held item stays held with its count-down, a free item stays free.
 TEST_F(ScheduleTickHandler, ARunThatNeverStartedLeavesTheRetryHoldAsItWas) {
   settings.backupList = {Row("/a", "Defined Interval", "24:00:00", kNoon - 2)};
-  scheduler.RunEnded("/a", "/a-target", RunStatus::Failed);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::Failed);
   now += 0.5 * kSecond;
-  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::NotStarted);
   const TickOutcome held = scheduler.Tick();
   EXPECT_FALSE(held.started);
   EXPECT_EQ(held.status, "0:14:59 to retry of /a.");
   EXPECT_TRUE(calls.empty());
 
   now += kRetryDelay;
-  scheduler.RunEnded("/a", "/a-target", RunStatus::NotStarted);
-  backupResult = {RunStatus::NotStarted, false};
+  scheduler.RunEnded("/a", "/a-target", RunVerdict::NotStarted);
+  backupResult = {RunVerdict::NotStarted, false};
   EXPECT_TRUE(scheduler.Tick().started);
   EXPECT_TRUE(scheduler.Tick().started);  // still free: the run that did not start held nothing
   EXPECT_EQ(calls.size(), 2u);

@@ -371,7 +371,7 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
     ASSERT_TRUE(OkAndTrue(Add(longest)));
     ASSERT_TRUE(OkAndTrue(ModifyBackupItem(longest, items, 0)));
     for (int row : {0, 1}) {
-      EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')));
+      EXPECT_TRUE(StampLastBackup(items, row, std::string(kLastBackupRoom, '9')).ok());
       EXPECT_TRUE(ReadsBackWhole(FormatBackupRow(items[static_cast<std::size_t>(row)])));
     }
   }
@@ -393,10 +393,13 @@ TEST(StampLastBackupTest, KeepsARowThatWouldNotReadBackWhole) {
                        std::string(3000, 'x')};
   ASSERT_EQ(before[0].size(), 2047u);
   Items items = ItemsOfRows(before);
-  EXPECT_FALSE(StampLastBackup(items, 0, "1"));
-  EXPECT_TRUE(StampLastBackup(items, 1, ""));   // the separator it gains still fits
-  EXPECT_FALSE(StampLastBackup(items, 2, ""));  // no Last Backup column, and too long as it is
-  EXPECT_FALSE(StampLastBackup(items, 3, ""));
+  EXPECT_EQ(FailureText(StampLastBackup(items, 0, "1")),
+            "the item's row would be too long to read back whole");
+  EXPECT_TRUE(StampLastBackup(items, 1, "").ok());  // the separator it gains still fits
+  // No Last Backup column, and too long as it is.
+  EXPECT_FALSE(StampLastBackup(items, 2, "").ok());
+  EXPECT_FALSE(StampLastBackup(items, 3, "").ok());
+  EXPECT_EQ(FailureText(StampLastBackup(items, 9, "")), "no backup item in row 9");
   EXPECT_EQ(RowsOf(items), (Rows{before[0], before[1] + "||", before[2]}));
   EXPECT_FALSE(BackupItemRunnable(ParseBackupRow(before[0]), "1"));
   EXPECT_TRUE(BackupItemRunnable(ParseBackupRow(before[0]), ""));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/temp_dir.h"
@@ -170,10 +171,10 @@ TEST(ParseIniIntegerTest, DecimalAndHexForms) {
       {"- 1", false, 0},
   };
   for (const Case& c : cases) {
-    int value = 0;
-    EXPECT_EQ(ParseIniInteger(c.text, value), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(value, c.value) << c.text;
+    const std::optional<int> value = ParseIniInteger(c.text);
+    EXPECT_EQ(value.has_value(), c.ok) << c.text;
+    if (c.ok && value) {
+      EXPECT_EQ(*value, c.value) << c.text;
     }
   }
 }

@@ -604,33 +604,33 @@ TEST_F(SettingsStoreTest, WindowGeometryKeys) {
 
 TEST_F(SettingsStoreTest, MainWindowOnFirstStartAndLater) {
   // First start: nothing is read, and exit writes lastbackuptime as day 0.
-  WindowRect rect{1, 1, 1, 1};
-  DayNumber last = 5;
-  EXPECT_FALSE(store.ReadMainWindowGeometry(rect, last));
+  EXPECT_FALSE(store.ReadMainWindowGeometry(WindowRect{1, 1, 1, 1}).has_value());
   EXPECT_EQ(store.LastBackupTimeToWrite(123.5), 0.0);
   ASSERT_EQ(FailureText(store.WriteMainWindowGeometry(WindowRect{30, 40, 700, 500}, 0.0)), "");
   EXPECT_NE(Ini().find("lastbackuptime=" + DateTimeToText(0.0) + "\n"), std::string::npos);
 
   SettingsStore later(tmp.path());
   EXPECT_FALSE(later.FirstStart());
-  WindowRect got{};
-  DayNumber when = -1;
-  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
-  EXPECT_EQ(got, (WindowRect{30, 40, 700, 500}));
-  EXPECT_EQ(when, 0.0);
-  EXPECT_EQ(later.LastBackupTimeToWrite(when), 0.0);
+  std::optional<MainWindowGeometry> got = later.ReadMainWindowGeometry({});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->rect, (WindowRect{30, 40, 700, 500}));
+  EXPECT_EQ(got->lastBackupTime, 0.0);
+  EXPECT_EQ(later.LastBackupTimeToWrite(got->lastBackupTime), 0.0);
 
   // Maximized: only lastbackuptime is written.
   ASSERT_EQ(FailureText(later.WriteMainWindowGeometry(std::nullopt, 46000.5)), "");
-  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
-  EXPECT_EQ(got, (WindowRect{30, 40, 700, 500}));
-  EXPECT_NEAR(when, 46000.5, 1e-6);
+  got = later.ReadMainWindowGeometry({});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->rect, (WindowRect{30, 40, 700, 500}));
+  EXPECT_NEAR(got->lastBackupTime, 46000.5, 1e-6);
 
-  // Missing or unreadable lastbackuptime: the current time.
+  // Missing or unreadable lastbackuptime: the current time; missing keys: the designed rect.
   WriteIni("[settings]\nlastbackuptime=soon\n");
   DayNumber before = Now();
-  ASSERT_TRUE(later.ReadMainWindowGeometry(got, when));
-  EXPECT_GE(when, before - 1e-6);
+  got = later.ReadMainWindowGeometry(WindowRect{1, 2, 3, 4});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_GE(got->lastBackupTime, before - 1e-6);
+  EXPECT_EQ(got->rect, (WindowRect{1, 2, 3, 4}));
 }
 
 TEST(ChooseDataFolderTest, ProgramFolderOverPerUserFolder) {

@@ -24,9 +24,9 @@ class UpdateSignatureTest : public ::testing::Test {
   std::string installer = dir.WriteFile("setup.run", std::string(100000, 'i') + "payload");
 
   MinisignPublicKey Key(const testing::MinisignKey& key) {
-    MinisignPublicKey parsed;
-    EXPECT_TRUE(ParseMinisignPublicKey(key.publicKeyLine, parsed));
-    return parsed;
+    const std::optional<MinisignPublicKey> parsed = ParseMinisignPublicKey(key.publicKeyLine);
+    EXPECT_TRUE(parsed.has_value());
+    return parsed.value_or(MinisignPublicKey{});
   }
   Result<VerifiedSignature> Check(const std::string& signature) {
     return VerifyMinisignFile(installer, signature, Key(publisher));
@@ -97,13 +97,12 @@ TEST_F(UpdateSignatureTest, MalformedSignatureTexts) {
 }
 
 TEST_F(UpdateSignatureTest, PublicKeyForms) {
-  MinisignPublicKey key;
-  EXPECT_TRUE(ParseMinisignPublicKey(publisher.publicKeyLine, key));
-  EXPECT_TRUE(ParseMinisignPublicKey(testing::ReadFile(publisher.publicKeyFile), key));
-  EXPECT_TRUE(ParseMinisignPublicKey("  " + publisher.publicKeyLine + "\n", key));
-  EXPECT_FALSE(ParseMinisignPublicKey("", key));
-  EXPECT_FALSE(ParseMinisignPublicKey("RWQ=", key));
-  EXPECT_FALSE(ParseMinisignPublicKey(publisher.publicKeyLine.substr(1), key));
+  EXPECT_TRUE(ParseMinisignPublicKey(publisher.publicKeyLine).has_value());
+  EXPECT_TRUE(ParseMinisignPublicKey(testing::ReadFile(publisher.publicKeyFile)).has_value());
+  EXPECT_TRUE(ParseMinisignPublicKey("  " + publisher.publicKeyLine + "\n").has_value());
+  EXPECT_FALSE(ParseMinisignPublicKey("").has_value());
+  EXPECT_FALSE(ParseMinisignPublicKey("RWQ=").has_value());
+  EXPECT_FALSE(ParseMinisignPublicKey(publisher.publicKeyLine.substr(1)).has_value());
 }
 
 TEST(UpdateTrustedComment, BuildNumberWords) {
@@ -121,10 +120,10 @@ TEST(UpdateTrustedComment, BuildNumberWords) {
       {"", false, 0},
   };
   for (const Case& c : cases) {
-    std::int64_t build = 0;
-    EXPECT_EQ(TrustedCommentBuild(c.comment, build), c.found) << c.comment;
-    if (c.found) {
-      EXPECT_EQ(build, c.build) << c.comment;
+    const std::optional<std::int64_t> build = TrustedCommentBuild(c.comment);
+    EXPECT_EQ(build.has_value(), c.found) << c.comment;
+    if (c.found && build) {
+      EXPECT_EQ(*build, c.build) << c.comment;
     }
   }
 }

@@ -103,10 +103,8 @@ TEST(UtilLocales, TwelveHourAndTwoDigitYearLocales) {
   EXPECT_EQ(FormatGeneral(0.5), "0,5");
   EXPECT_EQ(FormatFixed(1234567.5, 2), "1234567,50");
   EXPECT_EQ(FormatSize(1536), "1,50 KB");
-  double value = 0;
-  EXPECT_TRUE(TryParseDecimal("1,5", value));
-  EXPECT_EQ(value, 1.5);
-  EXPECT_FALSE(TryParseDecimal("1.5", value));
+  EXPECT_EQ(ParseDecimal("1,5"), 1.5);
+  EXPECT_FALSE(ParseDecimal("1.5").has_value());
   EXPECT_EQ(FormatInterval(7.0), "168:00:00");
 }
 

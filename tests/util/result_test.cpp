@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -49,6 +50,19 @@ TEST(ResultTest, StatusIsSuccessUntilMadeFromAnError) {
   EXPECT_EQ(failure.error(), "disk full");
   // A failure without a text is still a failure.
   EXPECT_FALSE(Status(Error("")).ok());
+}
+
+TEST(ResultTest, AFailureCarriesItsCodeBesideItsText) {
+  const Result<int> taken = Error(17, "File exists");
+  EXPECT_EQ(taken.errorCode(), 17);
+  EXPECT_EQ(taken.error(), "File exists");
+  const Status refused = Error(2, "No such file or directory");
+  EXPECT_EQ(refused.errorCode(), 2);
+  EXPECT_EQ(refused.error(), "No such file or directory");
+  // Without a code, or without a failure, there is none to branch on.
+  EXPECT_EQ(Result<int>(Error("cannot read")).errorCode(), std::nullopt);
+  EXPECT_EQ(Result<int>(3).errorCode(), std::nullopt);
+  EXPECT_EQ(Status().errorCode(), std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,39 +68,28 @@ TEST(UtilNumbers, ParseDecimalReadsOnlyTheComma) {
   } good[] = {{"1,5", 1.5},     {" 2,25 ", 2.25}, {"-0,5", -0.5}, {"+3", 3},      {"1e3", 1000},
               {"1,5e-1", 0.15}, {",5", 0.5},      {"7,", 7},      {"1e+20", 1e20}};
   for (const auto& c : good) {
-    double value = -1;
-    EXPECT_TRUE(TryParseDecimal(c.text, value)) << c.text;
-    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    const std::optional<double> value = ParseDecimal(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
   }
   for (const char* text :
-       {"", " ", "1.5", "1,5,5", "abc", "1,5x", "e5", "1e", ",", "--1", "inf", "1e999"}) {
-    double value = 42;
-    EXPECT_FALSE(TryParseDecimal(text, value)) << text;
-    EXPECT_EQ(value, 42) << text;
-  }
+       {"", " ", "1.5", "1,5,5", "abc", "1,5x", "e5", "1e", ",", "--1", "inf", "1e999"})
+    EXPECT_FALSE(ParseDecimal(text).has_value()) << text;
   // Whatever FormatGeneral writes reads back to the same value.
   for (const double v : {0.1, 45000.5, 1.0 / 3, -2.0, 1e20, 46000.123456789}) {
-    double back = 0;
-    EXPECT_TRUE(TryParseDecimal(FormatGeneral(v), back)) << v;
-    EXPECT_NEAR(back, v, std::abs(v) * 1e-14) << v;
+    const std::optional<double> back = ParseDecimal(FormatGeneral(v));
+    ASSERT_TRUE(back.has_value()) << v;
+    EXPECT_NEAR(*back, v, std::abs(v) * 1e-14) << v;
   }
 }
 
 TEST(UtilNumbers, ParseInt64) {
-  std::int64_t value = 0;
-  EXPECT_TRUE(TryParseInt64("123", value));
-  EXPECT_EQ(value, 123);
-  EXPECT_TRUE(TryParseInt64("  -7", value));
-  EXPECT_EQ(value, -7);
-  EXPECT_TRUE(TryParseInt64("+8", value));
-  EXPECT_EQ(value, 8);
-  EXPECT_TRUE(TryParseInt64("-9223372036854775808", value));
-  EXPECT_EQ(value, std::numeric_limits<std::int64_t>::min());
-  for (const char* text : {"", "12a", "1.0", "9223372036854775808", "+-1", "7 "}) {
-    value = 99;
-    EXPECT_FALSE(TryParseInt64(text, value)) << text;
-    EXPECT_EQ(value, 99);
-  }
+  EXPECT_EQ(ParseInt64("123"), 123);
+  EXPECT_EQ(ParseInt64("  -7"), -7);
+  EXPECT_EQ(ParseInt64("+8"), 8);
+  EXPECT_EQ(ParseInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  for (const char* text : {"", "12a", "1.0", "9223372036854775808", "+-1", "7 "})
+    EXPECT_FALSE(ParseInt64(text).has_value()) << text;
   EXPECT_EQ(StrToInt64Def("x", -1), -1);
   EXPECT_EQ(StrToInt64Def("42", -1), 42);
 }
@@ -274,9 +264,28 @@ TEST(UtilNordic, FoldsOnlyAsciiAndFourLetterPairs) {
 }
 
 TEST(UtilTrim, BlanksAndControlCharacters) {
-  EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
-  EXPECT_EQ(Trim(""), "");
-  EXPECT_EQ(Trim("\u00A0x"), "\u00A0x");  // only ASCII blanks
+  EXPECT_EQ(TrimSpacesAndControls(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimSpacesAndControls(""), "");
+  EXPECT_EQ(TrimSpacesAndControls("\u00A0x"), "\u00A0x");  // only ASCII blanks
+}
+
+TEST(UtilTrim, EachTrimTakesOnlyItsOwnBlanks) {
+  struct Case {
+    const char* text;
+    const char* spacesAndTabs;
+    const char* spacesAndControls;
+    const char* spacesAndLineBreaks;
+  } cases[] = {
+      {" \t a b \t ", "a b", "a b", "a b"},
+      {"\r\n x \r\n", "\r\n x \r\n", "x", "x"},
+      {"\x01x\v", "\x01x\v", "x", "\x01x\v"},
+      {" \t ", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
+    EXPECT_EQ(TrimSpacesAndControls(c.text), c.spacesAndControls) << c.text;
+    EXPECT_EQ(TrimSpacesAndLineBreaks(c.text), c.spacesAndLineBreaks) << c.text;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
 }
 
 Result<UniqueFd> MakeNewFolderAt(int parent, const std::string& name, const fs::FileStat& like) {
-  if (fs::MakeFolderAt(parent, name, 0700) != 0) return Error(std::strerror(errno));
+  if (fs::MakeFolderAt(parent, name, 0700) != 0) return Error(errno, std::strerror(errno));
   UniqueFd fd = OpenFolderAt(parent, name);
   if (!fd) return Error(std::strerror(errno));
   // The folder stands: an owner or bits that cannot be set leave it private, which loses
@@ -45,7 +45,7 @@ Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const fs::Fil
   if (errno != ENOENT) return Error(std::strerror(errno));
   Result<UniqueFd> made = MakeNewFolderAt(parent, name, like);
   // Made by another meanwhile: it will do as well.
-  if (!made.ok() && made.error() == std::strerror(EEXIST)) {
+  if (made.errorCode() == EEXIST) {
     fd = OpenFolderAt(parent, name);
     if (!fd) return Error(std::strerror(errno));
     return fd;

@@ -25,7 +25,7 @@ UniqueFd OpenFolderBelow(const std::string& base, const std::vector<std::string>
 Result<UniqueFd> MakeFolderAt(int parent, const std::string& name, const fs::FileStat& like);
 
 // The same, but only a folder made by this call: one that is there already is a failure
-// (EEXIST's text).
+// with the code EEXIST (and its text).
 Result<UniqueFd> MakeNewFolderAt(int parent, const std::string& name, const fs::FileStat& like);
 
 // The names in the open folder `folder` (any descriptor of it), sorted, without "." and "..";

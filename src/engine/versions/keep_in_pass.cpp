@@ -5,10 +5,10 @@
 
 namespace vw {
 
-KeptBeforeRemoval KeepBeforeRemoval(EngineContext& context, const std::string& relative) {
-  if (!context.versions) return KeptBeforeRemoval::VersionsOff;
+KeptAsVersion KeepBeforeRemoval(EngineContext& context, const std::string& relative) {
+  if (!context.versions) return KeptAsVersion::VersionsOff;
   // Kept into a versions folder that is no longer the backup's, it would be lost to it.
-  if (!BackupStillInPlace(context)) return KeptBeforeRemoval::Failed;
+  if (!BackupStillInPlace(context)) return KeptAsVersion::Failed;
   const KeepResult result = context.versions->Keep(relative);
   if (!result.line.text.empty()) {
     if (result.line.detail) {
@@ -17,15 +17,7 @@ KeptBeforeRemoval KeepBeforeRemoval(EngineContext& context, const std::string& r
       context.Log(result.line.text);
     }
   }
-  switch (result.status) {
-    case KeepResult::Status::Kept:
-      return KeptBeforeRemoval::Kept;
-    case KeepResult::Status::Missing:
-      return KeptBeforeRemoval::Missing;
-    case KeepResult::Status::Failed:
-      break;
-  }
-  return KeptBeforeRemoval::Failed;
+  return result.outcome;
 }
 
 }  // namespace vw

@@ -5,17 +5,11 @@
 #include <string>
 
 #include "engine/engine_context.h"
+#include "engine/versions/version_store.h"
 
 namespace vw {
 
-enum class KeptBeforeRemoval {
-  VersionsOff,  // the run keeps no versions: remove as ever
-  Kept,         // moved into the versions folder
-  Missing,      // already gone
-  Failed,       // still in place; its line is logged
-};
-
-// `relative`: the entry below the mirror.
-KeptBeforeRemoval KeepBeforeRemoval(EngineContext& context, const std::string& relative);
+// `relative`: the entry below the mirror. A failure's line is logged.
+KeptAsVersion KeepBeforeRemoval(EngineContext& context, const std::string& relative);
 
 }  // namespace vw

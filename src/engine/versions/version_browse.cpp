@@ -29,9 +29,8 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
   }
   std::vector<std::string> stamps;
   for (const std::string& name : names.value()) {
-    DayNumber when = 0;
     fs::FileStat st;
-    if (ReadVersionStamp(name, when) && fs::StatAt(root, name, &st) == 0 && S_ISDIR(st.st_mode))
+    if (ReadVersionStamp(name) && fs::StatAt(root, name, &st) == 0 && S_ISDIR(st.st_mode))
       stamps.push_back(name);
   }
   std::sort(stamps.begin(), stamps.end(),

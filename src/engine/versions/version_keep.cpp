@@ -47,9 +47,9 @@ Result<UniqueFd> VersionStore::RunFolderIn(int versions, const fs::FileStat& lik
       runFolderName_ = name;
       return made;
     }
-    if (made.error() != std::strerror(EEXIST)) return made;
+    if (made.errorCode() != EEXIST) return made;
   }
-  return Error(std::strerror(EEXIST));
+  return Error(EEXIST, std::strerror(EEXIST));
 }
 
 KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHandler& progress,
@@ -67,7 +67,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   const Folders opened = Open();
   const BackupFolders* held = opened.get();
   if (!held) return Failed("", fromPath, mirror + ": " + opened.opened.reason);
-  if (held->Mirror() < 0) return {KeepResult::Status::Missing, "", {}};  // no mirror yet
+  if (held->Mirror() < 0) return {KeptAsVersion::Missing, "", {}};  // no mirror yet
 
   // The mirror's folders down to the entry, each one's owner and bits lent to its copy. Only
   // a missing entry is nothing to keep: a folder missing on the way means the backup changed
@@ -81,7 +81,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   if (!from) return Failed("", fromPath, std::strerror(errno ? errno : ENOENT));
   fs::FileStat entry;
   if (fs::StatAt(from.get(), leaf, &entry) != 0) {
-    if (errno == ENOENT) return {KeepResult::Status::Missing, "", {}};
+    if (errno == ENOENT) return {KeptAsVersion::Missing, "", {}};
     return Failed("", fromPath, std::strerror(errno));
   }
   const std::string what = S_ISDIR(entry.st_mode)   ? "directory "
@@ -111,7 +111,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   move.io = io;
   if (const Status moved = MoveEntry(move); !moved.ok())
     return Failed(what, fromPath, moved.error());
-  return {KeepResult::Status::Kept, toPath, {".." + what + fromPath + " kept as version", true}};
+  return {KeptAsVersion::Kept, toPath, {".." + what + fromPath + " kept as version", true}};
 }
 
 }  // namespace vw

@@ -109,7 +109,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
   for (const std::string& stamp : RunFoldersNewestFirst(root.get(), versions, listing.unreadable)) {
     VersionEntry kept;
     kept.stamp = stamp;
-    (void)ReadVersionStamp(stamp, kept.when);  // RunFoldersNewestFirst gives only stamps
+    kept.when = ReadVersionStamp(stamp).value_or(0);  // RunFoldersNewestFirst gives only stamps
     UniqueFd run = OpenFolderAt(root.get(), stamp);
     if (!run) continue;
     const std::string runPath = versions + "/" + stamp;

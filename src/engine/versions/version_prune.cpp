@@ -18,9 +18,9 @@ std::vector<std::string> OldRunFolders(int root, const std::vector<std::string>&
                                        int keepDays, DayNumber now) {
   std::vector<std::string> old;
   for (const std::string& name : names) {
-    DayNumber when = 0;
+    const std::optional<DayNumber> when = ReadVersionStamp(name);
     fs::FileStat st;
-    if (!ReadVersionStamp(name, when) || now - when <= keepDays) continue;
+    if (!when || now - *when <= keepDays) continue;
     if (fs::StatAt(root, name, &st) == 0 && S_ISDIR(st.st_mode)) old.push_back(name);
   }
   return old;

@@ -57,10 +57,10 @@ bool VersionStampBefore(std::string_view a, std::string_view b) {
   return SequenceOf(a) < SequenceOf(b);
 }
 
-bool ReadVersionStamp(std::string_view text, DayNumber& when) {
-  if (text.size() < kStampShape.size() || SequenceOf(text) == 0) return false;
+std::optional<DayNumber> ReadVersionStamp(std::string_view text) {
+  if (text.size() < kStampShape.size() || SequenceOf(text) == 0) return std::nullopt;
   text = text.substr(0, kStampShape.size());
-  if (!HasStampShape(text)) return false;
+  if (!HasStampShape(text)) return std::nullopt;
   DateTimeParts parts;
   parts.year = Number(text, 0, 4);
   parts.month = Number(text, 5, 2);
@@ -70,12 +70,11 @@ bool ReadVersionStamp(std::string_view text, DayNumber& when) {
   parts.second = Number(text, 15, 2);
   if (parts.year < 1 || parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.hour > 23 ||
       parts.minute > 59 || parts.second > 59)
-    return false;
+    return std::nullopt;
   const DayNumber value = EncodeDateTime(parts);
   // A day the month does not have (2023-02-30) comes back as another date.
-  if (VersionStampText(value) != text) return false;
-  when = value;
-  return true;
+  if (VersionStampText(value) != text) return std::nullopt;
+  return value;
 }
 
 }  // namespace vw

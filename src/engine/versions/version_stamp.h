@@ -3,6 +3,7 @@
 // "YYYY-MM-DD HHMMSS", and "-2", "-3", ... after it for the second and later runs that began
 // in the same second.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,9 @@ inline constexpr int kMaxRunsPerStamp = 99;
 // The folder name of the `sequence`th run (from 1) that began at `stamp`.
 std::string VersionStampWithSequence(const std::string& stamp, int sequence);
 
-// True when `text` is exactly a stamp of a real date and time, with or without its
-// sequence; `when` receives the time.
-[[nodiscard]] bool ReadVersionStamp(std::string_view text, DayNumber& when);
+// The time of `text` when it is exactly a stamp of a real date and time, with or without its
+// sequence.
+[[nodiscard]] std::optional<DayNumber> ReadVersionStamp(std::string_view text);
 
 // For stamps ReadVersionStamp reads: true when `a` names an earlier run than `b`.
 bool VersionStampBefore(std::string_view a, std::string_view b);

@@ -23,11 +23,18 @@ struct VersionLogLine {
   bool operator==(const VersionLogLine&) const = default;
 };
 
+// Whether an entry the run is about to delete or replace was kept as a version.
+enum class KeptAsVersion {
+  VersionsOff,  // the run keeps no versions: remove as ever
+  Kept,         // moved into the versions folder
+  Missing,      // already gone
+  Failed,       // still in place; its line says why
+};
+
 struct KeepResult {
-  enum class Status { Kept, Missing, Failed };
-  Status status = Status::Failed;
-  std::string keptPath;  // where it is kept now
-  VersionLogLine line;   // "..file X kept as version", or why it was not; empty when Missing
+  KeptAsVersion outcome = KeptAsVersion::Failed;  // never VersionsOff
+  std::string keptPath;                           // where it is kept now
+  VersionLogLine line;  // "..file X kept as version", or why it was not; empty when Missing
 };
 
 enum class VersionKind { File, Folder };

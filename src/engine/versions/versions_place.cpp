@@ -14,7 +14,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string VersionsPlace::Mirror() const {
-  return Join(target, mirrorName);
+  return MirrorFolderPath(target, mirrorName);
 }
 
 std::vector<std::string> VersionsPlace::VersionsBelowTarget() const {

@@ -8,23 +8,23 @@ namespace {
 
 TEST(FailureNotice, TheOutcomeDecidesTheNotice) {
   struct Case {
-    RunStatus status;
+    RunVerdict verdict;
     const char* notice;  // nullptr: none
   } cases[] = {
-      {RunStatus::Failed, "Backup of /home/u/docs failed."},
-      {RunStatus::CompletedWithErrors, "Backup of /home/u/docs ended with errors."},
+      {RunVerdict::Failed, "Backup of /home/u/docs failed."},
+      {RunVerdict::CompletedWithErrors, "Backup of /home/u/docs ended with errors."},
       // The user's own No, "Cancel Backup" or Abort: no alarm.
-      {RunStatus::EndedByUser, nullptr},
-      {RunStatus::Succeeded, nullptr},
-      {RunStatus::NotStarted, nullptr},
+      {RunVerdict::EndedByUser, nullptr},
+      {RunVerdict::Succeeded, nullptr},
+      {RunVerdict::NotStarted, nullptr},
   };
   for (const Case& c : cases) {
-    const auto notice = FailureNotice("/home/u/docs", RunOutcome{c.status, false});
+    const auto notice = FailureNotice("/home/u/docs", RunOutcome{c.verdict, false});
     if (c.notice) {
-      ASSERT_TRUE(notice.has_value()) << static_cast<int>(c.status);
+      ASSERT_TRUE(notice.has_value()) << static_cast<int>(c.verdict);
       EXPECT_EQ(*notice, c.notice);
     } else {
-      EXPECT_FALSE(notice.has_value()) << static_cast<int>(c.status);
+      EXPECT_FALSE(notice.has_value()) << static_cast<int>(c.verdict);
     }
   }
 }

@@ -33,12 +33,12 @@ TEST(ShowRequest, OnlyTheShowLineIsHeardAndTheSocketIsPrivate) {
   vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.MakeDir("runtime").c_str());
   const QString path = ShowRequestSocketPath();
   ASSERT_EQ(path.toStdString(), temp.path() + "/runtime/VaultwickInstance.socket");
-  EXPECT_FALSE(AskRunningCopyToShow(path, 500));  // nobody listens yet
+  EXPECT_FALSE(AskRunningCopyToShow(path, 500).ok());  // nobody listens yet
 
   // A leftover of a copy that crashed is replaced.
   temp.WriteFile("runtime/VaultwickInstance.socket", "stale");
   ShowRequestServer server;
-  ASSERT_TRUE(server.Listen(path));
+  ASSERT_TRUE(server.Listen(path).ok());
   EXPECT_TRUE(PrivateSocket(path));
   QSignalSpy shown(&server, &ShowRequestServer::showRequested);
 
@@ -53,7 +53,7 @@ TEST(ShowRequest, OnlyTheShowLineIsHeardAndTheSocketIsPrivate) {
   QTest::qWait(200);
   EXPECT_EQ(shown.count(), 0);
 
-  EXPECT_TRUE(AskRunningCopyToShow(path));
+  EXPECT_TRUE(AskRunningCopyToShow(path).ok());
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
   // The first copy hears requests to show its window, from its own user only.
   const QString socket = QString::fromStdString(runtime_ + "/VaultwickInstance.socket");
   ASSERT_TRUE(QTest::qWaitFor([&] { return PrivateSocket(socket); }, 20000));
-  EXPECT_TRUE(AskRunningCopyToShow(socket));
+  EXPECT_TRUE(AskRunningCopyToShow(socket).ok());
 
   QProcess second;
   Start(second);
@@ -124,7 +124,7 @@ TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
   SingleInstanceLock holder("VaultwickInstance");
   ASSERT_FALSE(holder.HeldByAnother());
   ShowRequestServer server;
-  ASSERT_TRUE(server.Listen(ShowRequestSocketPath()));
+  ASSERT_TRUE(server.Listen(ShowRequestSocketPath()).ok());
   QSignalSpy shown(&server, &ShowRequestServer::showRequested);
 
   QProcess second;
