@@ -175,21 +175,18 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
   // A text that is no time names the form it must take.
   const std::string unreadable =
       "Invalid interval or time setting.\rType the time as h:mm:ss, for example 13:55:00.";
+  const std::string invalid = "Invalid interval or time setting.";
+  const std::string missing = "Target folder doesn't exist,\rContinue anyway?";
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
       {"Time of the Day", "13:55:00", true, {}, true, {}},
-      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, invalid}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
       {"Manual", "24", true, {}, false, {{BoxKind::Error, unreadable}}},
       {"Time of the Day", "13:55", true, {}, false, {{BoxKind::Error, unreadable}}},
-      {"Manual",
-       "1:00:00",
-       false,
-       {false},
-       false,
-       {{BoxKind::Confirmation, kTargetMissingQuestion}}},
-      {"Manual", "1:00:00", false, {true}, true, {{BoxKind::Confirmation, kTargetMissingQuestion}}},
+      {"Manual", "1:00:00", false, {false}, false, {{BoxKind::Confirmation, missing}}},
+      {"Manual", "1:00:00", false, {true}, true, {{BoxKind::Confirmation, missing}}},
   };
   Open();
   std::size_t rows = 0;
@@ -439,7 +436,9 @@ TEST_F(SettingsWindowTest, AnUnreadableDayCountShowsAsTheLongestKeepUntilSet) {
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
-  const std::string warning = kDontCreateDirWarning;
+  const std::string warning =
+      "Important note:\rWhen using multiple sources, not using\rwhole source folder as first "
+      "folder name might cause\rfolders with same name overwritten.";
   for (int items : {0, 1, 2, 3}) {
     SCOPED_TRACE(items);
     settings_ = Settings{};
@@ -571,18 +570,18 @@ TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
-  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
   EXPECT_TRUE(settings_.startWithSystem);
   Click("Lumo_grbutton3");  // Cancel
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
   EXPECT_TRUE(settings_.startWithSystem);
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
 
   window.show();
   EXPECT_TRUE(box->checked());
   Click("Checkbox5");
-  EXPECT_FALSE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_FALSE(AutostartEntryExists("Vaultwick"));
   EXPECT_FALSE(box->checked());
 }
 
