@@ -140,7 +140,8 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
 
 // Under synchronize an entry of the other kind than the source's goes: a folder where the
 // source now has a file, a file where it now has a folder. With versions on it is kept whole,
-// also what the listing never saw in it (an excluded folder, a masked file); without, as ever.
+// also what the listing never saw in it (an excluded folder, a masked file); without, it is
+// removed.
 TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
   struct Case {
     bool folderBecomesFile;
