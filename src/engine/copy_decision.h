@@ -54,7 +54,7 @@ struct CopyDecision {
 // would hide for good an edit of the same size made exactly an hour later.
 inline constexpr std::int64_t kHourShiftMs = 3600 * 1000;
 struct HourShiftRule {
-  bool ignorehourshift = false;         // the setting
+  bool ignoreHourShift = false;         // the setting
   bool targetStoresLocalTimes = false;  // the target's file system, as the run found it
 };
 

@@ -22,7 +22,7 @@
 namespace vw {
 
 std::string MirrorSubfolderName(const Settings& settings, const std::string& source) {
-  return MirrorFolderName(source, settings.dontcreatedir);
+  return MirrorFolderName(source, settings.dontCreateDir);
 }
 
 std::string TargetSubfolderName(EngineContext& context, const std::string& source) {
@@ -87,7 +87,7 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
     const FileInventory::FolderStat* folder = sourceList.ListedStat(id);
     if (!folder) continue;
     const std::string folderRelative = sourceList.FolderPath(id);
-    if (folderRelative.empty() && context.settings.dontcreatedir) continue;
+    if (folderRelative.empty() && context.settings.dontCreateDir) continue;
     const FileInventory::FolderStat* copy = ListedFolder(backup, folderRelative);
     if (!copy) continue;
     struct stat st {};
@@ -117,7 +117,7 @@ class CopyPass {
       : context_(context),
         sourceList_(sourceList),
         targetList_(targetList),
-        skip_(context.settings.skipexceptions),
+        skip_(context.settings.skipExceptions),
         mapping_(sourceList, sourceRoot, targetList, targetRoot),
         mirror_(context, RunOrOwnFolders(context, targetRoot, own_),
                 EffectivePrefix(sourceList, sourceRoot)),

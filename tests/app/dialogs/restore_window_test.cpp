@@ -310,7 +310,7 @@ TEST_F(RestoreWindowTest, ALogFileThatCannotBeWrittenStopsTheRestore) {
   // /dev/full opens but refuses every write.
   struct stat full {};
   if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
-  settings_.savelog = true;
+  settings_.saveLog = true;
   ASSERT_EQ(::symlink("/dev/full", log_.LogFilePath().c_str()), 0);
   temp_.WriteFile("home/docs/report.txt", "mine");
   Select("docs");

@@ -130,7 +130,7 @@ std::vector<ShownBox> Boxes() {
 }
 
 TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
-  settings_.showactions = true;
+  settings_.showActions = true;
   settings_.backupList = ItemsOfRows({"a||b||Manual||0:0:0||x||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   settings_ = Settings{};
@@ -410,15 +410,15 @@ TEST_F(SettingsWindowTest, MaskAndFolderListsAddRemoveAndSelect) {
 }
 
 TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
-  settings_.keepversionsdays = 14;
+  settings_.keepVersionsDays = 14;
   Open();
   auto* days = Find<QSpinBox>("SpinEditVersionDays");
   EXPECT_EQ(days->value(), 14);
   days->setValue(0);
-  EXPECT_EQ(settings_.keepversionsdays, 0);
-  EXPECT_FALSE(settings_.ignorehourshift);
+  EXPECT_EQ(settings_.keepVersionsDays, 0);
+  EXPECT_FALSE(settings_.ignoreHourShift);
   Click("CheckboxHourShift");
-  EXPECT_TRUE(settings_.ignorehourshift);
+  EXPECT_TRUE(settings_.ignoreHourShift);
   EXPECT_EQ(Find<QLabel>("LabelHourShiftNote")->text(),
             "(only on FAT and exFAT drives, which store local times)");
 }
@@ -426,13 +426,13 @@ TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
 // A day count the file could not read shows as the longest keep and stays in force (keeping
 // everything) until the user sets one.
 TEST_F(SettingsWindowTest, AnUnreadableDayCountShowsAsTheLongestKeepUntilSet) {
-  settings_.keepversionsdays = kKeepVersionsUnreadable;
+  settings_.keepVersionsDays = kKeepVersionsUnreadable;
   Open();
   auto* days = Find<QSpinBox>("SpinEditVersionDays");
   EXPECT_EQ(days->value(), 36500);
-  EXPECT_EQ(settings_.keepversionsdays, kKeepVersionsUnreadable);
+  EXPECT_EQ(settings_.keepVersionsDays, kKeepVersionsUnreadable);
   days->setValue(30);
-  EXPECT_EQ(settings_.keepversionsdays, 30);
+  EXPECT_EQ(settings_.keepVersionsDays, 30);
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
@@ -448,7 +448,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
         *(window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, false));
     window.show();
     Click("Checkbox10");
-    EXPECT_TRUE(settings_.dontcreatedir);
+    EXPECT_TRUE(settings_.dontCreateDir);
     std::vector<ShownBox> boxes = Boxes();
     if (items > 1) {
       ASSERT_EQ(boxes.size(), 1u);
@@ -459,7 +459,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
       EXPECT_TRUE(boxes.empty());
     }
     Click("Checkbox10");  // switching off never warns
-    EXPECT_FALSE(settings_.dontcreatedir);
+    EXPECT_FALSE(settings_.dontCreateDir);
     EXPECT_TRUE(Boxes().empty());
   }
 }
@@ -474,9 +474,9 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   Click("ButtonAddExcludedFolder");
   SetFields("/src", target_, "Manual", "1:00:00");
   Click("Lumo_grbutton20");
-  EXPECT_TRUE(settings_.showactions);  // in force before Apply
+  EXPECT_TRUE(settings_.showActions);  // in force before Apply
   EXPECT_FALSE(settings_.synchronize);
-  EXPECT_EQ(settings_.spacelimit.Text(), "250");
+  EXPECT_EQ(settings_.spaceLimit.Text(), "250");
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
 
   Click("Lumo_grbutton4");
@@ -484,10 +484,10 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
   Settings stored = Reloaded();
-  EXPECT_TRUE(stored.showactions);
+  EXPECT_TRUE(stored.showActions);
   EXPECT_FALSE(stored.synchronize);
-  EXPECT_EQ(stored.spacelimit.Text(), "250");
-  EXPECT_EQ(stored.remove_older_than.Text(), "7");
+  EXPECT_EQ(stored.spaceLimit.Text(), "250");
+  EXPECT_EQ(stored.removeOlderThan.Text(), "7");
   EXPECT_EQ(stored.backupList, settings_.backupList);
   EXPECT_EQ(stored.excludedFolders,
             (std::vector<std::string>{".cache", ".local/share/Trash", "node_modules"}));
@@ -537,7 +537,7 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     SetFields("/src", target_, "Manual", "1:00:00");
     Click("Lumo_grbutton20");
     ASSERT_EQ(settings_.backupList.size(), 2u);
-    ASSERT_TRUE(settings_.showchanged);
+    ASSERT_TRUE(settings_.showChanged);
 
     ways[way](window);
     EXPECT_FALSE(window.isVisible());
@@ -545,9 +545,9 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     EXPECT_EQ(settings_.backupList, before.backupList);
     EXPECT_EQ(settings_.maskList, before.maskList);
     EXPECT_EQ(settings_.excludedFolders, before.excludedFolders);
-    EXPECT_EQ(settings_.showchanged, before.showchanged);
+    EXPECT_EQ(settings_.showChanged, before.showChanged);
     EXPECT_EQ(settings_.synchronize, before.synchronize);
-    EXPECT_EQ(settings_.remove_older_than, before.remove_older_than);
+    EXPECT_EQ(settings_.removeOlderThan, before.removeOlderThan);
     EXPECT_EQ(edited.count(), 2);  // the Add, and the list put back
     // The controls show the settings put back when the window opens again.
     window.show();
@@ -722,7 +722,7 @@ TEST_F(SettingsWindowTest, BrowseStartsAtTheFieldOrTheDataFolder) {
   EXPECT_EQ(Text("Edit_TargetFolder"), "/picked/target");
   browseAnswer_ = "/archives";
   Click("Lumo_grbutton9");
-  EXPECT_EQ(settings_.autoarchivefolder, "/archives");
+  EXPECT_EQ(settings_.autoArchiveFolder, "/archives");
 
   ASSERT_EQ(browseCalls_.size(), 4u);
   EXPECT_EQ(browseCalls_[0].title, "Select Source Folder..");
