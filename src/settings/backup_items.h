@@ -60,7 +60,7 @@ template <typename Row>
 bool MoveItemDown(std::vector<Row>& rows, int row, int& selected) {
   if (row < 0 || static_cast<std::size_t>(row) + 1 >= rows.size()) return false;
   if (selected == row) selected = row + 1;
-  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row + 1)]);
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row) + 1]);
   return true;
 }
 

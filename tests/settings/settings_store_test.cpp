@@ -334,7 +334,7 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
     std::string text;
     std::size_t rows;
   };
-  const std::string bigValue(10 * 1024 * 1024, 'v');
+  const std::string bigValue(std::size_t{10} << 20, 'v');
   const Case cases[] = {
       {"huge count", "[settings]\nsource_count=2147483647\nsource7=seven\n", 1},
       {"negative count", "[settings]\nsource_count=-5\nsource0=x\n", 0},
@@ -449,7 +449,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
     // Compared only as a small regular file (opening a FIFO would wait for a writer; the
     // sparse one's size tells enough).
-    const bool regular = S_ISREG(before.st_mode) && before.st_size < 1024 * 1024;
+    const bool regular = S_ISREG(before.st_mode) && before.st_size < off_t{1} << 20;
     const std::string content = regular ? Ini() : "";
 
     EXPECT_EQ(FailureText(store.CheckSettingsFile()),
