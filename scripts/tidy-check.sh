@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when clang-tidy (.clang-tidy: naming, bugprone-*, performance-*, a few readability-*)
-# finds something in the sources of src/, tools/ or tests/, and prints what it found. It reads
-# the compile database of a configured build (default build-asan, as scripts/test.sh makes it),
-# so it checks exactly the sources that build, with their flags; one clang-tidy per core.
+# finds something in the sources of src/ and tools/ (with VAULTWICK_TIDY_TESTS=1 also tests/,
+# which doubles the time), and prints what it found. It reads the compile database of a
+# configured build (default build-asan, as scripts/test.sh makes it), so it checks exactly the
+# sources that build, with their flags; one clang-tidy per core.
 # Usage: scripts/tidy-check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 # The project's own files only: the build's generated sources (Qt's moc) are left out.
-ours="^$root/(src|tools|tests)/"
+folders="src|tools"
+[ "${VAULTWICK_TIDY_TESTS:-0}" = 1 ] && folders="$folders|tests"
+ours="^$root/($folders)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
