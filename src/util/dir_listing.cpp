@@ -31,10 +31,9 @@ std::int64_t ListFilesDetailed(std::vector<std::string>& list, const std::string
     // Follows links: a link to a file is listed with the file's size and time.
     if (fstatat(dirFd, name.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
     if (!selected.Matches(name)) continue;
-    std::string& line = list.emplace_back(base);
-    line.append(name).append(sep).append(FormatGeneral(FileTimeToDayNumber(st.st_mtim)));
-    line.append(sep).append(std::to_string(static_cast<std::int64_t>(st.st_size)));
-    line.append(sep).append(std::to_string(static_cast<std::int32_t>(st.st_mode))).append(sep);
+    list.push_back(base + name + sep + FormatGeneral(FileTimeToDayNumber(st.st_mtim)) + sep +
+                   std::to_string(static_cast<std::int64_t>(st.st_size)) + sep +
+                   std::to_string(static_cast<std::int32_t>(st.st_mode)) + sep);
     total += static_cast<std::int64_t>(st.st_size);
   }
   return total;
