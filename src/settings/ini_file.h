@@ -82,7 +82,7 @@ class IniFile {
 
 // Integer text as the settings file reads it: optional blanks and sign, then decimal digits,
 // or hex digits after "$" or "0x"; a 32-bit result. False when it is not such a text.
-[[nodiscard]] bool ParseIniInteger(const std::string& text, int& value);
+[[nodiscard]] bool ParseIniInteger(const std::string& raw, int& value);
 
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.
