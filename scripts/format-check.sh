@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a tracked C++ source does not follow .clang-format, and names the lines.
-# To fix a file: clang-format -i FILE
+# With --fix it lays out every tracked source instead (`cmake --build build-asan -t format` runs
+# that); one file: clang-format -i FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,13 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 1
 fi
 
+if [ "${1:-}" = --fix ]; then
+  clang-format -i "${files[@]}"
+  echo "format-check.sh: ${#files[@]} files laid out with .clang-format"
+  exit 0
+fi
 if ! clang-format --dry-run --Werror "${files[@]}"; then
-  echo "format-check.sh: the files above do not follow .clang-format (clang-format -i FILE)" >&2
+  echo "format-check.sh: the files above do not follow .clang-format (--fix lays them out)" >&2
   exit 1
 fi
 echo "format-check.sh: ${#files[@]} files follow .clang-format"

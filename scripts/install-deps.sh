@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-dev  # the fuzz targets (libFuzzer) and the ThreadSanitizer build
   clang-format  # the test command checks the layout of every C++ source
+  clang-tidy  # and checks the sources with .clang-tidy (run-clang-tidy)
   libzip-dev libsodium-dev libcap-dev
   zlib1g-dev zip unzip minisign rsync time libglib2.0-bin xvfb xauth
   locales  # the locale sources the tests compile German and US English locales from

@@ -26,8 +26,8 @@ void CheckInterval(const std::string& text) {
   double span = 0;
   if (!vw::ParseInterval(text, span)) return;
   Check(std::isfinite(span) && span >= 0, "interval not a finite, non-negative span", text);
-  // Beyond the days a date can count (to the year 9999) a span has no use, and a double holds
-  // it no longer to the second.
+  // Beyond the days a date can count (to the year 9999) a span has no use, and a double cannot
+  // hold it to the second.
   if (span > kLongestSpan) return;
   // Shown cut to the whole second below, as the time left until a backup.
   const std::string shown = vw::FormatInterval(span);

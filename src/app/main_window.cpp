@@ -358,7 +358,7 @@ void MainWindow::OnActivated() {
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).
-  if (!context_.settings.disableupdatecheck && context_.hooks.updateAvailable) {
+  if (!context_.settings.disableUpdateCheck && context_.hooks.updateAvailable) {
     const Result<bool> available = context_.hooks.updateAvailable();
     timer_->start();
     if (!available.ok()) {
@@ -388,7 +388,7 @@ bool MainWindow::ConfirmClose() {
   }
   // The user asked to end the program, not to skip the backup: the stopped run counts as
   // failed, so its item is tried again at the next start.
-  if (!context_.settings.ignoreclosebackup) context_.state.RequestAbort(AbortCause::System);
+  if (!context_.settings.ignoreCloseBackup) context_.state.RequestAbort(AbortCause::System);
   return true;
 }
 

@@ -188,7 +188,7 @@ void RestoreWindow::ItemChosen(int index) {
     status_->setText(Text("Target folder [" + target + "] not available."));
     return;
   }
-  place_ = VersionsPlaceOf(source_, target, settings_.dontcreatedir);
+  place_ = VersionsPlaceOf(source_, target, settings_.dontCreateDir);
   placeKnown_ = true;
   {
     const QSignalBlocker quiet(versions_);

@@ -232,11 +232,11 @@ QWidget* SettingsWindow::BuildGeneralTab() {
   content->addWidget(synchronize);
   StyledCheckBox* dontCreateDir = AddCheck(
       page, "Checkbox10", "Don't create directory from source folder name into the backup folder",
-      &Settings::dontcreatedir);
+      &Settings::dontCreateDir);
   content->addWidget(dontCreateDir);
   StyledCheckBox* hourShift =
       AddCheck(page, "CheckboxHourShift", "Treat time differences of exactly one hour as unchanged",
-               &Settings::ignorehourshift);
+               &Settings::ignoreHourShift);
   QLabel* hourShiftNote =
       MakeLabel(page, "(only on FAT and exFAT drives, which store local times)");
   hourShiftNote->setObjectName("LabelHourShiftNote");
@@ -271,7 +271,7 @@ QLayout* SettingsWindow::BuildVersionsRow(QWidget* page) {
   versionDays_->setRange(0, kKeepVersionsMaxDays);
   versionDays_->setSpecialValueText("0 (off)");
   connect(versionDays_, &QSpinBox::valueChanged, this,
-          [this](int days) { settings_.keepversionsdays = days; });
+          [this](int days) { settings_.keepVersionsDays = days; });
   QHBoxLayout* row = Row({MakeLabel(page, "Keep deleted and replaced files for"), versionDays_,
                           MakeLabel(page, "days")});
   row->addStretch(1);
@@ -333,9 +333,9 @@ QWidget* SettingsWindow::BuildAfterBackupTab() {
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(MakeLabel(page, "Actions to do after backup is completed."));
   content->addWidget(AddCheck(page, "Lumo_checkbox4", "Archive backup folder after backup complete",
-                              &Settings::autoarchive));
+                              &Settings::autoArchive));
   content->addWidget(MakeLabel(page, "Folder to create archive of each backup target folders to:"));
-  QLineEdit* archiveField = BindText(MakeField(page, "Edit4"), &Settings::autoarchivefolder);
+  QLineEdit* archiveField = BindText(MakeField(page, "Edit4"), &Settings::autoArchiveFolder);
   auto* browse = MakeButton(page, "Lumo_grbutton9", "&Browse");
   auto* archiveRow = new QHBoxLayout;
   archiveRow->addWidget(archiveField, 1);
@@ -345,14 +345,14 @@ QWidget* SettingsWindow::BuildAfterBackupTab() {
                                "Note! Archiving the mirrored/backup folders might take long time "
                                "depending of folder size(s)."));
   content->addWidget(AddCheck(page, "Lumo_checkbox2", "Add date to archive file name",
-                              &Settings::adddtmtoarchive));
+                              &Settings::addDateTimeToArchive));
   content->addWidget(AddCheck(page, "Lumo_checkbox3", "Use [year, month, day] formatting",
-                              &Settings::dateformatting));
+                              &Settings::dateFormatting));
   content->addWidget(
-      AddCheck(page, "Lumo_checkbox5", "Include Time on Filename", &Settings::addtimestamp));
+      AddCheck(page, "Lumo_checkbox5", "Include Time on Filename", &Settings::addTimestamp));
   StyledCheckBox* removeOld =
-      AddCheck(page, "Lumo_checkbox6", "Remove files older than", &Settings::removeold);
-  QLineEdit* days = BindText(MakeField(page, "Edit1"), &Settings::remove_older_than);
+      AddCheck(page, "Lumo_checkbox6", "Remove files older than", &Settings::removeOld);
+  QLineEdit* days = BindText(MakeField(page, "Edit1"), &Settings::removeOlderThan);
   days->setFixedWidth(60);
   content->addLayout(Row({removeOld, days, MakeLabel(page, "days")}));
   content->addStretch(1);
@@ -367,14 +367,14 @@ QWidget* SettingsWindow::BuildLoggingTab() {
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(AddCheck(page, "Checkbox12",
                               "Continue even on exception, Log problem file allways",
-                              &Settings::skipexceptions));
+                              &Settings::skipExceptions));
   content->addWidget(
-      AddCheck(page, "Checkbox6", "Show all actions in Log book", &Settings::showactions));
-  content->addWidget(AddCheck(page, "Checkbox7", "Save log messages to File", &Settings::savelog));
-  StyledCheckBox* limit = AddCheck(page, "Lumo_checkbox7", "New log file if size exceeds",
-                                   &Settings::logfile_size_limit);
+      AddCheck(page, "Checkbox6", "Show all actions in Log book", &Settings::showActions));
+  content->addWidget(AddCheck(page, "Checkbox7", "Save log messages to File", &Settings::saveLog));
+  StyledCheckBox* limit =
+      AddCheck(page, "Lumo_checkbox7", "New log file if size exceeds", &Settings::limitLogFileSize);
   StyledEdit* limitKb = MakeNumberField(page, "Lumo_edit1");
-  BindText(limitKb, &Settings::logfile_size_limkb);
+  BindText(limitKb, &Settings::logFileSizeLimitKb);
   content->addLayout(Row({limit, limitKb, MakeLabel(page, "kBytes")}));
 
   logView_ = new LogMemo(page);
@@ -402,20 +402,20 @@ QWidget* SettingsWindow::BuildMiscTab() {
   QWidget* page = MakePage("TabSheet5");
   QVBoxLayout* content = PageLayout(page);
   content->addWidget(
-      AddCheck(page, "Checkbox1", "Prompt before backing up files", &Settings::promptbefore));
+      AddCheck(page, "Checkbox1", "Prompt before backing up files", &Settings::promptBefore));
   content->addWidget(AddCheck(page, "Checkbox13", "Show changed files before doing the backup",
-                              &Settings::showchanged));
+                              &Settings::showChanged));
   StyledCheckBox* warnSpace = AddCheck(
-      page, "Checkbox2", "Warn me if target drive free space goes below", &Settings::promptspace);
+      page, "Checkbox2", "Warn me if target drive free space goes below", &Settings::promptSpace);
   StyledEdit* spaceLimit = MakeNumberField(page, "Lumo_edit3");
-  BindText(spaceLimit, &Settings::spacelimit);
+  BindText(spaceLimit, &Settings::spaceLimit);
   content->addLayout(Row({warnSpace, spaceLimit, MakeLabel(page, "Mbytes")}));
   content->addWidget(
-      AddCheck(page, "Checkbox9", "Disable backup on program close", &Settings::ignoreclosebackup));
+      AddCheck(page, "Checkbox9", "Disable backup on program close", &Settings::ignoreCloseBackup));
   content->addWidget(AddCheck(page, "Lumo_checkbox1", "Set application priority below normal",
-                              &Settings::prioritydrop));
+                              &Settings::priorityDrop));
   content->addWidget(AddCheck(page, "Checkbox14", "Disable checking updates on program startup",
-                              &Settings::disableupdatecheck));
+                              &Settings::disableUpdateCheck));
   // The autostart entry, not a setting of the file: it acts at once.
   startupCheck_ = new StyledCheckBox(page);
   startupCheck_->setObjectName("Checkbox5");
@@ -505,9 +505,9 @@ void SettingsWindow::ShowLiveSettings() {
   {
     // An unreadable value shows as the longest keep and stays in force until edited.
     const QSignalBlocker loading(versionDays_);
-    versionDays_->setValue(settings_.keepversionsdays == kKeepVersionsUnreadable
+    versionDays_->setValue(settings_.keepVersionsDays == kKeepVersionsUnreadable
                                ? kKeepVersionsMaxDays
-                               : settings_.keepversionsdays);
+                               : settings_.keepVersionsDays);
   }
   ShowLists(-1, -1);
 }

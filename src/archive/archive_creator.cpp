@@ -40,7 +40,7 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
     existedBefore = FileExists(archive);
     const std::string root = AddBackslash(LongPathName(folder));
     log_.Add("Creating archive " + archive + "..");
-    if (settings_.showactions) {
+    if (settings_.showActions) {
       log_.Add("..root: " + root);
       log_.Add("..spec: " + TrimSpacesAndControls(kAddFilePattern));
     }

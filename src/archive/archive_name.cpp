@@ -7,19 +7,19 @@
 namespace vw {
 
 std::string ArchiveFileName(const Settings& settings, const std::string& folder, DayNumber now) {
-  std::string base = RemoveBackslash(AddBackslash(settings.autoarchivefolder) +
-                                     MirrorFolderName(folder, settings.dontcreatedir));
-  if (settings.adddtmtoarchive) {
+  std::string base = RemoveBackslash(AddBackslash(settings.autoArchiveFolder) +
+                                     MirrorFolderName(folder, settings.dontCreateDir));
+  if (settings.addDateTimeToArchive) {
     // Appended piece by piece: "_" + a + b + c trips a false -Wrestrict in GCC 12 at -O2.
     const DateTimeParts parts = DecodeDateTime(now);
     const std::string year = IntToStrPad(4, parts.year);
     const std::string month = IntToStrPad(2, parts.month);
     const std::string day = IntToStrPad(2, parts.day);
     base += '_';
-    base += settings.dateformatting ? year : day;
+    base += settings.dateFormatting ? year : day;
     base += month;
-    base += settings.dateformatting ? day : year;
-    if (settings.addtimestamp) {
+    base += settings.dateFormatting ? day : year;
+    if (settings.addTimestamp) {
       base += '_';
       base += TimeDigits(now);
     }

@@ -14,16 +14,16 @@
 namespace vw {
 
 bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, int* failedCount) {
-  const std::optional<std::int64_t> days = settings.remove_older_than.Number();
+  const std::optional<std::int64_t> days = settings.removeOlderThan.Number();
   if (!days) {
     log.Add("..failed to convert days to remove setting to number");
     return false;
   }
-  log.Add("Checking for old files on " + settings.autoarchivefolder + "..");
+  log.Add("Checking for old files on " + settings.autoArchiveFolder + "..");
 
   constexpr char kSeparator = ';';
   std::vector<std::string> candidates;
-  ListFilesDetailed(candidates, settings.autoarchivefolder, "*.zip", kSeparator);
+  ListFilesDetailed(candidates, settings.autoArchiveFolder, "*.zip", kSeparator);
 
   int removed = 0;
   int failed = 0;
@@ -35,9 +35,9 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     if (std::fabs(now - item.time) <= static_cast<double>(*days)) continue;
     if (fs::RemoveFile(name) == 0) {
       ++removed;
-      if (settings.showactions) log.Add("..file " + name + " removed");
+      if (settings.showActions) log.Add("..file " + name + " removed");
     } else {
-      if (settings.showactions) log.Add("..failed to delete " + name);
+      if (settings.showActions) log.Add("..failed to delete " + name);
       ++failed;
     }
   }

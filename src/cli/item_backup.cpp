@@ -40,7 +40,7 @@ std::optional<ItemBackup> FindItemBackup(CliContext& context, const std::string&
     PrintError("target folder [" + item.target + "] of item " + number + " not available");
     return std::nullopt;
   }
-  item.place = VersionsPlaceOf(item.source, item.target, context.settings.dontcreatedir);
+  item.place = VersionsPlaceOf(item.source, item.target, context.settings.dontCreateDir);
   status = kExitOk;
   return item;
 }

@@ -9,7 +9,7 @@ namespace vw {
 void ApplySystemSettings(Settings& settings, const SystemSettingHooks& hooks) {
   settings.startWithSystem = hooks.startupEntryExists ? hooks.startupEntryExists()
                                                       : AutostartEntryExists(kStartupEntryName);
-  if (!settings.prioritydrop) return;
+  if (!settings.priorityDrop) return;
   if (hooks.lowerPriority)
     hooks.lowerPriority(kBelowNormalNice);
   else

@@ -143,7 +143,7 @@ std::optional<int> BackupEngine::StampItem(EngineContext& context, const std::st
 }
 
 bool BackupEngine::AskBeforeStart(const std::string& backupname) {
-  if (!settings_.promptbefore) return true;
+  if (!settings_.promptBefore) return true;
   host_.RestoreWindow();
   return host_.Confirm("Ready to start backup now?\r" + backupname);
 }
@@ -152,13 +152,13 @@ void BackupEngine::LogRunHeader(EngineContext& context, const std::string& backu
                                 const std::string& itemSource) {
   host_.SetStatusText("Backing up " + itemSource + "..");
   context.Log("--- [" + itemSource + "] BACKUP STARTED ---");
-  if (settings_.showchanged) context.Log("--- show changed files");
-  if (settings_.skipexceptions) context.Log("--- skip exceptions");
-  if (settings_.dontcreatedir) context.Log("--- skip directory creation");
+  if (settings_.showChanged) context.Log("--- show changed files");
+  if (settings_.skipExceptions) context.Log("--- skip exceptions");
+  if (settings_.dontCreateDir) context.Log("--- skip directory creation");
   if (settings_.synchronize) context.Log("--- synchronize backup");
-  if (settings_.showactions) context.Log("--- show all actions");
-  if (settings_.autoarchive) context.Log("--- creating archive after backup");
-  if (settings_.keepversionsdays == kKeepVersionsUnreadable)
+  if (settings_.showActions) context.Log("--- show all actions");
+  if (settings_.autoArchive) context.Log("--- creating archive after backup");
+  if (settings_.keepVersionsDays == kKeepVersionsUnreadable)
     context.Log(
         "--- keepversionsdays is not a whole number from 0 to 36500: keeping every deleted or "
         "replaced file, removing none");
@@ -169,7 +169,7 @@ void BackupEngine::ReportException(EngineContext& context, const char* what, dou
   try {
     // An exception of unknown kind has no message, and shows no box.
     context.Log(std::string("..exception: ") + (what ? what : "unknown error"));
-    if (what && !settings_.skipexceptions) {
+    if (what && !settings_.skipExceptions) {
       host_.RestoreWindow();
       host_.ShowError("Exception during backup!");
     }

@@ -42,15 +42,15 @@ RunOutcome BackupRun::Steps(int row, const std::string& itemSource, const std::s
 }
 
 void BackupRun::KeepVersions(const std::string& itemSource, const std::string& itemTarget) {
-  if (context_.settings.keepversionsdays == 0) return;
-  versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontcreatedir), Now(),
+  if (context_.settings.keepVersionsDays == 0) return;
+  versions_.emplace(VersionsPlaceOf(itemSource, itemTarget, context_.settings.dontCreateDir), Now(),
                     &*folders_->held);
   context_.versions = &*versions_;
 }
 
 void BackupRun::PruneVersions() {
-  if (!versions_ || context_.state.abort || context_.settings.keepversionsdays <= 0) return;
-  for (const VersionLogLine& line : versions_->Prune(context_.settings.keepversionsdays, Now())) {
+  if (!versions_ || context_.state.abort || context_.settings.keepVersionsDays <= 0) return;
+  for (const VersionLogLine& line : versions_->Prune(context_.settings.keepVersionsDays, Now())) {
     if (line.detail) {
       context_.LogAction(line.text);
     } else {
@@ -93,12 +93,12 @@ bool BackupRun::ListBackupTree() {
 }
 
 void BackupRun::ReviewChanges() {
-  if (!context_.settings.showchanged || context_.state.abort) return;
+  if (!context_.settings.showChanged || context_.state.abort) return;
   context_.LogAction("Making list of changed files..");
   review_ = ListChangedFiles(context_, listings_->source, listings_->target, folders_->source,
                              folders_->workingTarget);
   if (review_->ok) {
-    if (review_->changes > 0 || review_->notOnSource > 0 || context_.settings.showactions)
+    if (review_->changes > 0 || review_->notOnSource > 0 || context_.settings.showActions)
       context_.Log(".." + std::to_string(review_->changes + review_->notOnSource) +
                    " files differ.");
     return;
@@ -118,7 +118,7 @@ void BackupRun::DeletionPass() {
                                                      folders_->source, folders_->workingTarget);
   const std::string deleted = std::to_string(deletion.deleted);
   if (deletion.ok) {
-    if (deletion.deleted > 0 || context_.settings.showactions)
+    if (deletion.deleted > 0 || context_.settings.showActions)
       context_.Log(".." + deleted + " files deleted from backup.");
     return;
   }
@@ -143,7 +143,7 @@ void BackupRun::CopyPass() {
   if (!copy.ok) {
     context_.Log("..error(s) while copying, " + counts + " files copied");
     errors_ = true;
-  } else if (copy.copied > 0 || context_.settings.showactions) {
+  } else if (copy.copied > 0 || context_.settings.showActions) {
     context_.Log(".." + counts + " files copied");
   }
 }
@@ -158,14 +158,14 @@ void BackupRun::AfterBackup() {
   const Settings& settings = context_.settings;
   const AfterBackupActions& actions = setup_.afterBackup;
   context_.host.SetProgressPosition(ProgressBar::Overall, 97);
-  if (settings.autoarchive && !context_.state.abort && !settings.autoarchivefolder.empty()) {
-    if (IsDirectory(settings.autoarchivefolder)) {
+  if (settings.autoArchive && !context_.state.abort && !settings.autoArchiveFolder.empty()) {
+    if (IsDirectory(settings.autoArchiveFolder)) {
       context_.host.SetProgressCaption(ProgressBar::Overall, "archiving files");
       if (!ArchiveMirror(actions)) errors_ = true;
-      if (settings.removeold && actions.removeOldArchives && !actions.removeOldArchives())
+      if (settings.removeOld && actions.removeOldArchives && !actions.removeOldArchives())
         errors_ = true;
     } else {
-      context_.Log("Archive folder doesn't exist " + settings.autoarchivefolder);
+      context_.Log("Archive folder doesn't exist " + settings.autoArchiveFolder);
       errors_ = true;
     }
   }

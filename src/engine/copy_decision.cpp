@@ -16,7 +16,7 @@ Sameness Compare(const FileFacts& source, const FileFacts& copy, HourShiftRule h
       copy.timeMs > source.timeMs ? copy.timeMs - source.timeMs : source.timeMs - copy.timeMs;
   if (apart <= kChangeToleranceMs) return Sameness::Same;
   const std::int64_t offHour = apart > kHourShiftMs ? apart - kHourShiftMs : kHourShiftMs - apart;
-  return hourShift.ignorehourshift && hourShift.targetStoresLocalTimes &&
+  return hourShift.ignoreHourShift && hourShift.targetStoresLocalTimes &&
                  offHour <= kChangeToleranceMs
              ? Sameness::SameButAnHour
              : Sameness::Different;

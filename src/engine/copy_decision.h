@@ -52,9 +52,9 @@ struct CopyDecision {
 // an hour. With the setting `ignorehourshift` on and a target whose file system stores local
 // times, times that far apart (within the tolerance) count as the same. Elsewhere the rule
 // would hide for good an edit of the same size made exactly an hour later.
-inline constexpr std::int64_t kHourShiftMs = 3600 * 1000;
+inline constexpr std::int64_t kHourShiftMs = std::int64_t{3600} * 1000;
 struct HourShiftRule {
-  bool ignorehourshift = false;         // the setting
+  bool ignoreHourShift = false;         // the setting
   bool targetStoresLocalTimes = false;  // the target's file system, as the run found it
 };
 

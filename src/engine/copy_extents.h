@@ -2,7 +2,7 @@
 // The data extents of a file being copied. A sparse source (one with holes below its size,
 // as SEEK_DATA and SEEK_HOLE tell) has only its data copied: a hole is passed over on both
 // sides, so the copy keeps it. A file without holes, or on a file system that cannot tell,
-// is copied exactly as before. Both descriptors are used at their current offsets, which
+// is one extent and copied whole. Both descriptors are used at their current offsets, which
 // the copy loop's reads and writes move on.
 
 #include <cstddef>

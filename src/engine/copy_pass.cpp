@@ -18,7 +18,7 @@
 namespace vw {
 
 void NoteVeryLongMirrorName(EngineContext& context, const std::string& source) {
-  const std::string name = MirrorFolderName(source, context.settings.dontcreatedir);
+  const std::string name = MirrorFolderName(source, context.settings.dontCreateDir);
   if (name.size() > 260)
     context.LogAction("Note: Very long name " + name + " (" + std::to_string(name.size()) + "/" +
                       std::to_string(260) + ")");
@@ -78,7 +78,7 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
     const FileInventory::FolderStat* folder = sourceList.ListedStat(id);
     if (!folder) continue;
     const std::string folderRelative = sourceList.FolderPath(id);
-    if (folderRelative.empty() && context.settings.dontcreatedir) continue;
+    if (folderRelative.empty() && context.settings.dontCreateDir) continue;
     const FileInventory::FolderStat* copy = ListedFolder(backup, folderRelative);
     if (!copy) continue;
     fs::FileStat st{};
@@ -108,7 +108,7 @@ class CopyPass {
       : context_(context),
         sourceList_(sourceList),
         targetList_(targetList),
-        skip_(context.settings.skipexceptions),
+        skip_(context.settings.skipExceptions),
         mapping_(sourceList, sourceRoot, targetList, targetRoot),
         mirror_(context, RunOrOwnFolders(context, targetRoot, own_),
                 EffectivePrefix(sourceList, sourceRoot)),

@@ -86,7 +86,7 @@ bool DeleteGoneEntry(EngineContext& context, int mirror, const FileInventory& ta
 DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& sourceList,
                                   const FileInventory& targetList, const std::string& sourceRoot,
                                   const std::string& targetRoot) {
-  const bool skip = context.settings.skipexceptions;
+  const bool skip = context.settings.skipExceptions;
   DeletionCounts counts;
   context.SetFileBar(0);
   const std::size_t n = targetList.Count();

@@ -31,11 +31,11 @@ struct EngineContext {
   // The target's file system stamps files in local time (FAT, exFAT): found once per run.
   bool targetStoresLocalTimes = false;
 
-  HourShiftRule HourShift() const { return {settings.ignorehourshift, targetStoresLocalTimes}; }
+  HourShiftRule HourShift() const { return {settings.ignoreHourShift, targetStoresLocalTimes}; }
   void Log(const std::string& text) { log.Add(text); }
   // A line written only when "Show all actions in Log book" is on.
   void LogAction(const std::string& text) {
-    if (settings.showactions) log.Add(text);
+    if (settings.showActions) log.Add(text);
   }
   void SetFileBar(int position) {
     fileBarPosition = position;

@@ -182,8 +182,8 @@ class DataCopy {
   // sees the same calls and a stop still ends the copy (whose temporary file is then
   // discarded), at a fraction of the calls.
   bool CopyInKernel() {
-    const std::int64_t batch =
-        std::min<std::int64_t>(size_ - position_, std::max<std::int64_t>(chunk_, kKernelBatch));
+    const std::int64_t batch = std::min<std::int64_t>(
+        size_ - position_, std::max(static_cast<std::int64_t>(chunk_), kKernelBatch));
     const std::int64_t end = position_ + batch;
     std::int64_t done = position_;
     while (done < end) {

@@ -9,7 +9,7 @@ namespace vw {
 
 bool UserEndsRunForSpace(EngineContext& context, const std::string& workingTarget,
                          const std::string& target) {
-  if (!context.settings.promptspace || context.state.abort) return false;
+  if (!context.settings.promptSpace || context.state.abort) return false;
   std::int64_t available = 0, total = 0;
   // A working folder that does not exist yet lies on the target folder's volume.
   const bool known =

@@ -78,7 +78,7 @@ void LogBook::Add(const std::string& text) {
     std::string line = Stamp(text);
     while (lines_.size() > kLogBookKeepLines) lines_.pop_front();
     Append(line);
-    if (settings_.savelog) {
+    if (settings_.saveLog) {
       RotateIfTooLarge();
       UniqueFd file = OpenLogFile();
       // A file that cannot be opened at all is reported in the book only, beyond the cap.
@@ -94,7 +94,7 @@ void LogBook::Add(const std::string& text) {
 }
 
 void LogBook::RotateIfTooLarge() const {
-  if (!settings_.logfile_size_limit) return;
+  if (!settings_.limitLogFileSize) return;
   std::int64_t limitKb = LogFileSizeLimitKb(settings_);
   if (limitKb <= 0) return;
   const std::int64_t limit = limitKb > INT64_MAX / 1024 ? INT64_MAX : limitKb * 1024;

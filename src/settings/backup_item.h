@@ -53,7 +53,7 @@ struct BackupItemFields {
 };
 
 // The row text: each column followed by the separator; the sixth only when it is on, so an
-// item without it is stored as before.
+// item without it keeps the five-column row that every reader of the file knows.
 std::string MakeBackupRow(const BackupItemFields& fields, const std::string& lastBackup);
 
 class BackupItem {

@@ -60,7 +60,7 @@ template <typename Row>
 bool MoveItemDown(std::vector<Row>& rows, int row, int& selected) {
   if (row < 0 || static_cast<std::size_t>(row) + 1 >= rows.size()) return false;
   if (selected == row) selected = row + 1;
-  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row + 1)]);
+  std::swap(rows[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row) + 1]);
   return true;
 }
 
@@ -74,11 +74,11 @@ using ConfirmFn = std::function<bool(const std::string& question)>;
 // Add: checks the fields, appends the item stamped with `now` and selects it. `rules` are the
 // settings its folders are checked under (CheckItemFolders). Add and Modify store a relative
 // Source or Target made absolute against the current folder (AbsolutePathText).
-BackupListEdit AddBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
+BackupListEdit AddBackupItem(const BackupItemFields& typed, std::vector<BackupItem>& items,
                              int& selected, const ConfirmFn& confirm, DayNumber now,
                              const ItemFolderRules& rules = {});
 // Modify: replaces the selected item, keeping its Last Backup text.
-BackupListEdit ModifyBackupItem(const BackupItemFields& fields, std::vector<BackupItem>& items,
+BackupListEdit ModifyBackupItem(const BackupItemFields& typed, std::vector<BackupItem>& items,
                                 int selected, const ItemFolderRules& rules = {});
 // Remove: deletes the selected item (if any) and returns the fields' reset values.
 BackupItemFields RemoveBackupItem(std::vector<BackupItem>& items, int& selected);

@@ -34,8 +34,8 @@ std::string RefusalText(const ItemFolderCheck& check) {
 
 }  // namespace
 
-std::string MirrorFolderName(const std::string& source, bool dontcreatedir) {
-  if (dontcreatedir) return "";
+std::string MirrorFolderName(const std::string& source, bool dontCreateDir) {
+  if (dontCreateDir) return "";
   std::string name;
   for (char c : source)
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) name += c;
@@ -50,7 +50,7 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
                                  const std::vector<BackupItem>& items, int ownRow,
                                  const ItemFolderRules& rules) {
   ItemFolderCheck check;
-  check.name = MirrorFolderName(source, rules.dontcreatedir);
+  check.name = MirrorFolderName(source, rules.dontCreateDir);
   if (check.name.size() > kMaxFolderNameBytes) {
     check.problem = FolderProblem::NameTooLong;
     return check;
@@ -72,7 +72,7 @@ ItemFolderCheck CheckItemFolders(const std::string& source, const std::string& t
     const std::string& otherSource = items[n].Source();
     const std::string& otherTarget = items[n].Target();
     if (otherSource.empty() || otherTarget.empty()) continue;
-    const std::string otherName = MirrorFolderName(otherSource, rules.dontcreatedir);
+    const std::string otherName = MirrorFolderName(otherSource, rules.dontCreateDir);
     const std::string otherFolder = MirrorFolderPath(PhysicalPath(otherTarget), otherName);
     if (!Overlap(check.workingFolder, otherFolder)) continue;
     // The same source into the same folder: both rows keep the same mirror.

@@ -20,17 +20,17 @@ inline constexpr std::size_t kMaxFolderNameBytes = 255;
 // The subfolder of the target folder that mirrors `source`: its ASCII letters and digits in
 // order, or "" when the files go straight into the target folder ("Don't create directory from
 // source folder name"). The archive names its file after the same rule.
-std::string MirrorFolderName(const std::string& source, bool dontcreatedir);
+std::string MirrorFolderName(const std::string& source, bool dontCreateDir);
 // The mirror folder `name` (from MirrorFolderName) inside `target`: the target itself for "".
 std::string MirrorFolderPath(const std::string& target, const std::string& name);
 
 // The settings the layout depends on.
 struct ItemFolderRules {
-  bool dontcreatedir = false;
+  bool dontCreateDir = false;
   bool synchronize = true;
 };
 inline ItemFolderRules FolderRulesOf(const Settings& settings) {
-  return {settings.dontcreatedir, settings.synchronize};
+  return {settings.dontCreateDir, settings.synchronize};
 }
 
 enum class FolderProblem {

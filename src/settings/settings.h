@@ -22,32 +22,32 @@ inline constexpr int kKeepVersionsMaxDays = 36500;
 inline constexpr int kKeepVersionsUnreadable = -1;
 
 struct Settings {
-  bool promptbefore = false;
-  bool promptspace = false;
-  WholeNumberSetting spacelimit{"0"};  // megabytes
+  bool promptBefore = false;
+  bool promptSpace = false;
+  WholeNumberSetting spaceLimit{"0"};  // megabytes
   bool synchronize = true;
-  bool showactions = false;
-  bool savelog = false;
-  bool logfile_size_limit = true;
-  WholeNumberSetting logfile_size_limkb{"1024"};  // kilobytes
-  bool ignoreclosebackup = true;
-  bool dontcreatedir = false;
-  bool skipexceptions = true;
-  bool showchanged = false;
-  bool disableupdatecheck = false;
-  bool prioritydrop = true;
-  std::string autoarchivefolder;
-  bool adddtmtoarchive = true;
-  bool dateformatting = true;
-  bool autoarchive = false;
-  bool addtimestamp = false;
-  bool removeold = false;
-  WholeNumberSetting remove_older_than{"30"};  // days
+  bool showActions = false;
+  bool saveLog = false;
+  bool limitLogFileSize = true;
+  WholeNumberSetting logFileSizeLimitKb{"1024"};  // kilobytes
+  bool ignoreCloseBackup = true;
+  bool dontCreateDir = false;
+  bool skipExceptions = true;
+  bool showChanged = false;
+  bool disableUpdateCheck = false;
+  bool priorityDrop = true;
+  std::string autoArchiveFolder;
+  bool addDateTimeToArchive = true;
+  bool dateFormatting = true;
+  bool autoArchive = false;
+  bool addTimestamp = false;
+  bool removeOld = false;
+  WholeNumberSetting removeOlderThan{"30"};  // days
   // Files a run deletes or replaces are kept this many days; 0: not kept;
   // kKeepVersionsUnreadable: the file's value did not read as days, so everything is kept and
   // nothing kept is removed until a number is set.
-  int keepversionsdays = 0;
-  bool ignorehourshift = false;  // times exactly an hour apart count as the same (FAT)
+  int keepVersionsDays = 0;
+  bool ignoreHourShift = false;  // times exactly an hour apart count as the same (FAT)
 
   std::vector<BackupItem> backupList;  // in the order they run
   std::vector<std::string> maskList;

@@ -348,11 +348,11 @@ Status SettingsStore::WriteMainWindowGeometry(const std::optional<WindowRect>& r
 }
 
 std::int64_t SpaceLimitMegabytes(const Settings& settings) {
-  return settings.spacelimit.NumberOr(0);
+  return settings.spaceLimit.NumberOr(0);
 }
 
 std::int64_t LogFileSizeLimitKb(const Settings& settings) {
-  return settings.logfile_size_limkb.NumberOr(0);
+  return settings.logFileSizeLimitKb.NumberOr(0);
 }
 
 }  // namespace vw

@@ -13,9 +13,9 @@ Status CheckSettingsStorable(const Settings& settings) {
     const std::string& value;
     const char* refusal;
   } fields[] = {
-      {settings.autoarchivefolder, "The archive folder cannot contain a line break."},
-      {settings.spacelimit.Text(), "The free space limit cannot contain a line break."},
-      {settings.remove_older_than.Text(), "The archive age cannot contain a line break."},
+      {settings.autoArchiveFolder, "The archive folder cannot contain a line break."},
+      {settings.spaceLimit.Text(), "The free space limit cannot contain a line break."},
+      {settings.removeOlderThan.Text(), "The archive age cannot contain a line break."},
   };
   for (const auto& field : fields)
     if (HoldsLineBreak(field.value)) return Error(field.refusal);

@@ -22,8 +22,8 @@ constexpr double kMinute = 1.0 / 1440;
 class ScheduleOldArchives : public ::testing::Test {
  protected:
   ScheduleOldArchives() : log(settings, temp.MakeDir("data")) {
-    settings.autoarchivefolder = temp.MakeDir("archive");
-    settings.showactions = true;
+    settings.autoArchiveFolder = temp.MakeDir("archive");
+    settings.showActions = true;
     struct timespec clock {};
     clock_gettime(CLOCK_REALTIME, &clock);
     now = FileTimeToDayNumber(clock);
@@ -68,7 +68,7 @@ TEST_F(ScheduleOldArchives, RemovesOnlyArchivesOlderThanTheLimit) {
   ASSERT_TRUE(RemoveOldArchives(settings, log, now));
   std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "Checking for old files on " + settings.autoarchivefolder + "..");
+  EXPECT_EQ(lines[0], "Checking for old files on " + settings.autoArchiveFolder + "..");
   std::vector<std::string> removals(lines.begin() + 1, lines.begin() + 4);
   std::sort(removals.begin(), removals.end());
   std::vector<std::string> expected = {"..file " + upper + " removed",
@@ -85,28 +85,28 @@ TEST_F(ScheduleOldArchives, RemovesOnlyArchivesOlderThanTheLimit) {
 TEST_F(ScheduleOldArchives, ZeroOrANegativeLimitRemovesEveryArchive) {
   for (const char* limit : {"0", "-5"}) {
     log.Clear();
-    settings.remove_older_than = WholeNumberSetting(limit);
+    settings.removeOlderThan = WholeNumberSetting(limit);
     Put("a.zip", 0.5 / 86400);  // written half a second ago
     Put("b.zip", 2);
     ASSERT_TRUE(RemoveOldArchives(settings, log, now));
     EXPECT_EQ(Lines().back(), "..2 files removed") << limit;
-    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << limit;
+    EXPECT_TRUE(fs::is_empty(settings.autoArchiveFolder)) << limit;
   }
 }
 
 TEST_F(ScheduleOldArchives, ReportsWhenNothingIsOldEnough) {
-  settings.showactions = false;
+  settings.showActions = false;
   Put("young.zip", 1);
   ASSERT_TRUE(RemoveOldArchives(settings, log, now));
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "Checking for old files on " + settings.autoarchivefolder + "..",
+                         "Checking for old files on " + settings.autoArchiveFolder + "..",
                          "..no files removed."}));
 }
 
 TEST_F(ScheduleOldArchives, ALimitThatIsNoNumberRemovesNothing) {
   for (const char* limit : {"", "thirty", "30 days"}) {
     log.Clear();
-    settings.remove_older_than = WholeNumberSetting(limit);
+    settings.removeOlderThan = WholeNumberSetting(limit);
     const std::string old = Put("old.zip", 400);
     EXPECT_FALSE(RemoveOldArchives(settings, log, now));
     EXPECT_EQ(Lines(),
@@ -122,7 +122,7 @@ TEST_F(ScheduleOldArchives, FailedDeletionsAreCountedAndTheRestGoesOn) {
   const std::string own1 = Put("a.zip", 40), own2 = Put("b.zip", 40), roots = Put("c.zip", 40);
   for (const std::string& path : {own1, own2}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   chmod(temp.path().c_str(), 0777);
-  chmod(settings.autoarchivefolder.c_str(), 01777);
+  chmod(settings.autoArchiveFolder.c_str(), 01777);
   EXPECT_TRUE(AsNobody({}, [&] {
     if (!RemoveOldArchives(settings, log, now)) return false;
     const std::vector<std::string> lines = Lines();
@@ -138,7 +138,7 @@ TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   const std::string a = Put("a.zip", 40), b = Put("b.zip", 40);
   chmod(temp.path().c_str(), 0777);
-  chmod(settings.autoarchivefolder.c_str(), 0755);
+  chmod(settings.autoArchiveFolder.c_str(), 0755);
   EXPECT_TRUE(AsNobody({}, [&] {
     if (!RemoveOldArchives(settings, log, now)) return false;
     const std::vector<std::string> lines = Lines();
@@ -160,7 +160,7 @@ TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {
               "Internal error:\rname.zip\ris not valid floating point value.");
   }
   EXPECT_EQ(Lines(), std::vector<std::string>{"Checking for old files on " +
-                                              settings.autoarchivefolder + ".."});
+                                              settings.autoArchiveFolder + ".."});
   EXPECT_TRUE(fs::exists(odd));
 }
 

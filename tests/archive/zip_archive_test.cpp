@@ -97,13 +97,13 @@ class ScheduleArchive : public ::testing::Test {
  protected:
   ScheduleArchive() : log(settings, temp.MakeDir("data")), creator(settings, log, host, state) {
     mirror = temp.MakeDir("mirror/Data Set");
-    settings.autoarchivefolder = temp.MakeDir("archive");
-    settings.showactions = true;
+    settings.autoArchiveFolder = temp.MakeDir("archive");
+    settings.showActions = true;
     creator.SetClock(FixedNow);
   }
 
   std::string Archive() const {
-    return settings.autoarchivefolder + "/" + MirrorNameOf(mirror) + "_20131214.zip";
+    return settings.autoArchiveFolder + "/" + MirrorNameOf(mirror) + "_20131214.zip";
   }
   std::string Put(const std::string& relative, const std::string& content,
                   time_t mtime = kFileTime) {
@@ -132,7 +132,7 @@ class ScheduleArchive : public ::testing::Test {
 TEST(ScheduleArchiveName, FollowsTheNamingSettings) {
   const DayNumber now = FixedNow();
   struct Case {
-    bool adddtm, dateformatting, timestamp, dontcreatedir;
+    bool adddtm, dateFormatting, timestamp, dontCreateDir;
     std::string folder, expected;
   };
   const std::string digits = TimeDigits(now);
@@ -147,11 +147,11 @@ TEST(ScheduleArchiveName, FollowsTheNamingSettings) {
   };
   for (const Case& c : cases) {
     Settings settings;
-    settings.adddtmtoarchive = c.adddtm;
-    settings.dateformatting = c.dateformatting;
-    settings.addtimestamp = c.timestamp;
-    settings.dontcreatedir = c.dontcreatedir;
-    settings.autoarchivefolder = c.folder;
+    settings.addDateTimeToArchive = c.adddtm;
+    settings.dateFormatting = c.dateFormatting;
+    settings.addTimestamp = c.timestamp;
+    settings.dontCreateDir = c.dontCreateDir;
+    settings.autoArchiveFolder = c.folder;
     EXPECT_EQ(ArchiveFileName(settings, "/srv/Backup/C-Data", now), c.expected) << c.folder;
   }
   for (char c : digits) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << digits;
@@ -293,7 +293,7 @@ TEST_F(ScheduleArchive, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
   };
   // A complete archive cut in half loses its directory at the end.
   temp.WriteFile("archive/whole.zip", "");
-  std::string whole = settings.autoarchivefolder + "/whole.zip";
+  std::string whole = settings.autoArchiveFolder + "/whole.zip";
   fs::remove(whole);
   RunCommand("cd " + Quoted(mirror) + " && zip -q -r " + Quoted(whole) + " .");
   std::string zipBytes = ReadFile(whole);
@@ -309,12 +309,12 @@ TEST_F(ScheduleArchive, AnExistingFileThatIsNoArchiveIsReportedAndKept) {
 
 TEST_F(ScheduleArchive, AMissingArchiveFolderIsAnError) {
   Put("a.txt", "a");
-  settings.autoarchivefolder = temp / "no such folder";
+  settings.autoArchiveFolder = temp / "no such folder";
   EXPECT_FALSE(Create());
   std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "..error: Failure to create temporary file: No such file or directory");
-  EXPECT_FALSE(fs::exists(settings.autoarchivefolder));
+  EXPECT_FALSE(fs::exists(settings.autoArchiveFolder));
 }
 
 // Files the archiver reads only while writing: stored ones, read after every file is deflated.
@@ -338,7 +338,7 @@ TEST_F(ScheduleArchiveFault, AFileThatVanishesFailsTheArchiveAndLeavesNone) {
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Can't open file: No such file or directory (zz.jpg)");
   EXPECT_FALSE(fs::exists(Archive()));
-  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));  // no temporary file left either
+  EXPECT_TRUE(fs::is_empty(settings.autoArchiveFolder));  // no temporary file left either
 }
 
 TEST_F(ScheduleArchiveFault, AFileThatCannotBeReadFailsTheArchive) {
@@ -349,17 +349,17 @@ TEST_F(ScheduleArchiveFault, AFileThatCannotBeReadFailsTheArchive) {
   };
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Read error: Is a directory (zz.jpg)");
-  EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder));
+  EXPECT_TRUE(fs::is_empty(settings.autoArchiveFolder));
 }
 
 TEST_F(ScheduleArchiveFault, AnUnreadableFileFailsTheArchiveAsAnOrdinaryUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   MakeTree();
   chmod((mirror + "/text05.txt").c_str(), 0);
-  EXPECT_TRUE(AsNobody({temp.path(), temp / "mirror", mirror, settings.autoarchivefolder}, [&] {
+  EXPECT_TRUE(AsNobody({temp.path(), temp / "mirror", mirror, settings.autoArchiveFolder}, [&] {
     return !Create() &&
            SameText(Lines().back(), "..error: Can't open file: Permission denied (text05.txt)") &&
-           fs::is_empty(settings.autoarchivefolder);
+           fs::is_empty(settings.autoArchiveFolder);
   }));
 }
 
@@ -370,7 +370,7 @@ TEST_F(ScheduleArchiveFault, AnUnwritableArchiveFolderFailsTheArchiveAsAnOrdinar
     return !Create() &&
            SameText(Lines().back(),
                     "..error: Failure to create temporary file: Permission denied") &&
-           fs::is_empty(settings.autoarchivefolder);
+           fs::is_empty(settings.autoArchiveFolder);
   }));
 }
 
@@ -387,7 +387,7 @@ TEST_F(ScheduleArchiveFault, AFullDiskFailsTheUpdateAndKeepsTheEarlierArchive) {
     return !Create() && SameText(Lines().back(), "..error: Write error: File too large");
   }));
   EXPECT_TRUE(ReadFile(Archive()) == bytes);
-  EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoArchiveFolder), {}), 1);
 }
 
 // Runs `act` once, at the first refresh while deflating, or at the first refresh past half
@@ -407,7 +407,7 @@ TEST_F(ScheduleArchiveFault, AnAbortStopsANewArchiveAndLeavesNone) {
     ActOnce(host, whileWriting, [this] { state.RequestAbort(AbortCause::User); });
     EXPECT_FALSE(Create()) << whileWriting;
     EXPECT_EQ(Lines().back(), "..error: Operation cancelled") << whileWriting;
-    EXPECT_TRUE(fs::is_empty(settings.autoarchivefolder)) << whileWriting;
+    EXPECT_TRUE(fs::is_empty(settings.autoArchiveFolder)) << whileWriting;
   }
 }
 
@@ -427,7 +427,7 @@ TEST_F(ScheduleArchiveFault, AnExceptionIsReportedAndLeavesNothingBehind) {
       EXPECT_EQ(Lines().back(), "..error on creating archive file") << whileWriting;
       EXPECT_EQ(fs::exists(Archive()), existing) << whileWriting;
       EXPECT_TRUE(!existing || ReadFile(Archive()) == before) << whileWriting;
-      EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoarchivefolder), {}),
+      EXPECT_EQ(std::distance(fs::directory_iterator(settings.autoArchiveFolder), {}),
                 existing ? 1 : 0)
           << whileWriting;
     }
@@ -450,7 +450,7 @@ TEST_F(ScheduleArchiveFault, AFailedUpdateLeavesTheEarlierArchiveAsItWas) {
   EXPECT_FALSE(Create());
   EXPECT_EQ(Lines().back(), "..error: Can't open file: No such file or directory (zz.jpg)");
   EXPECT_TRUE(ReadFile(Archive()) == bytes);
-  EXPECT_EQ(fs::directory_iterator(settings.autoarchivefolder)->path(), Archive());
+  EXPECT_EQ(fs::directory_iterator(settings.autoArchiveFolder)->path(), Archive());
 }
 
 TEST_F(ScheduleArchiveFault, ProgressReachesTheFileBarEveryTwentiethEvent) {

@@ -212,7 +212,7 @@ TEST_F(VersionsCliTest, ALinkPlantedAsTheMirrorIsRefused) {
 // "restore N .vaultwick-versions" finds nothing, where it poured out every kept file; a folder
 // whose name begins with "." is restored like any other.
 TEST_F(VersionsCliTest, WithoutTheSubfolderTheVersionsFolderIsNoPartOfTheBackup) {
-  settings.dontcreatedir = true;
+  settings.dontCreateDir = true;
   temp.WriteFile("tgt/.ssh/id", "key");
   temp.WriteFile("tgt/.vaultwick-versions/" + std::string(kRun) + "/docs/a.txt", "old");
   const std::string out = PhysicalPath(temp.MakeDir("out"));

@@ -11,12 +11,14 @@ namespace vw::testing {
 
 inline std::vector<BackupItem> ItemsOfRows(const std::vector<std::string>& rows) {
   std::vector<BackupItem> items;
+  items.reserve(rows.size());
   for (const std::string& row : rows) items.push_back(ParseBackupRow(row));
   return items;
 }
 
 inline std::vector<std::string> RowsOf(const std::vector<BackupItem>& items) {
   std::vector<std::string> rows;
+  rows.reserve(items.size());
   for (const BackupItem& item : items) rows.push_back(FormatBackupRow(item));
   return rows;
 }

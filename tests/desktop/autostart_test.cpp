@@ -132,7 +132,7 @@ TEST_F(AutostartTest, AwkwardProgramPathsReadBackUnchanged) {
     const std::string program = tmp.WriteFile(name, "");
     ASSERT_TRUE(WriteAutostartEntry("Vaultwick", program));
     const std::string exec = ExecLine(ReadFile(AutostartEntryPath("Vaultwick")));
-    EXPECT_EQ(ParseExec(exec), (std::vector<std::string>{program, kStartMinimizedFlag}));
+    EXPECT_EQ(ParseExec(exec), (std::vector<std::string>{program, "--minimized"}));
     EXPECT_EQ(exec.find('\t'), std::string::npos);
   }
   EXPECT_EQ(QuoteExecArgument("a\\b"), "\"a\\\\\\\\b\"");  // four backslashes in the file

@@ -35,7 +35,7 @@ TEST_F(BackupRunTest, TargetSubfolderNames) {
   EXPECT_EQ(MirrorFolderName("/" + longName, false), longName);
   NoteVeryLongMirrorName(context, "/" + longName);
   EXPECT_TRUE(Lines().empty());  // the note is a "show all actions" line
-  settings.showactions = true;
+  settings.showActions = true;
   NoteVeryLongMirrorName(context, "/" + longName);
   EXPECT_THAT(Lines(), ElementsAre("Note: Very long name " + longName + " (300/260)"));
   EXPECT_EQ(MirrorFolderName("/data", true), "");
@@ -45,7 +45,7 @@ TEST_F(BackupRunTest, TargetSubfolderNames) {
 }
 
 TEST_F(BackupRunTest, WithoutSubfolderFilesGoStraightIntoTheTarget) {
-  settings.dontcreatedir = true;
+  settings.dontCreateDir = true;
   settings.synchronize = false;
   temp.WriteFile("src/a.txt", "a");
   ASSERT_TRUE(RunBackup());
@@ -89,8 +89,8 @@ TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
 }
 
 TEST_F(BackupRunTest, ShowAllActionsAndTheChangeRule) {
-  settings.showactions = true;
-  settings.skipexceptions = false;
+  settings.showActions = true;
+  settings.skipExceptions = false;
   settings.synchronize = false;
   temp.WriteFile("src/same.txt", "1234");
   temp.WriteFile("src/edited.txt", "abcd");
@@ -136,7 +136,7 @@ TEST_F(BackupRunTest, ShowAllActionsAndTheChangeRule) {
 // Same size, last-write times some milliseconds apart, either copy the newer one: up to two
 // seconds is the same file (no review line, no copy); a millisecond more is a change.
 TEST_F(BackupRunTest, ChangeToleranceBoundary) {
-  settings.showchanged = true;
+  settings.showChanged = true;
   settings.synchronize = false;
   const struct {
     const char* name;
@@ -176,9 +176,9 @@ TEST_F(BackupRunTest, ChangeToleranceBoundary) {
 // times (FAT, exFAT); on this test's target an edit of the same size made an hour later is
 // a change, listed and copied.
 TEST_F(BackupRunTest, TheHourShiftRuleDoesNotHoldOnATargetThatStoresUniversalTimes) {
-  settings.ignorehourshift = true;
-  settings.showchanged = true;
-  settings.showactions = true;
+  settings.ignoreHourShift = true;
+  settings.showChanged = true;
+  settings.showActions = true;
   const time_t base = 1600000000;
   testing::SetMtime(temp.WriteFile("src/edited.txt", "new!"), base + 3600);
   testing::SetMtime(
@@ -208,12 +208,12 @@ TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
   EXPECT_THAT(Lines(), ElementsAre("", "Failed to locate S:" + source + "/other T:" + target));
   ClearLog();
 
-  settings.promptbefore = true;
+  settings.promptBefore = true;
   EXPECT_FALSE(RunBackup());
   EXPECT_THAT(Lines(), ElementsAre(""));
   EXPECT_EQ(host.calls.back(), "confirm: Ready to start backup now?\r" + source);
   EXPECT_EQ(host.calls[host.calls.size() - 2], "restore");
-  settings.promptbefore = false;
+  settings.promptBefore = false;
   ClearLog();
 
   settings.backupList.push_back(BackupItem({temp / "gone", target, "Manual", "0:0:0"}, ""));
@@ -226,8 +226,8 @@ TEST_F(BackupRunTest, GuardsAndEarlyEnds) {
 }
 
 TEST_F(BackupRunTest, FreeSpaceWarning) {
-  settings.promptspace = true;
-  settings.spacelimit = WholeNumberSetting("999999999999");
+  settings.promptSpace = true;
+  settings.spaceLimit = WholeNumberSetting("999999999999");
   temp.WriteFile("src/a.txt", "a");
   host.confirmAnswers = {true};
   EXPECT_FALSE(RunBackup());
@@ -253,14 +253,14 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");
 
   // No limit, no question.
-  settings.spacelimit = WholeNumberSetting("0");
+  settings.spaceLimit = WholeNumberSetting("0");
   host.calls.clear();
   EXPECT_TRUE(RunBackup());
   EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(BackupRunTest, ReviewCancelRunsNeitherPass) {
-  settings.showchanged = true;
+  settings.showChanged = true;
   temp.WriteFile("src/new.txt", "n");
   temp.WriteFile("tgt/" + Mirror().substr(target.size() + 1) + "/old.txt", "o");
   EXPECT_TRUE(RunBackup());
@@ -279,7 +279,7 @@ TEST_F(BackupRunTest, ReviewCancelRunsNeitherPass) {
 }
 
 TEST_F(BackupRunTest, ReviewReportsNewFoldersSoTheyAreCopied) {
-  settings.showchanged = true;
+  settings.showChanged = true;
   temp.WriteFile("src/a.txt", "a");
   ASSERT_TRUE(RunBackup());  // nothing in the target yet: the mirror folder itself is new
   host.changesAnswers = {ChangesAnswer::Continue};
@@ -316,7 +316,7 @@ TEST_F(BackupRunTest, ReviewReportsNewFoldersSoTheyAreCopied) {
 }
 
 TEST_F(BackupRunTest, SynchronizedDeletion) {
-  settings.showactions = true;
+  settings.showActions = true;
   temp.WriteFile("src/keep.txt", "k");
   const std::string mirror = Mirror().substr(target.size() + 1);
   temp.WriteFile("tgt/" + mirror + "/keep.txt", "k");
@@ -354,8 +354,8 @@ TEST_F(BackupRunTest, AbortDuringTheCopyPass) {
   for (int i = 0; i < 60; ++i) temp.WriteFile("src/f" + std::to_string(i), "x");
   // Every tenth progress report of a copy lets events run: the Abort button is pressed then.
   onPump = [this] { state.RequestAbort(AbortCause::User); };
-  settings.autoarchive = true;
-  settings.autoarchivefolder = temp.MakeDir("archives");
+  settings.autoArchive = true;
+  settings.autoArchiveFolder = temp.MakeDir("archives");
   int archives = 0;
   engine.SetAfterBackupActions(
       {[&](const std::vector<std::string>&) { return ++archives > 0; }, {}});
@@ -395,13 +395,13 @@ TEST_F(BackupRunTest, CopyPassLetsEventsRunEveryFiftyRecords) {
 
 TEST_F(BackupRunTest, AfterBackupActionsAndExceptions) {
   temp.WriteFile("src/a.txt", "a");
-  settings.autoarchive = true;
-  settings.removeold = true;
-  settings.autoarchivefolder = temp / "no-archives";
+  settings.autoArchive = true;
+  settings.removeOld = true;
+  settings.autoArchiveFolder = temp / "no-archives";
   EXPECT_TRUE(RunBackup());
   EXPECT_EQ(Lines().back(), "Archive folder doesn't exist " + temp / "no-archives");
 
-  settings.autoarchivefolder = temp.MakeDir("archives");
+  settings.autoArchiveFolder = temp.MakeDir("archives");
   std::vector<std::string> archived;
   int pruned = 0;
   engine.SetAfterBackupActions({[&](const std::vector<std::string>& folders) {
@@ -414,7 +414,7 @@ TEST_F(BackupRunTest, AfterBackupActionsAndExceptions) {
   EXPECT_THAT(archived, ElementsAre(Mirror()));
   EXPECT_EQ(pruned, 1);
 
-  settings.skipexceptions = false;
+  settings.skipExceptions = false;
   engine.SetAfterBackupActions(
       {[](const std::vector<std::string>&) -> bool { throw std::runtime_error("disk gone"); }, {}});
   ClearLog();

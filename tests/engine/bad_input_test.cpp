@@ -203,7 +203,7 @@ TEST(FarTimesTest, FilesWithTimesFarOutsideAreBackedUp) {
     GTEST_SKIP() << "no writable /dev/shm";
   testing::ScopedEnv tmp("TMPDIR", "/dev/shm");
   testing::EngineFixture f;
-  f.settings.showactions = f.settings.showchanged = true;
+  f.settings.showActions = f.settings.showChanged = true;
   f.host.changesAnswers = {ChangesAnswer::Continue, ChangesAnswer::Continue,
                            ChangesAnswer::Continue};
   const std::string future = f.temp.WriteFile("src/future.txt", "f");
@@ -342,7 +342,7 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   // the pass goes on with the next file.
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "skip exceptions" : "stop at the first failure");
-    settings.skipexceptions = skip;
+    settings.skipExceptions = skip;
     ClearLog();
     EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
     EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));

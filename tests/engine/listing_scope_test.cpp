@@ -81,7 +81,7 @@ TEST_F(ListingScopeTest, AHomeFolderIsBackedUpWholeButTheExcludedFolders) {
 // read, with versions kept or not; what is really gone from the source goes.
 TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
   settings.synchronize = true;
-  settings.showactions = true;
+  settings.showActions = true;
   temp.WriteFile("src/keep.txt", "k");
   temp.WriteFile("src/.cache/new", "not copied");
   for (const bool versions : {false, true}) {
@@ -96,7 +96,7 @@ TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
       testing::VersionsFixture::WriteAt(Mirror() + "/" + path, content);
     testing::SetMtime(source + "/keep.txt", 1600000000);
     testing::SetMtime(Mirror() + "/keep.txt", 1600000000);
-    settings.keepversionsdays = versions ? 7 : 0;
+    settings.keepVersionsDays = versions ? 7 : 0;
     ClearLog();
 
     EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
@@ -123,10 +123,10 @@ TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
 // With "Don't create directory" the versions folder lies in the mirror itself: no run lists,
 // copies or deletes it, nor a folder of that name in the source.
 TEST_F(ListingScopeTest, TheVersionsFolderIsNoPartOfAnyListing) {
-  settings.dontcreatedir = true;
+  settings.dontCreateDir = true;
   settings.synchronize = true;
-  settings.showactions = true;
-  settings.keepversionsdays = 36500;  // the run folder below is not pruned
+  settings.showActions = true;
+  settings.keepVersionsDays = 36500;  // the run folder below is not pruned
   temp.WriteFile("src/a.txt", "a");
   temp.WriteFile("src/.ssh/id", "key");
   temp.WriteFile("src/old/.vaultwick-versions/2024-05-01 120000/x", "another item's");

@@ -166,7 +166,7 @@ TEST_F(MirrorSafetyTest, ATargetTypedThroughALinkIsResolvedOnce) {
 
 struct LayoutCase {
   const char* name;
-  bool dontcreatedir;
+  bool dontCreateDir;
   // Sets the item up (SetItem) and adds any other rows; gives the expected line.
   std::function<std::string(MirrorSafetyTest&)> setUp;
 };
@@ -220,7 +220,7 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
     temp.WriteFile("tree/photos/p.jpg", "photo");
     temp.WriteFile("tree/other.txt", "not in any source");
     temp.MakeDir("backup");
-    settings.dontcreatedir = c.dontcreatedir;
+    settings.dontCreateDir = c.dontCreateDir;
     const std::string line = c.setUp(*this);
     ClearLog();
     EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Failed);

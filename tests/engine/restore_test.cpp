@@ -99,7 +99,7 @@ TEST_F(RestoreTest, KeepsTheVersionsTimesAndBitsAndMakesFoldersLikeItsOwn) {
   chmod((Mirror() + "/docs/a.txt").c_str(), 0604);
   const struct timespec times[2] = {{1000000000, 7}, {1000000000, 7}};
   utimensat(AT_FDCWD, (Mirror() + "/docs/a.txt").c_str(), times, 0);
-  settings.showactions = true;
+  settings.showActions = true;
   EXPECT_EQ(Restore("docs/a.txt", "", false).outcome, RestoreOutcome::Restored);
   EXPECT_EQ(ModeOf(source + "/docs"), 0750u);
   EXPECT_EQ(ModeOf(source + "/docs/a.txt"), 0604u);

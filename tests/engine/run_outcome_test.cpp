@@ -45,34 +45,34 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
        RunVerdict::CompletedWithErrors, true},
       {"archive fails",
        [](EngineFixture& f) {
-         f.settings.autoarchive = true;
-         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.settings.autoArchive = true;
+         f.settings.autoArchiveFolder = f.temp.MakeDir("archives");
          f.engine.SetAfterBackupActions(
              {[](const std::vector<std::string>&) { return false; }, {}});
        },
        RunVerdict::CompletedWithErrors, true},
       {"old archives not removed",
        [](EngineFixture& f) {
-         f.settings.autoarchive = f.settings.removeold = true;
-         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.settings.autoArchive = f.settings.removeOld = true;
+         f.settings.autoArchiveFolder = f.temp.MakeDir("archives");
          f.engine.SetAfterBackupActions(
              {[](const std::vector<std::string>&) { return true; }, [] { return false; }});
        },
        RunVerdict::CompletedWithErrors, true},
       {"archive folder missing",
        [](EngineFixture& f) {
-         f.settings.autoarchive = true;
-         f.settings.autoarchivefolder = f.temp / "none";
+         f.settings.autoArchive = true;
+         f.settings.autoArchiveFolder = f.temp / "none";
        },
        RunVerdict::CompletedWithErrors, true},
-      {"review cancelled", [](EngineFixture& f) { f.settings.showchanged = true; },
+      {"review cancelled", [](EngineFixture& f) { f.settings.showChanged = true; },
        RunVerdict::EndedByUser, true},
-      {"prompt declined", [](EngineFixture& f) { f.settings.promptbefore = true; },
+      {"prompt declined", [](EngineFixture& f) { f.settings.promptBefore = true; },
        RunVerdict::EndedByUser, false},
       {"free space: abort answered Yes",
        [](EngineFixture& f) {
-         f.settings.promptspace = true;
-         f.settings.spacelimit = WholeNumberSetting("999999999999");
+         f.settings.promptSpace = true;
+         f.settings.spaceLimit = WholeNumberSetting("999999999999");
          f.host.confirmAnswers = {true};
        },
        RunVerdict::EndedByUser, false},
@@ -86,8 +86,8 @@ TEST(RunOutcomeTest, EveryWayARunCanEnd) {
        RunVerdict::Failed, false},
       {"exception",
        [](EngineFixture& f) {
-         f.settings.autoarchive = true;
-         f.settings.autoarchivefolder = f.temp.MakeDir("archives");
+         f.settings.autoArchive = true;
+         f.settings.autoArchiveFolder = f.temp.MakeDir("archives");
          f.engine.SetAfterBackupActions({[](const std::vector<std::string>&) -> bool {
                                            throw std::runtime_error("disk gone");
                                          },
@@ -154,7 +154,7 @@ TEST_F(RunEndLinesTest, AbortDuringTheListingSaysSo) {
 TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
   const std::string big = temp.WriteFile("src/big.bin", std::string(1 << 20, 'b'));
   for (bool skip : {true, false}) {
-    settings.skipexceptions = skip;
+    settings.skipExceptions = skip;
     state.abort = false;
     state.copyProgressPump.DueOnNextCall();
     onPump = [this] { state.RequestAbort(AbortCause::User); };

@@ -63,7 +63,7 @@ TEST_F(RunStartTest, AStampThatCannotBePutBackInTheFileIsReported) {
 TEST_F(RunStartTest, ALogFileThatCannotBeWrittenIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   temp.WriteFile("src/a.txt", "a");
-  settings.savelog = true;
+  settings.saveLog = true;
   std::filesystem::create_symlink("/dev/full", data + "Vaultwick.log");
   EXPECT_FALSE(RunBackup());
   EXPECT_THAT(host.calls, ElementsAre("error: Error writing to log file " + data +

@@ -27,9 +27,9 @@ class RunVersionsTest : public ::testing::Test, public testing::EngineFixture {
  protected:
   std::string Versions() const {
     return target + "/.vaultwick-versions" +
-           (settings.dontcreatedir ? "" : "/" + testing::MirrorNameOf(source));
+           (settings.dontCreateDir ? "" : "/" + testing::MirrorNameOf(source));
   }
-  std::string MirrorFolder() const { return settings.dontcreatedir ? target : Mirror(); }
+  std::string MirrorFolder() const { return settings.dontCreateDir ? target : Mirror(); }
   std::vector<std::string> RunFolders() const {
     std::vector<std::string> names;
     if (!fs::is_directory(Versions())) return names;
@@ -47,8 +47,8 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
     fs::remove_all(target);
     fs::create_directories(source);
     fs::create_directories(target);
-    settings.dontcreatedir = dontCreateDir;
-    settings.keepversionsdays = 0;
+    settings.dontCreateDir = dontCreateDir;
+    settings.keepVersionsDays = 0;
     temp.WriteFile("src/replaced.txt", "old");
     temp.WriteFile("src/deleted.txt", "gone");
     temp.WriteFile("src/folder/inner.txt", "inner");
@@ -56,8 +56,8 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
     ASSERT_TRUE(RunBackup());
     EXPECT_TRUE(RunFolders().empty());  // off: nothing kept
 
-    settings.keepversionsdays = 7;
-    settings.showactions = true;
+    settings.keepVersionsDays = 7;
+    settings.showActions = true;
     temp.WriteFile("src/replaced.txt", "newer");
     fs::remove(source + "/deleted.txt");
     fs::remove_all(source + "/folder");
@@ -115,11 +115,11 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
     fs::remove_all(target);
     fs::create_directories(source);
     fs::create_directories(target);
-    settings.keepversionsdays = 0;
+    settings.keepVersionsDays = 0;
     temp.WriteFile("src/data.bin", "old good copy");
     ASSERT_TRUE(RunBackup());
     temp.WriteFile("src/data.bin", std::string(70000, 'n'));
-    settings.keepversionsdays = 7;
+    settings.keepVersionsDays = 7;
     if (c.versionsBlocked) temp.WriteFile("tgt/.vaultwick-versions", "in the way");
     engine.SetCopyIo(c.io);
     ClearLog();
@@ -139,7 +139,8 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
 
 // Under synchronize an entry of the other kind than the source's goes: a folder where the
 // source now has a file, a file where it now has a folder. With versions on it is kept whole,
-// also what the listing never saw in it (an excluded folder, a masked file); without, as ever.
+// also what the listing never saw in it (an excluded folder, a masked file); without, it is
+// removed.
 TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
   struct Case {
     bool folderBecomesFile;
@@ -156,7 +157,7 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
       {false, false, {}, "..file " + Mirror() + "/x deleted"},
   };
   settings.synchronize = true;
-  settings.showactions = true;
+  settings.showActions = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folderBecomesFile ? "folder to file" : "file to folder") +
                  (c.versions ? ", versions" : ""));
@@ -164,7 +165,7 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
     fs::remove_all(target);
     fs::create_directories(source);
     fs::create_directories(target);
-    settings.keepversionsdays = 0;
+    settings.keepVersionsDays = 0;
     settings.maskList.clear();
     if (c.folderBecomesFile) {
       temp.WriteFile("src/x/a.txt", "a");
@@ -180,7 +181,7 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
       // The masked file is not listed: the deletion pass leaves it to the copy pass.
       settings.maskList = {"x"};
     }
-    settings.keepversionsdays = c.versions ? 7 : 0;
+    settings.keepVersionsDays = c.versions ? 7 : 0;
     ClearLog();
     EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     EXPECT_THAT(Lines(), Contains(c.line));
@@ -198,7 +199,7 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
 }
 
 TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
-  settings.keepversionsdays = 7;
+  settings.keepVersionsDays = 7;
   temp.WriteFile("src/a.txt", "a");
   const std::string old = VersionStampText(Now() - 8);
   const std::string recent = VersionStampText(Now() - 6);
@@ -213,7 +214,7 @@ TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
 // A keepversionsdays that did not read (7x, 99999999999) is said at the run's start and keeps
 // everything: what the run replaces is kept, and no kept run folder is removed, however old.
 TEST_F(RunVersionsTest, AnUnreadableDayCountKeepsEverythingAndSaysSo) {
-  settings.keepversionsdays = kKeepVersionsUnreadable;
+  settings.keepVersionsDays = kKeepVersionsUnreadable;
   temp.WriteFile("src/a.txt", "old");
   const std::string ancient = VersionStampText(Now() - 40000);
   fs::create_directories(Versions() + "/" + ancient + "/x");

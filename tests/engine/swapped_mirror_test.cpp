@@ -46,7 +46,7 @@ int Differences(const Tree& before, const Tree& after) {
 struct SwapFixture : EngineFixture {
   explicit SwapFixture(bool versions) {
     settings.synchronize = true;
-    settings.keepversionsdays = versions ? 7 : 0;
+    settings.keepVersionsDays = versions ? 7 : 0;
     for (int i = 0; i < kFilesPerFolder; ++i) {
       const std::string name = std::to_string(i) + ".txt";
       for (const char* folder : {"keep/", "change/", "gone/"})
@@ -101,7 +101,7 @@ TEST(SwappedMirrorTest, AMirrorSwappedForALinkLeadsNoPassOutside) {
         const std::string linkTo = toSource ? f->source : outside;
         const Tree outsideBefore = TreeOf(outside), sourceBefore = TreeOf(f->source);
         // The review lets events run before either pass starts; each pass once it is at work.
-        f->settings.showchanged = moment.at == SwapAt::BeforeThePasses;
+        f->settings.showChanged = moment.at == SwapAt::BeforeThePasses;
         f->host.changesAnswers = {ChangesAnswer::Continue};
         const std::string stepLine = moment.at == SwapAt::InTheDeletionPass
                                          ? "Checking for files to delete from backup.."

@@ -69,14 +69,14 @@ TEST_F(LogBookTest, SavelogOffTouchesNoFile) {
 
   const std::string big(4096, 'x');
   tmp.WriteFile("Vaultwick.log", big);
-  settings.logfile_size_limkb = WholeNumberSetting("1");
+  settings.logFileSizeLimitKb = WholeNumberSetting("1");
   book.Add("b");
   EXPECT_EQ(LogFile(), big);
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
 }
 
 TEST_F(LogBookTest, AppendsUtf8LinesWithCrLfAndClearLeavesTheFile) {
-  settings.savelog = true;
+  settings.saveLog = true;
   book.Add("Kopierar Åäö 日本");
   book.Add("");
   EXPECT_EQ(LogFile(), Line("Kopierar Åäö 日本") + "\r\n" + Line("") + "\r\n");
@@ -86,8 +86,8 @@ TEST_F(LogBookTest, AppendsUtf8LinesWithCrLfAndClearLeavesTheFile) {
 }
 
 TEST_F(LogBookTest, RotatesOnlyPastTheLimit) {
-  settings.savelog = true;
-  settings.logfile_size_limkb = WholeNumberSetting("1");
+  settings.saveLog = true;
+  settings.logFileSizeLimitKb = WholeNumberSetting("1");
   const std::string exact(1024, 'e');
   tmp.WriteFile("Vaultwick.log", exact);
   book.Add("one");  // exactly the limit: no rotation
@@ -105,14 +105,14 @@ TEST_F(LogBookTest, RotatesOnlyPastTheLimit) {
 }
 
 TEST_F(LogBookTest, NoRotationWithoutAPositiveLimit) {
-  settings.savelog = true;
+  settings.saveLog = true;
   struct Case {
     bool on;
     const char* kb;
   };
   for (const Case& c : {Case{false, "1"}, Case{true, "0"}, Case{true, "-3"}, Case{true, "word"}}) {
-    settings.logfile_size_limit = c.on;
-    settings.logfile_size_limkb = WholeNumberSetting(c.kb);
+    settings.limitLogFileSize = c.on;
+    settings.logFileSizeLimitKb = WholeNumberSetting(c.kb);
     const std::string big(5000, 'b');
     tmp.WriteFile("Vaultwick.log", big);
     book.Add("x");
@@ -123,8 +123,8 @@ TEST_F(LogBookTest, NoRotationWithoutAPositiveLimit) {
 
 TEST_F(LogBookTest, TheLimitIsComputedIn64Bits) {
   // 4 GiB as kilobytes overflows 32 bits; a 3 GiB (sparse) file is below it.
-  settings.savelog = true;
-  settings.logfile_size_limkb = WholeNumberSetting("4194304");
+  settings.saveLog = true;
+  settings.logFileSizeLimitKb = WholeNumberSetting("4194304");
   const std::string path = tmp / "Vaultwick.log";
   {
     int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -145,7 +145,7 @@ TEST_F(LogBookTest, TheLimitIsComputedIn64Bits) {
 TEST_F(LogBookTest, AnUnopenableFileIsReportedInTheBookOnly) {
   tmp.WriteFile("file", "");
   Settings s;
-  s.savelog = true;
+  s.saveLog = true;
   LogBook blocked(s, tmp / "file");  // the data folder is a file
   blocked.SetClock([this] { return clock; });
   std::vector<std::string> sunk;
@@ -164,7 +164,7 @@ TEST_F(LogBookTest, AFailedWriteIsRaised) {
   // /dev/full opens but refuses every write.
   struct stat full {};
   if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
-  settings.savelog = true;
+  settings.saveLog = true;
   ASSERT_EQ(::symlink("/dev/full", (tmp / "Vaultwick.log").c_str()), 0);
   std::vector<std::string> sunk;
   book.SetSink([&](const std::string& line) { sunk.push_back(line); });
@@ -189,7 +189,7 @@ TEST_F(LogBookTest, TheSinkMayReadTheBookAndLogAgain) {
 }
 
 TEST_F(LogBookTest, ManyThreadsKeepLinesWholeAndInOrder) {
-  settings.savelog = true;
+  settings.saveLog = true;
   std::vector<std::string> sunk;  // only ever touched by one caller at a time
   book.SetSink([&](const std::string& line) { sunk.push_back(line); });
   constexpr int kThreads = 4, kPerThread = 400;

@@ -33,11 +33,11 @@ class ScheduleAfterBackup : public ::testing::Test {
         engine(settings, store, log, host, state),
         creator(settings, log, host, state) {
     settings.backupList = {BackupItem({source, target, "Manual", "1:00:00"}, "")};
-    settings.autoarchive = true;
-    settings.autoarchivefolder = temp.MakeDir("archive");
-    settings.adddtmtoarchive = false;
-    settings.removeold = true;
-    settings.remove_older_than = WholeNumberSetting("30");
+    settings.autoArchive = true;
+    settings.autoArchiveFolder = temp.MakeDir("archive");
+    settings.addDateTimeToArchive = false;
+    settings.removeOld = true;
+    settings.removeOlderThan = WholeNumberSetting("30");
     engine.SetAfterBackupActions(MakeAfterBackupActions(creator, settings, log));
     engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
     temp.WriteFile("src/a.txt", "alpha");
@@ -45,7 +45,7 @@ class ScheduleAfterBackup : public ::testing::Test {
   }
 
   std::string Archive() const {
-    return settings.autoarchivefolder + "/" + MirrorNameOf(target + "/" + source) + ".zip";
+    return settings.autoArchiveFolder + "/" + MirrorNameOf(target + "/" + source) + ".zip";
   }
   std::vector<std::string> Tail(std::size_t count) const {
     std::vector<std::string> lines = Unstamped(log.Lines());
@@ -70,7 +70,7 @@ TEST_F(ScheduleAfterBackup, ARunArchivesItsMirrorAndPrunesOldArchives) {
   EXPECT_EQ(Tail(5), (std::vector<std::string>{
                          "Backup ready (2,37 min).", "Creating archive " + Archive() + "..",
                          "..ready  (" + FormatSize(FileSizeOf(Archive())) + ").",
-                         "Checking for old files on " + settings.autoarchivefolder + "..",
+                         "Checking for old files on " + settings.autoArchiveFolder + "..",
                          "..1 files removed"}));
   EXPECT_FALSE(fs::exists(old));
   CommandResult listing = RunCommand("unzip -l " + Quoted(Archive()));
@@ -87,7 +87,7 @@ TEST_F(ScheduleAfterBackup, TheArchiveReadsTheHeldMirror) {
   ASSERT_GE(held, 0);
   fs::rename(mirror, temp / "moved");
   fs::create_directory_symlink(temp / "outside", mirror);
-  const std::string archive = settings.autoarchivefolder + "/" + MirrorNameOf(mirror) + ".zip";
+  const std::string archive = settings.autoArchiveFolder + "/" + MirrorNameOf(mirror) + ".zip";
   EXPECT_TRUE(creator.ArchiveHeldFolder(mirror, held));
   close(held);
   EXPECT_EQ(Tail(2)[0], "Creating archive " + archive + "..");
@@ -101,7 +101,7 @@ TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {
   EXPECT_FALSE(engine.Backup(source, source, target));
   EXPECT_EQ(Tail(3),
             (std::vector<std::string>{
-                "Checking for old files on " + settings.autoarchivefolder + "..",
+                "Checking for old files on " + settings.autoArchiveFolder + "..",
                 "..exception: Internal error:\rname.zip\ris not valid floating point value.",
                 "Backup failed (2,37 min)."}));
   EXPECT_TRUE(fs::exists(Archive()));

@@ -1,6 +1,6 @@
 // Items that start when their target folder arrives, through the scheduler and a real run: a
 // due item waits quietly while its folder is missing and starts within 10 seconds of the
-// folder appearing; an item without the mark fails on the missing folder as before.
+// folder appearing; an item without the mark fails on the missing folder at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

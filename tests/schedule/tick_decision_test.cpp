@@ -349,7 +349,7 @@ TEST(ScheduleTickDecision, ADueItemWaitsForItsMissingTarget) {
     }
     EXPECT_EQ(asked, c.asked) << c.what;
   }
-  // A decision without the knowledge starts the item as before.
+  // A decision that cannot ask whether the target is there (no targetPresent) starts the item.
   const std::vector<BackupItem> rows = {waiting("/usb", kNoon - 2)};
   EXPECT_EQ(Decide(rows, kNoon).startRow, 0u);
 }

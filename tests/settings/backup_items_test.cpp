@@ -324,6 +324,8 @@ TEST_F(BackupListEditTest, EmptySourceDoesNothingSilently) {
 }
 
 TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
+  const std::string unstorable =
+      "A folder name cannot contain \"||\" or a line break, nor begin or end with \"|\".";
   for (const BackupItemFields& f :
        {BackupItemFields{"/a||b", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", target + "/x||", "Manual", "1:00:00"},
@@ -333,8 +335,8 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
         BackupItemFields{"/src|", target, "Manual", "1:00:00"},
         BackupItemFields{"|/src", target, "Manual", "1:00:00"},
         BackupItemFields{"/src", "|" + target, "Manual", "1:00:00"}}) {
-    EXPECT_EQ(FailureText(Add(f)), kFolderNameUnstorable);
-    EXPECT_EQ(FailureText(ModifyBackupItem(f, items, 0)), kFolderNameUnstorable);
+    EXPECT_EQ(FailureText(Add(f)), unstorable);
+    EXPECT_EQ(FailureText(ModifyBackupItem(f, items, 0)), unstorable);
   }
   EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
@@ -382,7 +384,7 @@ TEST_F(BackupListEditTest, AddPastTheCapIsRefused) {
   items.assign(kMaxListRows - 1, ParseBackupRow("r||t||Manual||0:0:0||||"));
   const BackupItemFields f{"/src", target, "Manual", "0:0:0"};
   EXPECT_TRUE(OkAndTrue(Add(f)));
-  EXPECT_EQ(FailureText(Add(f)), kBackupListFull);
+  EXPECT_EQ(FailureText(Add(f)), "The backup list is full: it cannot hold more than 100000 items.");
   EXPECT_EQ(items.size(), static_cast<std::size_t>(kMaxListRows));
 }
 

@@ -61,8 +61,8 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
   Settings defaults;
   defaults.maskList = {"*.bak", "*.~*", "*.tmp"};
   EXPECT_EQ(s.synchronize, defaults.synchronize);
-  EXPECT_EQ(s.logfile_size_limkb.Text(), "1024");
-  EXPECT_EQ(s.remove_older_than.Text(), "30");
+  EXPECT_EQ(s.logFileSizeLimitKb.Text(), "1024");
+  EXPECT_EQ(s.removeOlderThan.Text(), "30");
   EXPECT_TRUE(s.backupList.empty());
   EXPECT_EQ(s.maskList, defaults.maskList);
   EXPECT_FALSE(std::filesystem::exists(store.SettingsFilePath()));
@@ -70,7 +70,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefaultsAndWritesNothing) {
 
 TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
   Settings s;
-  s.logfile_size_limkb = WholeNumberSetting("4294968320");  // 2^32 + 1024: its low 32 bits
+  s.logFileSizeLimitKb = WholeNumberSetting("4294968320");  // 2^32 + 1024: its low 32 bits
   s.backupList = ItemsOfRows({"/src||/dst||Manual||0:0:0||||"});
   s.maskList = {"*.bak"};
   ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
@@ -89,32 +89,32 @@ TEST_F(SettingsStoreTest, SavesEveryKeyInOrderWithItsEncoding) {
 
 TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameSettings) {
   Settings s;
-  s.promptbefore = s.promptspace = s.showactions = s.savelog = s.dontcreatedir = true;
-  s.showchanged = s.disableupdatecheck = s.autoarchive = s.addtimestamp = s.removeold = true;
-  s.synchronize = s.logfile_size_limit = s.ignoreclosebackup = s.skipexceptions = false;
-  s.prioritydrop = s.adddtmtoarchive = s.dateformatting = false;
-  s.spacelimit = WholeNumberSetting("250");
-  s.logfile_size_limkb = WholeNumberSetting("-3");
-  s.autoarchivefolder = " /mnt/My Archive=1;x ";
-  s.remove_older_than = WholeNumberSetting("7");
-  s.keepversionsdays = 30;
-  s.ignorehourshift = true;
+  s.promptBefore = s.promptSpace = s.showActions = s.saveLog = s.dontCreateDir = true;
+  s.showChanged = s.disableUpdateCheck = s.autoArchive = s.addTimestamp = s.removeOld = true;
+  s.synchronize = s.limitLogFileSize = s.ignoreCloseBackup = s.skipExceptions = false;
+  s.priorityDrop = s.addDateTimeToArchive = s.dateFormatting = false;
+  s.spaceLimit = WholeNumberSetting("250");
+  s.logFileSizeLimitKb = WholeNumberSetting("-3");
+  s.autoArchiveFolder = " /mnt/My Archive=1;x ";
+  s.removeOlderThan = WholeNumberSetting("7");
+  s.keepVersionsDays = 30;
+  s.ignoreHourShift = true;
   s.backupList =
       ItemsOfRows({"/home/a b/Å||/t||Defined Interval||168:00:00||1.1.2026 10:00:00||", "", "x"});
   s.maskList = {"*.o", "~*"};
   ASSERT_EQ(FailureText(store.SaveSettings(s)), "");
 
   Settings back = Loaded();
-  EXPECT_EQ(back.promptbefore, true);
+  EXPECT_EQ(back.promptBefore, true);
   EXPECT_EQ(back.synchronize, false);
-  EXPECT_EQ(back.prioritydrop, false);
-  EXPECT_EQ(back.removeold, true);
-  EXPECT_EQ(back.spacelimit.Text(), "250");
-  EXPECT_EQ(back.logfile_size_limkb.Text(), "-3");
-  EXPECT_EQ(back.autoarchivefolder, s.autoarchivefolder);
-  EXPECT_EQ(back.remove_older_than.Text(), "7");
-  EXPECT_EQ(back.keepversionsdays, 30);
-  EXPECT_EQ(back.ignorehourshift, true);
+  EXPECT_EQ(back.priorityDrop, false);
+  EXPECT_EQ(back.removeOld, true);
+  EXPECT_EQ(back.spaceLimit.Text(), "250");
+  EXPECT_EQ(back.logFileSizeLimitKb.Text(), "-3");
+  EXPECT_EQ(back.autoArchiveFolder, s.autoArchiveFolder);
+  EXPECT_EQ(back.removeOlderThan.Text(), "7");
+  EXPECT_EQ(back.keepVersionsDays, 30);
+  EXPECT_EQ(back.ignoreHourShift, true);
   EXPECT_EQ(back.backupList, s.backupList);
   EXPECT_EQ(back.maskList, s.maskList);
 }
@@ -233,21 +233,21 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreWrittenBackAsTheyRead) {
 TEST_F(SettingsStoreTest, MissingKeysKeepTheCurrentStateExceptThePrompts) {
   WriteIni("[settings]\nshowactions=1\n");
   Settings s;
-  s.promptbefore = s.promptspace = true;
+  s.promptBefore = s.promptSpace = true;
   s.synchronize = false;
-  s.spacelimit = WholeNumberSetting("99");
+  s.spaceLimit = WholeNumberSetting("99");
   store.LoadSettings(s);
-  EXPECT_FALSE(s.promptbefore);
-  EXPECT_FALSE(s.promptspace);
+  EXPECT_FALSE(s.promptBefore);
+  EXPECT_FALSE(s.promptSpace);
   EXPECT_FALSE(s.synchronize);
-  EXPECT_EQ(s.spacelimit.Text(), "99");
-  EXPECT_TRUE(s.showactions);
+  EXPECT_EQ(s.spaceLimit.Text(), "99");
+  EXPECT_TRUE(s.showActions);
 
   // The log size field is read as a number: its own when it holds one, else the designed one.
   for (const auto& [field, loaded] : {std::pair{"77", "77"}, std::pair{"word", "1024"}}) {
-    s.logfile_size_limkb = WholeNumberSetting(field);
+    s.logFileSizeLimitKb = WholeNumberSetting(field);
     store.LoadSettings(s);
-    EXPECT_EQ(s.logfile_size_limkb.Text(), loaded) << field;
+    EXPECT_EQ(s.logFileSizeLimitKb.Text(), loaded) << field;
   }
 }
 
@@ -257,16 +257,16 @@ TEST_F(SettingsStoreTest, UnreadableValuesTakeTheirDefaults) {
       "skipexceptions=true\nlogfile_size_limkb=word\nspacelimit=word\n");
   Settings s = Loaded();
   EXPECT_TRUE(s.synchronize);  // default on
-  EXPECT_TRUE(s.showactions);
-  EXPECT_TRUE(s.savelog);
-  EXPECT_TRUE(s.showchanged);
-  EXPECT_TRUE(s.skipexceptions);
-  EXPECT_EQ(s.logfile_size_limkb.Text(), "1024");
-  EXPECT_EQ(s.spacelimit.Text(), "word");
+  EXPECT_TRUE(s.showActions);
+  EXPECT_TRUE(s.saveLog);
+  EXPECT_TRUE(s.showChanged);
+  EXPECT_TRUE(s.skipExceptions);
+  EXPECT_EQ(s.logFileSizeLimitKb.Text(), "1024");
+  EXPECT_EQ(s.spaceLimit.Text(), "word");
   EXPECT_EQ(SpaceLimitMegabytes(s), 0);
 
   WriteIni("[settings]\nlogfile_size_limkb=$10\n");
-  EXPECT_EQ(Loaded().logfile_size_limkb.Text(), "16");
+  EXPECT_EQ(Loaded().logFileSizeLimitKb.Text(), "16");
 }
 
 TEST_F(SettingsStoreTest, CountedListsFollowTheirCounts) {
@@ -334,7 +334,7 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWithoutHarm) {
     std::string text;
     std::size_t rows;
   };
-  const std::string bigValue(10 * 1024 * 1024, 'v');
+  const std::string bigValue(std::size_t{10} << 20, 'v');
   const Case cases[] = {
       {"huge count", "[settings]\nsource_count=2147483647\nsource7=seven\n", 1},
       {"negative count", "[settings]\nsource_count=-5\nsource0=x\n", 0},
@@ -372,7 +372,7 @@ TEST_F(SettingsStoreTest, AnUnreadableDayCountIsReported) {
   for (const char* days : {"7x", "99999999999", "-3"}) {
     SCOPED_TRACE(days);
     WriteIni(std::string("[settings]\nkeepversionsdays=") + days + "\n");
-    EXPECT_EQ(Loaded().keepversionsdays, kKeepVersionsUnreadable);
+    EXPECT_EQ(Loaded().keepVersionsDays, kKeepVersionsUnreadable);
     EXPECT_EQ(
         store.CheckSettingsFile().value(),
         std::vector<std::string>{
@@ -449,7 +449,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
     // Compared only as a small regular file (opening a FIFO would wait for a writer; the
     // sparse one's size tells enough).
-    const bool regular = S_ISREG(before.st_mode) && before.st_size < 1024 * 1024;
+    const bool regular = S_ISREG(before.st_mode) && before.st_size < off_t{1} << 20;
     const std::string content = regular ? Ini() : "";
 
     EXPECT_EQ(FailureText(store.CheckSettingsFile()),
@@ -526,11 +526,11 @@ TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
     std::function<void(Settings&, const std::string&)> set;
     std::string refusal;
   } cases[] = {
-      {[](Settings& s, const std::string& v) { s.autoarchivefolder = v; },
+      {[](Settings& s, const std::string& v) { s.autoArchiveFolder = v; },
        "The archive folder cannot contain a line break."},
-      {[](Settings& s, const std::string& v) { s.spacelimit = WholeNumberSetting(v); },
+      {[](Settings& s, const std::string& v) { s.spaceLimit = WholeNumberSetting(v); },
        "The free space limit cannot contain a line break."},
-      {[](Settings& s, const std::string& v) { s.remove_older_than = WholeNumberSetting(v); },
+      {[](Settings& s, const std::string& v) { s.removeOlderThan = WholeNumberSetting(v); },
        "The archive age cannot contain a line break."},
       {[](Settings& s, const std::string& v) { s.maskList.push_back(v); },
        "A file mask cannot contain a line break."},

@@ -27,10 +27,10 @@ std::string VersionsPlace::Versions() const {
 }
 
 VersionsPlace VersionsPlaceOf(const std::string& source, const std::string& target,
-                              bool dontcreatedir) {
+                              bool dontCreateDir) {
   // The same folders a run of the item works in: the target resolved, the mirror named by
   // the run's rule.
-  return {PhysicalPath(target), MirrorFolderName(source, dontcreatedir)};
+  return {PhysicalPath(target), MirrorFolderName(source, dontCreateDir)};
 }
 
 }  // namespace vw

@@ -25,6 +25,6 @@ struct VersionsPlace {
 
 // The place of the item `source` -> `target` under the "Don't create directory" setting.
 VersionsPlace VersionsPlaceOf(const std::string& source, const std::string& target,
-                              bool dontcreatedir);
+                              bool dontCreateDir);
 
 }  // namespace vw

@@ -111,7 +111,7 @@ class RestoreWindowTest : public ::testing::Test {
 TEST_F(RestoreWindowTest, TreeShowsTheMirrorAndEachKeptVersion) {
   auto* versions = Find<QComboBox>("VersionCombo");
   ASSERT_EQ(versions->count(), 3);
-  EXPECT_EQ(versions->itemText(0), kCurrentBackup);
+  EXPECT_EQ(versions->itemText(0), "Current backup");
   EXPECT_EQ(versions->itemText(1), kNewer);  // newest first
   EXPECT_EQ(versions->itemText(2), kOlder);
   EXPECT_EQ(Find<QComboBox>("ItemCombo")->count(), 1);
@@ -186,7 +186,7 @@ TEST_F(RestoreWindowTest, RefusesWithoutSelectionOrDuringARun) {
   QTest::mouseClick(Find<QWidget>("RestoreButton"), Qt::LeftButton);
   std::vector<ShownBox> shown = BoxSeam::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, kRestoreNothingSelected);
+  EXPECT_EQ(shown[0].text, "Select the files or folders to restore.");
 
   window_->SetRunActive([] { return true; });
   Select("docs");
@@ -194,7 +194,7 @@ TEST_F(RestoreWindowTest, RefusesWithoutSelectionOrDuringARun) {
   shown = BoxSeam::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, BoxKind::Warning);
-  EXPECT_EQ(shown[0].text, kRestoreWhileRunning);
+  EXPECT_EQ(shown[0].text, "Cannot restore while a backup is running.");
   EXPECT_FALSE(window_->Busy());
   EXPECT_FALSE(std::filesystem::exists(source_ + "/docs"));
 }
@@ -310,7 +310,7 @@ TEST_F(RestoreWindowTest, ALogFileThatCannotBeWrittenStopsTheRestore) {
   // /dev/full opens but refuses every write.
   struct stat full {};
   if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
-  settings_.savelog = true;
+  settings_.saveLog = true;
   ASSERT_EQ(::symlink("/dev/full", log_.LogFilePath().c_str()), 0);
   temp_.WriteFile("home/docs/report.txt", "mine");
   Select("docs");

@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, EachRunsProgressStartsFromNothing) {
   ASSERT_EQ(context_->host.OverallPosition(), 100);
 
   // The second run waits at its first question, before it has listed a file.
-  context_->settings.promptbefore = true;
+  context_->settings.promptBefore = true;
   BoxSeam::Disable();
   QString hint, caption, question;
   QTimer answerer;
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
   const std::string first = AddItem("one", 3);
   const std::string second = AddItem("two", 2);
   // At each item's review (before its copy pass) the tray counts that item's files afresh.
-  context_->settings.showchanged = true;
+  context_->settings.showChanged = true;
   std::vector<std::string> hints;
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     window_->Tick();
@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, BackupRunsEveryItemInListOrder) {
 TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
   NotFirstStart();
   Open();
-  context_->settings.showchanged = true;
+  context_->settings.showChanged = true;
   const std::string first = AddItem("one", 3);
   const std::string second = AddItem("two", 1);
   bool abortShown = false, settingsShown = true;
@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, AbortDuringARunStopsItAndTheItemsAfterIt) {
 TEST_F(MainWindowTest, BackupDuringARunOnlyLogs) {
   NotFirstStart();
   Open();
-  context_->settings.showchanged = true;
+  context_->settings.showChanged = true;
   const std::string first = AddItem("one", 1);
   const std::string second = AddItem("two", 1);
   bool stillOneRun = false;
@@ -685,7 +685,7 @@ TEST_F(MainWindowTest, AFailedBackupButtonRunHoldsTheRetryButOneTheUserEndedDoes
 
   // No at "Ready to start backup now?": the run counts as done and nothing is held.
   fs::create_directories(target);
-  context_->settings.promptbefore = true;
+  context_->settings.promptBefore = true;
   BoxSeam::PushAnswer(false);
   Click("BackupButton");
   ASSERT_TRUE(WaitForRunEnd());
@@ -723,8 +723,8 @@ TEST_F(MainWindowTest, CloseAnsweredNoMinimizes) {
 TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
   NotFirstStart();
   MainWindow& window = Open();
-  context_->settings.showchanged = true;
-  context_->settings.ignoreclosebackup = false;
+  context_->settings.showChanged = true;
+  context_->settings.ignoreCloseBackup = false;
   const std::string first = AddItem("one", 2);
   const std::string second = AddItem("two", 1);
   bool closedAtOnce = true, closedInside = true;
@@ -762,8 +762,8 @@ TEST_F(MainWindowTest, CloseDuringARunAbortsWhenSetSoAndEndsAfterTheRun) {
 TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
   NotFirstStart();
   MainWindow& window = Open();
-  context_->settings.showchanged = true;
-  context_->settings.ignoreclosebackup = true;
+  context_->settings.showChanged = true;
+  context_->settings.ignoreCloseBackup = true;
   const std::string first = AddItem("one", 2);
   const std::string second = AddItem("two", 1);
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
@@ -783,7 +783,7 @@ TEST_F(MainWindowTest, CloseDuringARunWithIgnoreCloseBackupLetsTheItemFinish) {
 TEST_F(MainWindowTest, SessionEndAbortsWithoutAsking) {
   NotFirstStart();
   MainWindow& window = Open();
-  context_->settings.showchanged = true;
+  context_->settings.showChanged = true;
   const std::string first = AddItem("one", 2);
   context_->hooks.showChanges = [&](const std::vector<std::string>&) {
     window.SessionEnding();
@@ -832,7 +832,7 @@ TEST_F(MainWindowTest, StartUpAsksAboutAnUpdateUnlessSwitchedOff) {
   NotFirstStart();
   for (bool disabled : {false, true}) {
     MainWindow& window = Open();
-    context_->settings.disableupdatecheck = disabled;
+    context_->settings.disableUpdateCheck = disabled;
     int asked = 0, shown = 0;
     context_->hooks.updateAvailable = [&]() -> Result<bool> { return ++asked, true; };
     context_->hooks.showUpdate = [&] { ++shown; };

@@ -46,8 +46,8 @@ TEST(Screenshots, RenderWindows) {
   const std::string data = temp.MakeDir("data") + "/";
   temp.WriteFile("data/Vaultwick.ini", "[settings]\n");
   AppContext context(data);
-  context.settings.showchanged = true;
-  context.settings.showactions = true;
+  context.settings.showChanged = true;
+  context.settings.showActions = true;
   const char* items[] = {"Documents", "Photos", "Projects"};
   for (const char* item : items) {
     const std::string name = item;

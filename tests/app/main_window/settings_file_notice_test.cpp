@@ -30,7 +30,7 @@ class SettingsFileNoticeTest : public ::testing::Test {
   void Start() {
     context_ = std::make_unique<AppContext>(data_);
     window_ = std::make_unique<MainWindow>(*context_);
-    context_->settings.disableupdatecheck = true;
+    context_->settings.disableUpdateCheck = true;
     window_->OnActivated();
   }
   void Exit() {

@@ -130,7 +130,7 @@ std::vector<ShownBox> Boxes() {
 }
 
 TEST_F(SettingsWindowTest, ShowsDefaultsAndTheStoredSettings) {
-  settings_.showactions = true;
+  settings_.showActions = true;
   settings_.backupList = ItemsOfRows({"a||b||Manual||0:0:0||x||"});
   ASSERT_EQ(FailureText(store_->SaveSettings(settings_)), "");
   settings_ = Settings{};
@@ -175,21 +175,18 @@ TEST_F(SettingsWindowTest, AddFollowsTheItemRulesAndTheirBoxes) {
   // A text that is no time names the form it must take.
   const std::string unreadable =
       "Invalid interval or time setting.\rType the time as h:mm:ss, for example 13:55:00.";
+  const std::string invalid = "Invalid interval or time setting.";
+  const std::string missing = "Target folder doesn't exist,\rContinue anyway?";
   const std::vector<AddCase> cases = {
       {"Defined Interval", "168:00:00", true, {}, true, {}},
       {"Time of the Day", "13:55:00", true, {}, true, {}},
-      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, kInvalidIntervalOrTime}}},
+      {"Defined Interval", "18:00:00", true, {}, false, {{BoxKind::Error, invalid}}},
       {"Time of the Day", "42:00:00", true, {}, true, {}},
       {"Manual", "0:0:0", true, {}, true, {}},
       {"Manual", "24", true, {}, false, {{BoxKind::Error, unreadable}}},
       {"Time of the Day", "13:55", true, {}, false, {{BoxKind::Error, unreadable}}},
-      {"Manual",
-       "1:00:00",
-       false,
-       {false},
-       false,
-       {{BoxKind::Confirmation, kTargetMissingQuestion}}},
-      {"Manual", "1:00:00", false, {true}, true, {{BoxKind::Confirmation, kTargetMissingQuestion}}},
+      {"Manual", "1:00:00", false, {false}, false, {{BoxKind::Confirmation, missing}}},
+      {"Manual", "1:00:00", false, {true}, true, {{BoxKind::Confirmation, missing}}},
   };
   Open();
   std::size_t rows = 0;
@@ -413,15 +410,15 @@ TEST_F(SettingsWindowTest, MaskAndFolderListsAddRemoveAndSelect) {
 }
 
 TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
-  settings_.keepversionsdays = 14;
+  settings_.keepVersionsDays = 14;
   Open();
   auto* days = Find<QSpinBox>("SpinEditVersionDays");
   EXPECT_EQ(days->value(), 14);
   days->setValue(0);
-  EXPECT_EQ(settings_.keepversionsdays, 0);
-  EXPECT_FALSE(settings_.ignorehourshift);
+  EXPECT_EQ(settings_.keepVersionsDays, 0);
+  EXPECT_FALSE(settings_.ignoreHourShift);
   Click("CheckboxHourShift");
-  EXPECT_TRUE(settings_.ignorehourshift);
+  EXPECT_TRUE(settings_.ignoreHourShift);
   EXPECT_EQ(Find<QLabel>("LabelHourShiftNote")->text(),
             "(only on FAT and exFAT drives, which store local times)");
 }
@@ -429,17 +426,19 @@ TEST_F(SettingsWindowTest, VersionDaysAndHourShiftAreLiveSettings) {
 // A day count the file could not read shows as the longest keep and stays in force (keeping
 // everything) until the user sets one.
 TEST_F(SettingsWindowTest, AnUnreadableDayCountShowsAsTheLongestKeepUntilSet) {
-  settings_.keepversionsdays = kKeepVersionsUnreadable;
+  settings_.keepVersionsDays = kKeepVersionsUnreadable;
   Open();
   auto* days = Find<QSpinBox>("SpinEditVersionDays");
   EXPECT_EQ(days->value(), 36500);
-  EXPECT_EQ(settings_.keepversionsdays, kKeepVersionsUnreadable);
+  EXPECT_EQ(settings_.keepVersionsDays, kKeepVersionsUnreadable);
   days->setValue(30);
-  EXPECT_EQ(settings_.keepversionsdays, 30);
+  EXPECT_EQ(settings_.keepVersionsDays, 30);
 }
 
 TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems) {
-  const std::string warning = kDontCreateDirWarning;
+  const std::string warning =
+      "Important note:\rWhen using multiple sources, not using\rwhole source folder as first "
+      "folder name might cause\rfolders with same name overwritten.";
   for (int items : {0, 1, 2, 3}) {
     SCOPED_TRACE(items);
     settings_ = Settings{};
@@ -449,7 +448,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
         *(window_ = std::make_unique<SettingsWindow>(settings_, *store_, nullptr, false));
     window.show();
     Click("Checkbox10");
-    EXPECT_TRUE(settings_.dontcreatedir);
+    EXPECT_TRUE(settings_.dontCreateDir);
     std::vector<ShownBox> boxes = Boxes();
     if (items > 1) {
       ASSERT_EQ(boxes.size(), 1u);
@@ -460,7 +459,7 @@ TEST_F(SettingsWindowTest, DontCreateDirWarnsOnlyWhenSwitchedOnWithSeveralItems)
       EXPECT_TRUE(boxes.empty());
     }
     Click("Checkbox10");  // switching off never warns
-    EXPECT_FALSE(settings_.dontcreatedir);
+    EXPECT_FALSE(settings_.dontCreateDir);
     EXPECT_TRUE(Boxes().empty());
   }
 }
@@ -475,9 +474,9 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   Click("ButtonAddExcludedFolder");
   SetFields("/src", target_, "Manual", "1:00:00");
   Click("Lumo_grbutton20");
-  EXPECT_TRUE(settings_.showactions);  // in force before Apply
+  EXPECT_TRUE(settings_.showActions);  // in force before Apply
   EXPECT_FALSE(settings_.synchronize);
-  EXPECT_EQ(settings_.spacelimit.Text(), "250");
+  EXPECT_EQ(settings_.spaceLimit.Text(), "250");
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));
 
   Click("Lumo_grbutton4");
@@ -485,10 +484,10 @@ TEST_F(SettingsWindowTest, ApplyWritesEverythingAndCloses) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
   Settings stored = Reloaded();
-  EXPECT_TRUE(stored.showactions);
+  EXPECT_TRUE(stored.showActions);
   EXPECT_FALSE(stored.synchronize);
-  EXPECT_EQ(stored.spacelimit.Text(), "250");
-  EXPECT_EQ(stored.remove_older_than.Text(), "7");
+  EXPECT_EQ(stored.spaceLimit.Text(), "250");
+  EXPECT_EQ(stored.removeOlderThan.Text(), "7");
   EXPECT_EQ(stored.backupList, settings_.backupList);
   EXPECT_EQ(stored.excludedFolders,
             (std::vector<std::string>{".cache", ".local/share/Trash", "node_modules"}));
@@ -538,7 +537,7 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     SetFields("/src", target_, "Manual", "1:00:00");
     Click("Lumo_grbutton20");
     ASSERT_EQ(settings_.backupList.size(), 2u);
-    ASSERT_TRUE(settings_.showchanged);
+    ASSERT_TRUE(settings_.showChanged);
 
     ways[way](window);
     EXPECT_FALSE(window.isVisible());
@@ -546,9 +545,9 @@ TEST_F(SettingsWindowTest, CancelPutsTheSettingsBackAndWritesNothing) {
     EXPECT_EQ(settings_.backupList, before.backupList);
     EXPECT_EQ(settings_.maskList, before.maskList);
     EXPECT_EQ(settings_.excludedFolders, before.excludedFolders);
-    EXPECT_EQ(settings_.showchanged, before.showchanged);
+    EXPECT_EQ(settings_.showChanged, before.showChanged);
     EXPECT_EQ(settings_.synchronize, before.synchronize);
-    EXPECT_EQ(settings_.remove_older_than, before.remove_older_than);
+    EXPECT_EQ(settings_.removeOlderThan, before.removeOlderThan);
     EXPECT_EQ(edited.count(), 2);  // the Add, and the list put back
     // The controls show the settings put back when the window opens again.
     window.show();
@@ -571,18 +570,18 @@ TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
-  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
   EXPECT_TRUE(settings_.startWithSystem);
   Click("Lumo_grbutton3");  // Cancel
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
   EXPECT_TRUE(settings_.startWithSystem);
   EXPECT_FALSE(std::filesystem::exists(store_->SettingsFilePath()));  // not a file setting
 
   window.show();
   EXPECT_TRUE(box->checked());
   Click("Checkbox5");
-  EXPECT_FALSE(AutostartEntryExists(kStartupEntryName));
+  EXPECT_FALSE(AutostartEntryExists("Vaultwick"));
   EXPECT_FALSE(box->checked());
 }
 
@@ -723,7 +722,7 @@ TEST_F(SettingsWindowTest, BrowseStartsAtTheFieldOrTheDataFolder) {
   EXPECT_EQ(Text("Edit_TargetFolder"), "/picked/target");
   browseAnswer_ = "/archives";
   Click("Lumo_grbutton9");
-  EXPECT_EQ(settings_.autoarchivefolder, "/archives");
+  EXPECT_EQ(settings_.autoArchiveFolder, "/archives");
 
   ASSERT_EQ(browseCalls_.size(), 4u);
   EXPECT_EQ(browseCalls_[0].title, "Select Source Folder..");
