@@ -201,9 +201,9 @@ bool NameOnVolume(HANDLE handle, std::wstring& name, DWORD& serial) {
 bool FinalPath(HANDLE handle, std::wstring& path) {
   path.assign(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(),
-                                                   static_cast<DWORD>(path.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD size =
+        ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (size == 0) break;
     if (size < path.size()) {
       path.resize(size);
@@ -261,7 +261,8 @@ struct EntryFacts {
 
 bool IsNameSurrogate(DWORD attributes, DWORD tag) {
   // Tag 0 with the attribute: wine's report of a host link to a folder.
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag));
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
 struct OpenRequest {
@@ -284,8 +285,8 @@ std::vector<std::wstring> SplitNames(const std::wstring& relative) {
   return names;
 }
 
-int OpenUnder(HANDLE root, const std::wstring& name, const OpenRequest& request,
-              UniqueHandle& out, EntryFacts* facts);
+int OpenUnder(HANDLE root, const std::wstring& name, const OpenRequest& request, UniqueHandle& out,
+              EntryFacts* facts);
 
 // Whether the NT path (without a closing backslash) names a volume: "\??\C:",
 // "\??\UNC\server\share", "\??\Volume{...}".
@@ -358,8 +359,8 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 // Opens the single name `name` of `root` (or, with no root, the NT path `name`).
-int OpenUnder(HANDLE root, const std::wstring& name, const OpenRequest& request,
-              UniqueHandle& out, EntryFacts* facts) {
+int OpenUnder(HANDLE root, const std::wstring& name, const OpenRequest& request, UniqueHandle& out,
+              EntryFacts* facts) {
   if (name == L"." || name == L"..") {
     errno = EINVAL;
     return -1;
@@ -426,8 +427,8 @@ int OpenAt(int parent, const std::string& where, const OpenRequest& request, Uni
 
 // A handle of the same file or folder with `access` (for a change the first handle may lack).
 int Reopen(HANDLE handle, ACCESS_MASK access, UniqueHandle& out) {
-  const NTSTATUS status =
-      NtOpen(handle, L"", access | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, 0, out);
+  const NTSTATUS status = NtOpen(handle, L"", access | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT, 0, out);
   return NT_SUCCESS(status) ? 0 : FailWithNtStatus(status);
 }
 
@@ -487,8 +488,8 @@ int FillStat(HANDLE handle, const EntryFacts* facts, FileStat* st) {
   st->st_dev = info.dwVolumeSerialNumber;
   st->st_ino = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   st->st_nlink = info.nNumberOfLinks;
-  st->st_size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
-                                          info.nFileSizeLow);
+  st->st_size =
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   st->st_atim = TimeFromFileTime(basic.LastAccessTime.QuadPart);
   st->st_mtim = TimeFromFileTime(basic.LastWriteTime.QuadPart);
   st->st_ctim = TimeFromFileTime(basic.ChangeTime.QuadPart);
@@ -539,8 +540,9 @@ int Dispose(HANDLE handle, DWORD attributes) {
                           static_cast<ULONG>(status) == 0xC0000022);   // STATUS_ACCESS_DENIED
   if (!read_only) return FailWithNtStatus(status);
   FILE_BASIC_INFO basic{};
-  basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) ? attributes & ~FILE_ATTRIBUTE_READONLY
-                                                                 : FILE_ATTRIBUTE_NORMAL;
+  basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY)
+                             ? attributes & ~FILE_ATTRIBUTE_READONLY
+                             : FILE_ATTRIBUTE_NORMAL;
   if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
     return FailWithNtStatus(status);
   status = ::NtSetInformationFile(handle, &io, &yes, sizeof yes, kFileDispositionInformation);
@@ -1209,8 +1211,8 @@ int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::s
   info->FileNameLength = name_bytes;
   std::memcpy(info->FileName, last.data(), name_bytes);
   IO_STATUS_BLOCK io{};
-  NTSTATUS status = ::NtSetInformationFile(moving.get(), &io, info,
-                                           static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+  NTSTATUS status = ::NtSetInformationFile(
+      moving.get(), &io, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
   if (NT_SUCCESS(status)) return 0;
   if (mode != RenameMode::Replace || static_cast<ULONG>(status) != 0xC0000022) {
     return FailWithNtStatus(status);

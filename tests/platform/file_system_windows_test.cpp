@@ -117,7 +117,7 @@ bool MakeJunction(const std::string& link_path, const std::string& target_path) 
   std::memcpy(data.data() + 16 + substitute.size() * 2 + 2, target.c_str(), target.size() * 2 + 2);
   DWORD done = 0;
   const BOOL made = ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(),
-                                     static_cast<DWORD>(data.size()), nullptr, 0, &done, nullptr);
+                                      static_cast<DWORD>(data.size()), nullptr, 0, &done, nullptr);
   ::CloseHandle(handle);
   if (!made) ::RemoveDirectoryW(link.c_str());
   return made;
@@ -157,7 +157,8 @@ TEST_F(WindowsFileSystem, SymbolicLinksAndJunctionsAreNeverFollowedBelowAHeldFol
 
   if (MakeLinkAt(path_ + "\\outside", mirror.get(), "folder-link") != 0) {
     if (errno == ENOSYS && UnderWine())
-      GTEST_SKIP() << "wine makes no symbolic links (CreateSymbolicLinkW reports success, makes nothing)";
+      GTEST_SKIP()
+          << "wine makes no symbolic links (CreateSymbolicLinkW reports success, makes nothing)";
     GTEST_SKIP() << "no right to make symbolic links here: " << std::strerror(errno);
   }
   ExpectRefusedAsLink(mirror.get(), "folder-link");
@@ -172,7 +173,8 @@ TEST_F(WindowsFileSystem, SymbolicLinksAndJunctionsAreNeverFollowedBelowAHeldFol
   std::string text;
   ASSERT_EQ(ReadLinkAt(mirror.get(), "file-link", text), 0);
   EXPECT_EQ(text, path_ + "\\outside\\secret.txt");
-  ASSERT_EQ(RenameAt(mirror.get(), "file-link", mirror.get(), "moved-link", RenameMode::NoReplace), 0);
+  ASSERT_EQ(RenameAt(mirror.get(), "file-link", mirror.get(), "moved-link", RenameMode::NoReplace),
+            0);
   EXPECT_EQ(RemoveFileAt(mirror.get(), "moved-link"), 0);
   EXPECT_EQ(Read(outside.get(), "secret.txt"), "secret");
 }
@@ -219,8 +221,8 @@ TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeft
   // Planted by the host's ln (wine starts host programs), pointing inside this test's folder.
   auto plant = [&](const std::string& target, const std::string& link) {
     std::wstring command;
-    platform::WideFromUtf8("/bin/ln -s \"" + host + "/" + target + "\" \"" + host + "/" + link + "\"",
-                           command);
+    platform::WideFromUtf8(
+        "/bin/ln -s \"" + host + "/" + target + "\" \"" + host + "/" + link + "\"", command);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -233,8 +235,7 @@ TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeft
     FileStat st;
     return StatTargetAt(mirror.get(), link.substr(link.find('/') + 1), &st) == 0;
   };
-  if (!plant("outside", "mirror/folder-link") ||
-      !plant("outside/secret.txt", "mirror/file-link"))
+  if (!plant("outside", "mirror/folder-link") || !plant("outside/secret.txt", "mirror/file-link"))
     GTEST_SKIP() << "wine did not start the host's /bin/ln";
 
   ExpectRefusedAsLink(mirror.get(), "folder-link");
@@ -263,9 +264,8 @@ TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeft
   EXPECT_EQ(secret.st_mode, S_IFREG | 0644u);
   // The test's own clean-up would meet the same refusal: the host removes the links.
   std::wstring command;
-  platform::WideFromUtf8("/bin/rm -f \"" + host + "/mirror/file-link\" \"" + host +
-                             "/mirror/folder-link\"",
-                         command);
+  platform::WideFromUtf8(
+      "/bin/rm -f \"" + host + "/mirror/file-link\" \"" + host + "/mirror/folder-link\"", command);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -305,9 +305,8 @@ TEST_F(WindowsFileSystem, NoReplaceRenameNeverReplacesAndReplaceDoes) {
 
 TEST_F(WindowsFileSystem, RenameChangesTheCaseOfAName) {
   WriteNew(folder_.get(), "Report.txt", "R");
-  ASSERT_EQ(RenameAt(folder_.get(), "Report.txt", folder_.get(), "report.txt",
-                     RenameMode::NoReplace),
-            0)
+  ASSERT_EQ(
+      RenameAt(folder_.get(), "Report.txt", folder_.get(), "report.txt", RenameMode::NoReplace), 0)
       << std::strerror(errno);
   if (UnderWine() && Names(folder_.get()) == std::vector<std::string>{"Report.txt"})
     GTEST_SKIP() << "wine keeps the old case of a name on a rename that changes only its case";
@@ -396,7 +395,9 @@ TEST_F(WindowsFileSystem, NamesAreUtf8InsideAndUtf16OnDisk) {
 TEST(WideText, RoundTripsEveryNameAndRefusesWhatIsNotUtf8) {
   const std::wstring lone = {L'a', static_cast<wchar_t>(0xD800), L'b'};
   const std::string wtf8 = platform::Utf8FromWide(lone);
-  EXPECT_EQ(wtf8, "a\xED\xA0\x80" "b");
+  EXPECT_EQ(wtf8,
+            "a\xED\xA0\x80"
+            "b");
   std::wstring back;
   ASSERT_TRUE(platform::WideFromUtf8(wtf8, back));
   EXPECT_EQ(back, lone);
@@ -441,16 +442,24 @@ TEST_F(WindowsFileSystem, StatKeepsHundredNanosecondTimesAndFileIdentity) {
   ASSERT_TRUE(writable.valid());
   {
     UniqueFd created(CreateNewFileAt(folder_.get(), "u.txt", 0644));
-    struct timespec accessed{1500000000, 100};
-    struct timespec modified{1600000000, 123456700};
+    struct timespec accessed {
+      1500000000, 100
+    };
+    struct timespec modified {
+      1600000000, 123456700
+    };
     ASSERT_EQ(SetTimes(created.get(), accessed, modified), 0) << std::strerror(errno);
     FileStat open_st;
     ASSERT_EQ(StatOpen(created.get(), &open_st), 0);
     EXPECT_EQ(open_st.st_mtim.tv_sec, 1600000000);
     EXPECT_EQ(open_st.st_mtim.tv_nsec, 123456700);
     EXPECT_EQ(open_st.st_atim.tv_sec, 1500000000);
-    struct timespec omit{0, UTIME_OMIT};
-    struct timespec later{1700000000, 0};
+    struct timespec omit {
+      0, UTIME_OMIT
+    };
+    struct timespec later {
+      1700000000, 0
+    };
     ASSERT_EQ(SetTimes(created.get(), omit, later), 0);
   }
   FileStat u;
