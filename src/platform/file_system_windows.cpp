@@ -1162,10 +1162,13 @@ int MakeLinkAt(const std::string& text, int folder, const std::string& name) {
     if (!FinalPath(handle, folder_path)) return FailWithLastError();
   }
   if (folder_path.empty() || folder_path.back() != L'\\') folder_path += L'\\';
-  const std::wstring link_path = folder_path + link_name;
+  std::wstring link_path;
+  if (!Win32Path(Utf8FromWide(PlainPath(folder_path) + link_name), link_path)) return -1;
   // A link to a folder must say so when it is made.
   const bool absolute = (target.size() >= 2 && target[1] == L':') || target[0] == L'\\';
-  const std::wstring resolved = absolute ? target : folder_path + target;
+  std::wstring resolved;
+  if (!Win32Path(Utf8FromWide(absolute ? target : PlainPath(folder_path) + target), resolved))
+    return -1;
   const DWORD target_attributes = ::GetFileAttributesW(resolved.c_str());
   DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   if (target_attributes != INVALID_FILE_ATTRIBUTES &&
