@@ -204,6 +204,9 @@ int RemoveFile(const std::string& path);
 // Sets an open file's last access and last modification times, nanoseconds kept where the file
 // system has them.
 int SetTimes(int fd, const struct timespec& accessed, const struct timespec& modified);
+// The same for a path, following links.
+int SetPathTimes(const std::string& path, const struct timespec& accessed,
+                 const struct timespec& modified);
 // The permission bits (07777) of an open file or folder (one from OpenFolderForListing).
 int SetMode(int fd, FileMode mode);
 // The same for the entry `name` of `parent`, never through a link (a link fails, EOPNOTSUPP).

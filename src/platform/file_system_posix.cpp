@@ -309,6 +309,12 @@ int SetTimes(int fd, const struct timespec& accessed, const struct timespec& mod
   return ::futimens(fd, times);
 }
 
+int SetPathTimes(const std::string& path, const struct timespec& accessed,
+                 const struct timespec& modified) {
+  const struct timespec times[2] = {accessed, modified};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 int SetMode(int fd, FileMode mode) {
   return ::fchmod(fd, mode);
 }
@@ -344,7 +350,7 @@ Error Failure(int code, std::string text) {
 
 std::string TooLargeText(std::size_t cap) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  if (cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
+  if (cap > 0 && cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
   return "larger than " + std::to_string(cap) + " bytes";
 }
 

@@ -1260,9 +1260,10 @@ int RemoveFile(const std::string& path) {
 
 // ---- Times, modes, owners --------------------------------------------------------------------
 
-int SetTimes(int fd, const struct timespec& accessed, const struct timespec& modified) {
-  HANDLE handle = HandleOf(fd);
-  if (!handle) return -1;
+namespace {
+
+int SetHandleTimes(HANDLE handle, const struct timespec& accessed,
+                   const struct timespec& modified) {
   // 0 leaves a time as it is.
   FILETIME now;
   ::GetSystemTimePreciseAsFileTime(&now);
@@ -1279,6 +1280,24 @@ int SetTimes(int fd, const struct timespec& accessed, const struct timespec& mod
   return WithAttributeAccess(handle, [&](HANDLE h) {
     return ::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
   });
+}
+
+}  // namespace
+
+int SetTimes(int fd, const struct timespec& accessed, const struct timespec& modified) {
+  HANDLE handle = HandleOf(fd);
+  if (!handle) return -1;
+  return SetHandleTimes(handle, accessed, modified);
+}
+
+int SetPathTimes(const std::string& path, const struct timespec& accessed,
+                 const struct timespec& modified) {
+  OpenRequest request;
+  request.access = FILE_WRITE_ATTRIBUTES;
+  request.follow = true;
+  UniqueHandle handle;
+  if (OpenAt(kWorkingFolder, path, request, handle) != 0) return -1;
+  return SetHandleTimes(handle.get(), accessed, modified);
 }
 
 // Windows keeps no permission bits: only the owner's write bit maps, to the read-only
