@@ -1,11 +1,10 @@
 #include "archive/archive_creator.h"
 
-#include <unistd.h>
-
 #include <exception>
 
 #include "archive/archive_name.h"
 #include "archive/zip_tree_writer.h"
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -72,7 +71,7 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
     return true;
   } catch (const std::exception&) {
     log_.Add("..error on creating archive file");
-    if (!archive.empty() && !existedBefore) ::unlink(archive.c_str());
+    if (!archive.empty() && !existedBefore) fs::RemoveFile(archive);
     return false;
   }
 }

@@ -1,7 +1,5 @@
 #include "archive/deflate_pipeline.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
@@ -35,22 +35,13 @@ struct DeflateStream {
 // An unnamed file under $TMPDIR that vanishes with its descriptor.
 UniqueFd OpenSpillFile() {
   const char* dir = std::getenv("TMPDIR");
-  std::string folder = (dir && *dir) ? dir : "/tmp";
-  int fd = -1;
-#ifdef O_TMPFILE
-  fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return UniqueFd(fd);
-#endif
-  std::string pattern = folder + "/vaultwick-zip-XXXXXX";
-  fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return UniqueFd();
-  ::unlink(pattern.c_str());
-  return UniqueFd(fd);
+  const std::string folder = (dir && *dir) ? dir : "/tmp";
+  return UniqueFd(fs::MakeAnonymousTempFile(folder));
 }
 
 bool WriteAllAt(int fd, const unsigned char* data, std::size_t size, std::int64_t offset) {
   while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, offset);
+    const ssize_t n = fs::WriteAt(fd, data, size, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -65,7 +56,7 @@ bool WriteAllAt(int fd, const unsigned char* data, std::size_t size, std::int64_
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on an error (errno set).
 ssize_t ReadSome(int fd, unsigned char* data, std::size_t size) {
   for (;;) {
-    ssize_t n = ::read(fd, data, size);
+    const ssize_t n = fs::Read(fd, data, size);
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -114,7 +105,7 @@ void DeflatePipeline::Release(std::size_t index) {
 
 bool DeflatePipeline::ReadSpill(std::int64_t offset, unsigned char* data, std::size_t size) const {
   while (size > 0) {
-    ssize_t n = ::pread(spill_.get(), data, size, offset);
+    const ssize_t n = fs::ReadAt(spill_.get(), data, size, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -194,7 +185,7 @@ void DeflatePipeline::Process(DeflateJob& job) {
     job.failure = failure;
     job.errorNumber = err;
   };
-  UniqueFd file(::open(job.path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd file(fs::OpenPathForReading(job.path));
   if (!file) return fail(Failure::Open, errno);
   DeflateStream stream(level_);
   if (!stream.ready) return fail(Failure::Read, ENOMEM);

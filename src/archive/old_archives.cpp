@@ -1,13 +1,12 @@
 #include "archive/old_archives.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/dir_listing.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -34,7 +33,7 @@ bool RemoveOldArchives(const Settings& settings, LogBook& log, DayNumber now, in
     const DetailItem& item = read.value();
     const std::string name = LongPathName(item.path);
     if (std::fabs(now - item.time) <= static_cast<double>(*days)) continue;
-    if (::unlink(name.c_str()) == 0) {
+    if (fs::RemoveFile(name) == 0) {
       ++removed;
       if (settings.showactions) log.Add("..file " + name + " removed");
     } else {

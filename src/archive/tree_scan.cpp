@@ -1,14 +1,11 @@
 #include "archive/tree_scan.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "engine/versions/versions_place.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -20,28 +17,25 @@ Error SystemError(const std::string& what, const std::string& path, int err) {
 
 Status ScanFolder(const std::string& folder, const std::string& prefix, const FileIdentity& skip,
                   std::vector<TreeEntry>& entries) {
-  UniqueDir dir(opendir(folder.c_str()));
-  if (!dir) return SystemError("Can't read folder", folder, errno);
+  UniqueFd dir(fs::OpenFolder(folder));
+  std::vector<fs::FolderEntry> listed;
+  if (!dir || fs::ReadFolderEntries(dir.get(), listed) != 0)
+    return SystemError("Can't read folder", folder, errno);
   std::vector<std::string> names;
-  errno = 0;
-  while (dirent* item = readdir(dir.get())) {
-    std::string name = item->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-    errno = 0;
-  }
-  if (errno != 0) return SystemError("Can't read folder", folder, errno);
+  names.reserve(listed.size());
+  for (fs::FolderEntry& item : listed) names.push_back(std::move(item.name));
   std::sort(names.begin(), names.end());
 
   for (const std::string& name : names) {
     std::string path = folder + "/" + name;
-    struct stat st {};
-    if (fstatat(dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    fs::FileStat st{};
+    if (fs::StatAt(dir.get(), name, &st) != 0) {
       if (errno == ENOENT) continue;  // gone since the listing: nothing to archive
       return SystemError("Can't read file", path, errno);
     }
     if (S_ISLNK(st.st_mode)) {
-      struct stat target {};
-      if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
+      fs::FileStat target{};
+      if (fs::StatPath(path, &target) != 0 || !S_ISREG(target.st_mode)) continue;
       st = target;
     }
     if (skip.valid && st.st_dev == skip.device && st.st_ino == skip.inode) continue;

@@ -2,13 +2,12 @@
 // The folders and files below one root folder, in a fixed order (names sorted, each folder
 // before its contents), with the paths the archive stores them under.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/result.h"
 
 namespace vw {
@@ -19,13 +18,13 @@ struct TreeEntry {
   bool isFolder = false;
   std::int64_t size = 0;
   struct timespec mtime {};
-  mode_t mode = 0;
+  fs::FileMode mode = 0;
 };
 
 struct FileIdentity {
   bool valid = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  fs::DeviceId device = 0;
+  fs::InodeId inode = 0;
 };
 
 // Lists everything below `root` (hidden entries included) but the versions folder. Symbolic

@@ -1,12 +1,10 @@
 #include "archive/zip_job_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -63,7 +61,7 @@ zip_int64_t SourceOpen(JobSource& source) {
   source.segment = 0;
   source.segmentOffset = 0;
   if (source.Job().stored) {
-    source.file.reset(::open(source.Job().path.c_str(), O_RDONLY | O_CLOEXEC));
+    source.file.reset(fs::OpenPathForReading(source.Job().path));
     if (!source.file) return source.Fail(ZIP_ER_OPEN, errno);
   }
   run.Progress(0, source.Name());
@@ -73,7 +71,7 @@ zip_int64_t SourceOpen(JobSource& source) {
 // A stored file is read from the disk as it is.
 zip_int64_t ReadStored(JobSource& source, unsigned char* out, zip_uint64_t length) {
   for (;;) {
-    ssize_t n = ::read(source.file.get(), out, length);
+    const ssize_t n = fs::Read(source.file.get(), out, length);
     if (n >= 0) return n;
     if (errno != EINTR) return source.Fail(ZIP_ER_READ, errno);
   }

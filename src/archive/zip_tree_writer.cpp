@@ -1,7 +1,5 @@
 #include "archive/zip_tree_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "archive/zip_entry_times.h"
 #include "archive/zip_job_source.h"
 #include "archive/zip_run.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -97,8 +96,8 @@ class TreeArchiver {
 
 TreeArchiver::TreeArchiver(const std::string& archivePath, const ZipTreeOptions& options)
     : archivePath_(archivePath), options_(options), run_(options) {
-  struct stat archiveStat {};
-  if (::stat(archivePath.c_str(), &archiveStat) == 0) {
+  fs::FileStat archiveStat{};
+  if (fs::StatPath(archivePath, &archiveStat) == 0) {
     existedBefore_ = true;
     self_ = {true, archiveStat.st_dev, archiveStat.st_ino};
   }
@@ -128,7 +127,7 @@ void TreeArchiver::Write(const std::string& root) {
 
 Status TreeArchiver::Outcome() {
   // Only what this run wrote may go: an archive that was there before stays.
-  if (!outcome_.ok() && !existedBefore_) ::unlink(archivePath_.c_str());
+  if (!outcome_.ok() && !existedBefore_) fs::RemoveFile(archivePath_);
   return outcome_;
 }
 
@@ -142,7 +141,7 @@ bool TreeArchiver::OpenArchive() {
   int systemError = 0;
   if (openError == ZIP_ER_OPEN || openError == ZIP_ER_READ) {
     // libzip keeps only its own code here; ask the system why the file cannot be read.
-    UniqueFd probe(::open(archivePath_.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd probe(fs::OpenPathForReading(archivePath_));
     systemError = probe ? 0 : errno;
   }
   return Fail(ZipErrorText(openError, systemError));

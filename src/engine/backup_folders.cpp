@@ -1,28 +1,27 @@
 #include "engine/backup_folders.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "engine/engine_context.h"
 #include "engine/long_path.h"
 #include "engine/versions/folder_at.h"
+#include "platform/file_system.h"
 
 namespace vw {
 
 std::optional<FolderIdentity> IdentityOf(int fd) {
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
+  fs::FileStat st;
+  if (fd < 0 || fs::StatOpen(fd, &st) != 0) return std::nullopt;
   return FolderIdentity{st.st_dev, st.st_ino};
 }
 
 UniqueFd DuplicateFolder(int fd) {
-  return UniqueFd(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return UniqueFd(fd < 0 ? -1 : fs::Duplicate(fd));
 }
 
 UniqueFd ReopenFolderReadable(int fd) {
-  return UniqueFd(fd < 0 ? -1 : openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return UniqueFd(fd < 0 ? -1 : fs::OpenFolderForListing(fd));
 }
 
 std::string MirrorFailureText(const BackupFoldersOpening& opening, const std::string& mirrorPath) {
@@ -75,12 +74,12 @@ void BackupFolders::AdoptMirror(UniqueFd made) {
 }
 
 bool BackupFolders::InPlace() const {
-  struct stat st;
+  fs::FileStat st;
   if (!StatLong(targetPath_, st, false) || FolderIdentity{st.st_dev, st.st_ino} != targetId_)
     return false;
   if (mirrorName_.empty() || !mirror_) return true;
-  return fstatat(target_.get(), mirrorName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISDIR(st.st_mode) && FolderIdentity{st.st_dev, st.st_ino} == mirrorId_;
+  return fs::StatAt(target_.get(), mirrorName_, &st) == 0 && S_ISDIR(st.st_mode) &&
+         FolderIdentity{st.st_dev, st.st_ino} == mirrorId_;
 }
 
 BackupFolders* RunOrOwnFolders(EngineContext& context, const std::string& workingPath,

@@ -4,12 +4,10 @@
 // pruning, so a folder swapped for a link meanwhile cannot lead it elsewhere. The paths are
 // kept to name the folders in lines, and to tell whether they still lead to the held folders.
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -18,8 +16,8 @@ struct EngineContext;
 
 // A folder's identity on its file system.
 struct FolderIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  fs::DeviceId device = 0;
+  fs::InodeId inode = 0;
   bool operator==(const FolderIdentity&) const = default;
 };
 

@@ -1,25 +1,16 @@
 #include "engine/build_file_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
 #include "engine/folder_exclusions.h"
 #include "engine/long_path.h"
 #include "engine/mask_filter.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
 namespace {
-
-struct Name {
-  std::string text;
-  unsigned char type;
-};
 
 class Lister {
  public:
@@ -28,42 +19,42 @@ class Lister {
         options_(options),
         masks_(options.masks),
         excluded_(options.excludedFolders),
-        statFlags_(options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW),
-        openFlags_(O_PATH | O_DIRECTORY | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW)) {}
+        followLinks_(options.followLinks) {}
 
-  void EnterRoot(const struct stat& st) {
+  void EnterRoot(const fs::FileStat& st) {
     onPath_.emplace_back(st.st_dev, st.st_ino);
     SetListed(FileInventory::kRootFolder, st);
   }
 
   void ListFolder(UniqueFd folder, const std::string& relative, FileInventory::FolderId id) {
-    std::vector<Name> names;
-    if (!ReadNames(folder.get(), names)) list_.AddFailedFolder(relative);
-    for (const Name& name : names) {
+    std::vector<fs::FolderEntry> entries;
+    if (fs::ReadFolderEntries(folder.get(), entries) != 0) list_.AddFailedFolder(relative);
+    for (const fs::FolderEntry& entry : entries) {
       if (Aborted()) {
         list_.AddFailedFolder(relative);
         return;
       }
       // A folder left out needs no further look.
-      const bool knownFolder = name.type == DT_DIR;
-      if (knownFolder && excluded_.LeavesOut(relative, name.text)) continue;
-      struct stat st;
-      if (fstatat(folder.get(), name.text.c_str(), &st, statFlags_) != 0) {
+      const bool knownFolder = entry.kind == fs::EntryKind::Folder;
+      if (knownFolder && excluded_.LeavesOut(relative, entry.name)) continue;
+      fs::FileStat st;
+      if ((followLinks_ ? fs::StatTargetAt(folder.get(), entry.name, &st)
+                        : fs::StatAt(folder.get(), entry.name, &st)) != 0) {
         // Vanished entries, dangling links and link loops are simply not files to back up.
         if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) list_.AddFailedFolder(relative);
         continue;
       }
       if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-        AddFile(folder.get(), relative, id, name.text, st);
+        AddFile(folder.get(), relative, id, entry.name, st);
       } else if (S_ISDIR(st.st_mode) &&
-                 (knownFolder || !excluded_.LeavesOut(relative, name.text))) {
-        Descend(folder.get(), relative, id, name.text, st);
+                 (knownFolder || !excluded_.LeavesOut(relative, entry.name))) {
+        Descend(folder.get(), relative, id, entry.name, st);
       }
     }
   }
 
  private:
-  void SetListed(FileInventory::FolderId id, const struct stat& st) {
+  void SetListed(FileInventory::FolderId id, const fs::FileStat& st) {
     list_.SetListed(id,
                     {static_cast<std::uint32_t>(st.st_mode), static_cast<std::uint32_t>(st.st_uid),
                      static_cast<std::uint32_t>(st.st_gid)});
@@ -71,29 +62,8 @@ class Lister {
 
   bool Aborted() const { return options_.abort && options_.abort->load(std::memory_order_relaxed); }
 
-  static bool ReadNames(int fd, std::vector<Name>& names) {
-    UniqueFd readable(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!readable) return false;
-    UniqueDir dir(fdopendir(readable.get()));
-    if (!dir) return false;
-    readable.release();  // now owned by the directory stream
-    bool ok = true;
-    for (;;) {
-      errno = 0;
-      struct dirent* entry = readdir(dir.get());
-      if (!entry) {
-        ok = errno == 0;
-        break;
-      }
-      const char* n = entry->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      names.push_back({n, entry->d_type});
-    }
-    return ok;
-  }
-
   void AddFile(int folder, const std::string& relative, FileInventory::FolderId id,
-               const std::string& name, const struct stat& st) {
+               const std::string& name, const fs::FileStat& st) {
     if (options_.leftovers && PartFileLeftovers::IsLeftoverName(name)) {
       // One that stays harms nothing: no listing takes it for a file of the backup.
       options_.leftovers->RemoveIfLeftover(folder, name);
@@ -108,14 +78,15 @@ class Lister {
   }
 
   void Descend(int folder, const std::string& relative, FileInventory::FolderId parent,
-               const std::string& name, const struct stat& st) {
+               const std::string& name, const fs::FileStat& st) {
     for (const auto& [dev, ino] : onPath_)
       if (dev == st.st_dev && ino == st.st_ino) return;  // a link back up: the cycle ends here
     if (options_.skipFolder && options_.skipFolder->first == st.st_dev &&
         options_.skipFolder->second == st.st_ino)
       return;
     std::string childRelative = relative + name + "/";
-    UniqueFd child(openat(folder, name.c_str(), openFlags_));
+    UniqueFd child(followLinks_ ? fs::OpenFolderFollowingAt(folder, name)
+                                : fs::OpenFolderAt(folder, name));
     if (!child) {
       if (errno != ENOENT) list_.AddFailedFolder(childRelative);
       return;
@@ -135,9 +106,8 @@ class Lister {
   const InventoryOptions& options_;
   MaskFilter masks_;
   FolderExclusions excluded_;
-  const int statFlags_;
-  const int openFlags_;
-  std::vector<std::pair<dev_t, ino_t>> onPath_;
+  const bool followLinks_;
+  std::vector<std::pair<fs::DeviceId, fs::InodeId>> onPath_;
 };
 
 }  // namespace
@@ -146,18 +116,18 @@ void BuildFileList(FileInventory& list, const std::string& root, const Inventory
   std::string full = FullPathName(root);
   if (full.back() != '/') full += '/';
   list.SetRoot(full);
-  struct stat st;
+  fs::FileStat st;
   const bool held = options.rootFolder >= 0;
-  if (!(held ? fstat(options.rootFolder, &st) == 0 : StatLong(full, st, !options.followLinks)) ||
+  if (!(held ? fs::StatOpen(options.rootFolder, &st) == 0
+             : StatLong(full, st, !options.followLinks)) ||
       !S_ISDIR(st.st_mode))
     return;
   Lister lister(list, options);
   lister.EnterRoot(st);
-  UniqueFd folder =
-      held ? UniqueFd(fcntl(options.rootFolder, F_DUPFD_CLOEXEC, 0)) : OpenDirectoryLong(full);
+  UniqueFd folder = held ? UniqueFd(fs::Duplicate(options.rootFolder)) : OpenDirectoryLong(full);
   // The root itself must still be that folder, not a link put in its place.
-  struct stat opened;
-  if (folder && (fstat(folder.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+  fs::FileStat opened;
+  if (folder && (fs::StatOpen(folder.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
                  opened.st_dev != st.st_dev))
     folder.reset();
   if (!folder) {

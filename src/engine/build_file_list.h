@@ -6,8 +6,6 @@
 // remembered in the inventory. A backup's own tree is listed without following any link: a
 // link is listed as what it is.
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "engine/file_inventory.h"
 #include "engine/part_file_leftovers.h"
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -31,7 +30,7 @@ struct InventoryOptions {
   bool followLinks = true;
   // A folder (device, inode) never entered: the backup's working folder, should the source
   // reach it.
-  std::optional<std::pair<dev_t, ino_t>> skipFolder = std::nullopt;
+  std::optional<std::pair<fs::DeviceId, fs::InodeId>> skipFolder = std::nullopt;
   // A descriptor of the root held by the caller: the root is listed through it, wherever its
   // path leads now (the path still names the records).
   int rootFolder = -1;

@@ -1,7 +1,5 @@
 #include "engine/change_review.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/copy_decision.h"
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
 #include "util/text.h"
@@ -67,7 +66,7 @@ bool ListNewAndChanged(EngineContext& context, const FileInventory& sourceList,
       continue;  // no line either way
     const std::string src = LongPathName(sourceList.Path(b));
     const std::string dst = LongPathName(forward.MirrorPath(b));
-    struct stat st;
+    fs::FileStat st;
     if (!StatLong(src, st, false) || S_ISDIR(st.st_mode)) continue;
     const std::string dir = ExtractFilePath(dst);
     if (dir != knownFolder) {
@@ -104,7 +103,7 @@ bool ListGoneFromSource(EngineContext& context, const FileInventory& sourceList,
     // Backups of source folders that could not be listed are kept, so not shown as gone.
     if (sourceList.BelowFailedFolder(backward.Relative(c, scratch))) continue;
     const std::string path = LongPathName(targetList.Path(c));
-    struct stat st;
+    fs::FileStat st;
     if (!StatLong(path, st, true)) continue;
     review.lines.push_back((S_ISDIR(st.st_mode) ? "Directory " : "File ") + path +
                            " does not exist on source");

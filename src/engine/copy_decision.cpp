@@ -1,7 +1,6 @@
 #include "engine/copy_decision.h"
 
-#include <sys/stat.h>
-
+#include "platform/file_mode.h"
 #include "util/datetime.h"
 #include "util/text.h"
 

@@ -1,22 +1,21 @@
 #include "engine/copy_extents.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/file_system.h"
+
 namespace vw {
 
-CopyExtents::CopyExtents(int in, int out, const struct stat& source, std::size_t chunk)
+CopyExtents::CopyExtents(int in, int out, const fs::FileStat& source, std::size_t chunk)
     : in_(in),
       out_(out),
       size_(static_cast<std::int64_t>(source.st_size)),
       chunk_(static_cast<std::int64_t>(chunk)) {
   if (size_ <= 0 || static_cast<std::int64_t>(source.st_blocks) * 512 >= size_) return;
-  const off_t hole = lseek(in, 0, SEEK_HOLE);
+  const std::int64_t hole = fs::SeekHole(in, 0);
   // The question moved the offset: back to the start, which a regular file always allows.
-  const bool atStart = lseek(in, 0, SEEK_SET) == 0;
+  const bool atStart = fs::Seek(in, 0) == 0;
   sparse_ = atStart && hole >= 0 && hole < size_;
   dataStart_ = dataEnd_ = 0;
   holeStart_ = 1;  // nothing known yet
@@ -24,18 +23,18 @@ CopyExtents::CopyExtents(int in, int out, const struct stat& source, std::size_t
 
 void CopyExtents::Locate(std::int64_t offset) {
   if (offset >= holeStart_ && offset < dataEnd_) return;
-  off_t data = lseek(in_, offset, SEEK_DATA);
+  std::int64_t data = fs::SeekData(in_, offset);
   if (data < 0) {
     // ENXIO: no data after the offset, the rest is a hole. A file system that fails to
     // tell has its rest copied as data.
     data = errno == ENXIO ? size_ : offset;
   }
-  off_t hole = data < size_ ? lseek(in_, data, SEEK_HOLE) : size_;
+  std::int64_t hole = data < size_ ? fs::SeekHole(in_, data) : size_;
   if (hole < 0) hole = size_;
   holeStart_ = offset;
   dataStart_ = std::min<std::int64_t>(std::max<std::int64_t>(data, offset), size_);
   dataEnd_ = std::min<std::int64_t>(std::max<std::int64_t>(hole, dataStart_), size_);
-  lseek(in_, offset, SEEK_SET);
+  fs::Seek(in_, offset);
 }
 
 std::int64_t CopyExtents::ChunkEnd(std::int64_t offset) const {
@@ -43,7 +42,7 @@ std::int64_t CopyExtents::ChunkEnd(std::int64_t offset) const {
 }
 
 bool CopyExtents::MoveBoth(std::int64_t offset) {
-  return lseek(in_, offset, SEEK_SET) == offset && lseek(out_, offset, SEEK_SET) == offset;
+  return fs::Seek(in_, offset) == offset && fs::Seek(out_, offset) == offset;
 }
 
 ssize_t CopyExtents::CopyOrSkip(std::int64_t offset, std::size_t count) {
@@ -57,7 +56,7 @@ ssize_t CopyExtents::CopyOrSkip(std::int64_t offset, std::size_t count) {
     count = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(count), dataEnd_ - offset));
   }
-  return copy_file_range(in_, nullptr, out_, nullptr, count, 0);
+  return fs::CopyFileData(in_, out_, count);
 }
 
 std::int64_t CopyExtents::SkipHole(std::int64_t offset, std::size_t count) {
@@ -82,7 +81,7 @@ bool CopyExtents::ChunkDone(std::int64_t position) const {
 }
 
 bool CopyExtents::Finish() {
-  return !sparse_ || ftruncate(out_, size_) == 0;
+  return !sparse_ || fs::Truncate(out_, size_) == 0;
 }
 
 }  // namespace vw

@@ -5,11 +5,10 @@
 // is copied exactly as before. Both descriptors are used at their current offsets, which
 // the copy loop's reads and writes move on.
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -17,13 +16,13 @@ class CopyExtents {
  public:
   // `in` at offset 0 with its status when opened, `chunk` the copy's step. Only a file with
   // fewer blocks than its length can hold a hole: no other file is asked about its extents.
-  CopyExtents(int in, int out, const struct stat& source, std::size_t chunk);
+  CopyExtents(int in, int out, const fs::FileStat& source, std::size_t chunk);
 
   bool Sparse() const { return sparse_; }
 
-  // Instead of copy_file_range from the current offsets: copies up to `count` bytes of
+  // Instead of fs::CopyFileData from the current offsets: copies up to `count` bytes of
   // data at `offset`, or passes over the hole there (at most `count` bytes). The bytes
-  // done, 0 or -1 as copy_file_range gives them.
+  // done, 0 or -1 as fs::CopyFileData gives them.
   ssize_t CopyOrSkip(std::int64_t offset, std::size_t count);
   // Passes over the hole at `offset` (at most `count` bytes, and never past the chunk's
   // end); the bytes passed over, 0 when data begins here, -1 when the offsets cannot move.

@@ -1,10 +1,5 @@
 #include "engine/copy_pass.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <optional>
 
@@ -14,6 +9,7 @@
 #include "engine/mirror_writer.h"
 #include "engine/root_mapping.h"
 #include "engine/versions/keep_in_pass.h"
+#include "platform/file_system.h"
 #include "settings/item_folders.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
@@ -66,7 +62,7 @@ Place PlaceOf(std::string_view relative) {
 }
 
 bool SourceStillThere(const std::string& path) {
-  struct stat st;
+  fs::FileStat st;
   return StatLong(path, st, false) && !S_ISDIR(st.st_mode);
 }
 
@@ -90,13 +86,13 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
     if (folderRelative.empty() && context.settings.dontcreatedir) continue;
     const FileInventory::FolderStat* copy = ListedFolder(backup, folderRelative);
     if (!copy) continue;
-    struct stat st {};
+    fs::FileStat st{};
     st.st_mode = folder->mode;
     st.st_uid = folder->uid;
     st.st_gid = folder->gid;
     const bool ownerDiffers = copy->uid != folder->uid || copy->gid != folder->gid;
-    const mode_t wanted = MirrorFolderMode(st, copy->uid, copy->gid);
-    if ((geteuid() != 0 || !ownerDiffers) && wanted == (copy->mode & 07777)) continue;
+    const fs::FileMode wanted = MirrorFolderMode(st, copy->uid, copy->gid);
+    if ((fs::EffectiveUser() != 0 || !ownerDiffers) && wanted == (copy->mode & 07777)) continue;
     std::string_view relative = folderRelative;
     relative.remove_suffix(relative.empty() ? 0 : 1);
     const Place place = PlaceOf(relative);
@@ -197,7 +193,7 @@ class CopyPass {
   }
 
   void CarryModeBits(std::size_t i, const Place& place) {
-    struct stat st;
+    fs::FileStat st;
     if (StatLong(sourceList_.Path(i), st, false) &&
         !mirror_.MatchSource(place.folder, place.leaf, st, false))
       context_.Log("..failed to set " + LongPathName(mapping_.MirrorPath(i)) + " attributes");
@@ -243,7 +239,6 @@ class CopyPass {
     if (!BackupStillInPlace(context_)) return Failed();
     context_.state.stopCopy = false;
     context_.state.SetLastCopyErrorMsg("");
-    CopyReport report;
     bool keepFailed = false;  // its line is logged already
     BeforeReplace keepOldCopy;
     if (replacing && context_.versions) {
@@ -253,7 +248,10 @@ class CopyPass {
         return !keepFailed;
       };
     }
-    if (FastCopyFileAt(src, folder, place.leaf, dst, handler_, io_, &report, keepOldCopy)) {
+    const CopyOutcome copied =
+        FastCopyFileAt(src, folder, place.leaf, dst, handler_, io_, keepOldCopy);
+    const CopyReport& report = copied.report;
+    if (copied.copied) {
       if (!report.read) {
         context_.Log("..failed to get " + src + " attributes");
       } else if (!report.set) {

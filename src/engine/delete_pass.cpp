@@ -1,9 +1,5 @@
 #include "engine/delete_pass.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "engine/backup_folders.h"
@@ -11,6 +7,7 @@
 #include "engine/root_mapping.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/keep_in_pass.h"
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/progress_throttle.h"
 #include "util/remove_tree.h"
@@ -35,15 +32,14 @@ Removal RemoveEntry(int mirror, std::string_view relative) {
     parent = OpenFolderAt(parent.get(), folder.substr(start, end - start));
     start = end + 1;
   }
-  struct stat st;
-  if (!parent || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  fs::FileStat st;
+  if (!parent || fs::StatAt(parent.get(), leaf, &st) != 0) {
     // Only a missing name (or a file or link where a folder was) is gone; a folder that
     // cannot be opened still holds the entry.
     return errno == ENOENT || errno == ENOTDIR ? Removal::Gone : Removal::FileFailed;
   }
   if (!S_ISDIR(st.st_mode))
-    return unlinkat(parent.get(), leaf.c_str(), 0) == 0 ? Removal::FileDeleted
-                                                        : Removal::FileFailed;
+    return fs::RemoveFileAt(parent.get(), leaf) == 0 ? Removal::FileDeleted : Removal::FileFailed;
   return RemoveTreeAt(parent.get(), leaf) ? Removal::FolderRemoved : Removal::FolderFailed;
 }
 

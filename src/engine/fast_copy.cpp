@@ -1,9 +1,5 @@
 #include "engine/fast_copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,6 +10,7 @@
 #include "engine/copy_extents.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
+#include "platform/file_system.h"
 #include "util/result.h"
 #include "util/unique_fd.h"
 
@@ -51,8 +48,7 @@ class TemporaryTarget {
   Status Create() {
     for (int attempt = 0; attempt < 16; ++attempt) {
       name_ = std::string(kTemporaryPrefix) + RandomSuffix();
-      fd_.reset(openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0600));
+      fd_.reset(fs::CreateNewFileAt(folder_, name_, 0600));
       if (fd_) return {};
       if (errno != EEXIST) break;
     }
@@ -62,19 +58,19 @@ class TemporaryTarget {
   int fd() const { return fd_.get(); }
   // Some file systems tell a failed write only here.
   Status Close() {
-    if (close(fd_.release()) != 0) return Error(std::strerror(errno));
+    if (fs::Close(fd_.release()) != 0) return Error(std::strerror(errno));
     return {};
   }
   // Renames over the target; a link at the target's name is replaced, never followed.
   Status Commit() {
-    if (renameat(folder_, name_.c_str(), folder_, leaf_.c_str()) != 0)
+    if (fs::RenameAt(folder_, name_, folder_, leaf_, fs::RenameMode::Replace) != 0)
       return Error(std::strerror(errno));
     name_.clear();
     return {};
   }
   ~TemporaryTarget() {
     fd_.reset();
-    if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
+    if (!name_.empty()) fs::RemoveFileAt(folder_, name_);
   }
 
  private:
@@ -84,32 +80,31 @@ class TemporaryTarget {
   std::string name_;
 };
 
-UniqueFd OpenSource(const std::string& source, struct stat& st) {
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+UniqueFd OpenSource(const std::string& source, fs::FileStat& st) {
   UniqueFd fd;
   if (source.size() < 4000) {
-    fd.reset(open(source.c_str(), kFlags));
+    fd.reset(fs::OpenPathForReading(source));
   } else {
     std::string leaf;
     UniqueFd parent = OpenParentLong(source, leaf);
-    if (parent) fd.reset(openat(parent.get(), leaf.c_str(), kFlags));
+    if (parent) fd.reset(fs::OpenPathForReadingAt(parent.get(), leaf));
   }
   // Only regular files: a FIFO put in a file's place must not block the run.
-  if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
+  if (fd && (fs::StatOpen(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
   return fd;
 }
 
 // Root keeps the source's owner and group, as cp -a does; the set-ID bits stay only on a copy
 // that has both.
-bool TakeSourceOwnerAndMode(int fd, const struct stat& source) {
-  const bool root = geteuid() == 0;
-  struct stat copy;
+bool TakeSourceOwnerAndMode(int fd, const fs::FileStat& source) {
+  const bool root = fs::EffectiveUser() == 0;
+  fs::FileStat copy;
   if (root || (source.st_mode & (S_ISUID | S_ISGID)) != 0) {
-    if (fstat(fd, &copy) != 0) return false;
+    if (fs::StatOpen(fd, &copy) != 0) return false;
     // A change of owner costs a metadata write: only where the owner differs. When it fails
     // the copy keeps its owner and so loses its set-ID bits below.
     if (root && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
-        fchown(fd, source.st_uid, source.st_gid) == 0) {
+        fs::SetOwner(fd, source.st_uid, source.st_gid) == 0) {
       copy.st_uid = source.st_uid;
       copy.st_gid = source.st_gid;
     }
@@ -117,19 +112,19 @@ bool TakeSourceOwnerAndMode(int fd, const struct stat& source) {
     copy.st_uid = source.st_uid;  // no set-ID bits to decide on: no need to look
     copy.st_gid = source.st_gid;
   }
-  return fchmod(fd, MirrorFileMode(source, copy.st_uid, copy.st_gid)) == 0;
+  return fs::SetMode(fd, MirrorFileMode(source, copy.st_uid, copy.st_gid)) == 0;
 }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t count) {
   for (;;) {
-    ssize_t n = read(fd, buffer, count);
+    const ssize_t n = fs::Read(fd, buffer, count);
     if (n >= 0 || errno != EINTR) return n;
   }
 }
 
 // A source written while it was copied (an in-place rewrite keeps its size but moves its
 // modification time) gave a copy of no one moment.
-bool ChangedSince(const struct stat& opened, const struct stat& now) {
+bool ChangedSince(const fs::FileStat& opened, const fs::FileStat& now) {
   return now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
          now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec;
 }
@@ -157,7 +152,7 @@ class CopyNotifier {
 // it cannot, or to tell an error from the end of the file.
 class DataCopy {
  public:
-  DataCopy(int in, int out, const struct stat& source, CopyNotifier& notify, const CopyIo* io)
+  DataCopy(int in, int out, const fs::FileStat& source, CopyNotifier& notify, const CopyIo* io)
       : in_(in),
         out_(out),
         size_(static_cast<std::int64_t>(source.st_size)),
@@ -242,7 +237,7 @@ class DataCopy {
     std::size_t done = 0;
     while (done < count) {
       const ssize_t n = io_ && io_->write ? io_->write(out_, buffer_.get() + done, count - done)
-                                          : write(out_, buffer_.get() + done, count - done);
+                                          : fs::Write(out_, buffer_.get() + done, count - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -276,13 +271,64 @@ bool IsCopyTemporaryName(std::string_view name) {
          IsRandomSuffix(name.substr(kTemporaryPrefix.size()));
 }
 
+namespace {
+
+// The copy into `targetName` of `targetFolder`; the source's mode bits are carried over, and
+// told of, when `takeModes`.
+CopyOutcome CopyInto(const std::string& source, int targetFolder, const std::string& targetName,
+                     const std::string& target, const CopyProgressHandler& handler,
+                     const CopyIo* io, bool takeModes, const BeforeReplace& beforeReplace) {
+  CopyOutcome outcome;
+  CopyNotifier notify(handler, source, target);
+  fs::FileStat opened;
+  UniqueFd in = OpenSource(source, opened);
+  if (!in) {
+    notify(-1, 0, "Failed to open source for reading");
+    return outcome;
+  }
+  const std::int64_t size = static_cast<std::int64_t>(opened.st_size);
+  TemporaryTarget out(targetFolder, targetName);  // removed on every path but the commit
+  if (const Status created = out.Create(); !created.ok()) {
+    notify(size, 0, "Exception: Cannot create file " + target + ". " + created.error());
+    return outcome;
+  }
+  if (!DataCopy(in.get(), out.fd(), opened, notify, io).Run()) return outcome;
+
+  // A source that changed while it was copied is not kept: the next run copies it again.
+  fs::FileStat now;
+  const bool known = fs::StatOpen(in.get(), &now) == 0;
+  if (known && ChangedSince(opened, now)) {
+    outcome.report.sourceChanged = true;
+    return outcome;
+  }
+  // The times the source had when it was opened (with their nanoseconds), and the mode bits
+  // when asked, set on the copy before it takes the target's name. Times that cannot be set
+  // leave a copy that differs in time, which the next run copies again: nothing is lost.
+  if (known) fs::SetTimes(out.fd(), opened.st_atim, opened.st_mtim);
+  if (takeModes) {
+    outcome.report.read = known;
+    outcome.report.set = known && TakeSourceOwnerAndMode(out.fd(), now);
+  }
+  Status committed = out.Close();
+  if (committed.ok() && beforeReplace && !beforeReplace()) return outcome;
+  if (committed.ok()) committed = out.Commit();
+  if (!committed.ok()) {
+    notify(size, size, "Exception: Cannot create file " + target + ". " + committed.error());
+    return outcome;
+  }
+  outcome.copied = true;
+  return outcome;
+}
+
+}  // namespace
+
 bool FastCopyFile(const std::string& source, const std::string& target,
                   const CopyProgressHandler& handler, const CopyIo* io, CopyReport* report) {
   std::string leaf;
   UniqueFd folder = OpenParentLong(target, leaf);
   if (!folder) {
     const int error = errno ? errno : ENOENT;
-    struct stat st;
+    fs::FileStat st;
     UniqueFd in = OpenSource(source, st);
     bool stop = false;
     if (handler)
@@ -292,53 +338,17 @@ bool FastCopyFile(const std::string& source, const std::string& target,
               stop);
     return false;
   }
-  return FastCopyFileAt(source, folder.get(), leaf, target, handler, io, report);
+  const CopyOutcome outcome =
+      CopyInto(source, folder.get(), leaf, target, handler, io, report != nullptr, {});
+  if (report) *report = outcome.report;
+  return outcome.copied;
 }
 
-bool FastCopyFileAt(const std::string& source, int targetFolder, const std::string& targetName,
-                    const std::string& target, const CopyProgressHandler& handler, const CopyIo* io,
-                    CopyReport* report, const BeforeReplace& beforeReplace) {
-  CopyNotifier notify(handler, source, target);
-  struct stat opened;
-  UniqueFd in = OpenSource(source, opened);
-  if (!in) {
-    notify(-1, 0, "Failed to open source for reading");
-    return false;
-  }
-  const std::int64_t size = static_cast<std::int64_t>(opened.st_size);
-  TemporaryTarget out(targetFolder, targetName);  // removed on every path but the commit
-  if (const Status created = out.Create(); !created.ok()) {
-    notify(size, 0, "Exception: Cannot create file " + target + ". " + created.error());
-    return false;
-  }
-  if (!DataCopy(in.get(), out.fd(), opened, notify, io).Run()) return false;
-
-  // A source that changed while it was copied is not kept: the next run copies it again.
-  struct stat now;
-  const bool known = fstat(in.get(), &now) == 0;
-  if (known && ChangedSince(opened, now)) {
-    if (report) report->sourceChanged = true;
-    return false;
-  }
-  // The times the source had when it was opened (with their nanoseconds), and the mode bits
-  // when asked, set on the copy before it takes the target's name. Times that cannot be set
-  // leave a copy that differs in time, which the next run copies again: nothing is lost.
-  if (known) {
-    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
-    futimens(out.fd(), times);
-  }
-  if (report) {
-    report->read = known;
-    report->set = known && TakeSourceOwnerAndMode(out.fd(), now);
-  }
-  Status committed = out.Close();
-  if (committed.ok() && beforeReplace && !beforeReplace()) return false;
-  if (committed.ok()) committed = out.Commit();
-  if (!committed.ok()) {
-    notify(size, size, "Exception: Cannot create file " + target + ". " + committed.error());
-    return false;
-  }
-  return true;
+CopyOutcome FastCopyFileAt(const std::string& source, int targetFolder,
+                           const std::string& targetName, const std::string& target,
+                           const CopyProgressHandler& handler, const CopyIo* io,
+                           const BeforeReplace& beforeReplace) {
+  return CopyInto(source, targetFolder, targetName, target, handler, io, true, beforeReplace);
 }
 
 }  // namespace vw

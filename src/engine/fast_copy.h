@@ -4,12 +4,12 @@
 // source's size was written and the source did not change meanwhile. The previous copy
 // stays untouched when a copy fails.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -19,7 +19,7 @@ using CopyProgressHandler =
     std::function<void(const std::string& source, const std::string& target, std::int64_t total,
                        std::int64_t copied, const std::string& error, bool& stop)>;
 
-// Test seam: replaces write(2) for the data (and turns the in-kernel copy off).
+// Test seam: replaces fs::Write for the data (and turns the in-kernel copy off).
 struct CopyIo {
   std::function<ssize_t(int fd, const void* data, std::size_t count)> write;
 };
@@ -31,6 +31,13 @@ struct CopyReport {
   bool read = false;
   bool set = false;
   bool sourceChanged = false;
+};
+
+// What FastCopyFileAt came to: whether the copy stands complete under the target's name, and
+// the report on the source's mode bits and changes.
+struct CopyOutcome {
+  bool copied = false;
+  CopyReport report;
 };
 
 // Called once the copy is complete and closed, just before it takes the target's name: the
@@ -49,12 +56,14 @@ std::size_t CopyChunkSize(std::int64_t sourceSize);
                                 const CopyProgressHandler& handler, const CopyIo* io = nullptr,
                                 CopyReport* report = nullptr);
 // The same into the entry `targetName` of the open folder `targetFolder`, so no link on the
-// way to it is followed; `targetPath` names the target in messages.
-[[nodiscard]] bool FastCopyFileAt(const std::string& source, int targetFolder,
-                                  const std::string& targetName, const std::string& targetPath,
-                                  const CopyProgressHandler& handler, const CopyIo* io = nullptr,
-                                  CopyReport* report = nullptr,
-                                  const BeforeReplace& beforeReplace = {});
+// way to it is followed; `targetPath` names the target in messages. The source's mode bits
+// are always carried over.
+[[nodiscard]] CopyOutcome FastCopyFileAt(const std::string& source, int targetFolder,
+                                         const std::string& targetName,
+                                         const std::string& targetPath,
+                                         const CopyProgressHandler& handler,
+                                         const CopyIo* io = nullptr,
+                                         const BeforeReplace& beforeReplace = {});
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

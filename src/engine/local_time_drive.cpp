@@ -1,6 +1,6 @@
 #include "engine/local_time_drive.h"
 
-#include <sys/vfs.h>
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
@@ -16,9 +16,8 @@ bool IsLocalTimeFileSystem(long fileSystemType) {
 }
 
 bool StoresLocalTimes(const std::string& folder) {
-  struct statfs info;
-  return statfs(folder.c_str(), &info) == 0 &&
-         IsLocalTimeFileSystem(static_cast<long>(info.f_type));
+  long type = 0;
+  return fs::FileSystemType(folder, &type) == 0 && IsLocalTimeFileSystem(type);
 }
 
 }  // namespace vw

@@ -1,8 +1,6 @@
 #include "engine/long_path.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -24,22 +22,16 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-bool IsDirFd(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 UniqueFd OpenDirectoryLong(const std::string& path) {
   if (path.empty()) return UniqueFd();
-  if (path.size() < PATH_MAX - 1)
-    return UniqueFd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  UniqueFd fd(open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (path.size() < PATH_MAX - 1) return UniqueFd(fs::OpenFolder(path));
+  UniqueFd fd(fs::OpenFolder(path[0] == '/' ? "/" : "."));
   std::string piece;
   auto flush = [&]() {
     if (piece.empty()) return true;
-    fd.reset(openat(fd.get(), piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    fd.reset(fs::OpenFolderFollowingAt(fd.get(), piece));
     piece.clear();
     return fd.valid();
   };
@@ -57,15 +49,12 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
   UniqueFd fd = OpenDirectoryLong(base);
   if (!noFollow) {
     if (!fd || relative.empty()) return fd;
-    return relative.size() < PATH_MAX - 1
-               ? UniqueFd(openat(fd.get(), relative.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-               : OpenDirectoryLong(base + "/" + relative);
+    return relative.size() < PATH_MAX - 1 ? UniqueFd(fs::OpenFolderFollowingAt(fd.get(), relative))
+                                          : OpenDirectoryLong(base + "/" + relative);
   }
   for (const std::string& part : Components(relative)) {
     if (!fd) return fd;
-    fd.reset(openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    // O_PATH with O_NOFOLLOW opens a link itself; refuse anything that is not a folder.
-    if (fd && !IsDirFd(fd.get())) fd.reset();
+    fd.reset(fs::OpenFolderAt(fd.get(), part));
   }
   return fd;
 }
@@ -86,26 +75,26 @@ UniqueFd OpenParentLong(const std::string& path, std::string& leaf) {
   return OpenDirectoryLong(parent);
 }
 
-bool StatLong(const std::string& path, struct stat& st, bool noFollow) {
+bool StatLong(const std::string& path, fs::FileStat& st, bool noFollow) {
   if (path.empty()) return false;
   if (path.size() < PATH_MAX - 1)
-    return (noFollow ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) == 0;
+    return (noFollow ? fs::StatPathNoFollow(path, &st) : fs::StatPath(path, &st)) == 0;
   std::string leaf;
   UniqueFd parent = OpenParentLong(path, leaf);
-  return parent &&
-         fstatat(parent.get(), leaf.c_str(), &st, noFollow ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+  return parent && (noFollow ? fs::StatAt(parent.get(), leaf, &st)
+                             : fs::StatTargetAt(parent.get(), leaf, &st)) == 0;
 }
 
 bool IsDirectoryLong(const std::string& path) {
-  struct stat st;
+  fs::FileStat st;
   return StatLong(path, st, false) && S_ISDIR(st.st_mode);
 }
 
 std::string FullPathName(const std::string& path) {
   std::string absolute = path;
   if (path.empty() || path[0] != '/') {
-    std::vector<char> buffer(PATH_MAX);
-    std::string cwd = getcwd(buffer.data(), buffer.size()) ? buffer.data() : "/";
+    std::string cwd = fs::CurrentFolder();
+    if (cwd.empty()) cwd = "/";
     absolute = cwd + "/" + path;
   }
   std::vector<std::string> kept;

@@ -2,15 +2,14 @@
 // File-system calls on paths of any length: a path longer than the kernel's limit is opened
 // piece by piece with descriptor-relative calls, so deep trees can be read and written.
 
-#include <sys/stat.h>
-
 #include <string>
 
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
 
-// Opens a folder for descriptor-relative calls (O_PATH). With noFollow, no component below
+// Opens a folder for descriptor-relative calls (fs::OpenFolder). With noFollow, no component below
 // `base` may be a symbolic link (base itself is resolved normally).
 UniqueFd OpenDirectoryLong(const std::string& path);
 UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative, bool noFollow);
@@ -20,7 +19,7 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
 UniqueFd OpenParentLong(const std::string& path, std::string& leaf);
 
 // stat of a path of any length; lstat semantics with noFollow.
-[[nodiscard]] bool StatLong(const std::string& path, struct stat& st, bool noFollow);
+[[nodiscard]] bool StatLong(const std::string& path, fs::FileStat& st, bool noFollow);
 [[nodiscard]] bool IsDirectoryLong(const std::string& path);  // follows links
 
 // Lexical full name: made absolute against the current folder, "." and ".." resolved,

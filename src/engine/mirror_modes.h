@@ -4,20 +4,21 @@
 // folder keeps its owner's read, write and search bits when the run is not root, so later
 // runs can still keep it up to date.
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/file_system.h"
 
 namespace vw {
 
-inline mode_t MirrorFileMode(const struct stat& source, uid_t copyOwner, gid_t copyGroup) {
-  mode_t mode = source.st_mode & 07777;
+inline fs::FileMode MirrorFileMode(const fs::FileStat& source, fs::UserId copyOwner,
+                                   fs::GroupId copyGroup) {
+  fs::FileMode mode = source.st_mode & 07777;
   if (copyOwner != source.st_uid || copyGroup != source.st_gid) mode &= ~(S_ISUID | S_ISGID);
   return mode;
 }
 
-inline mode_t MirrorFolderMode(const struct stat& source, uid_t copyOwner, gid_t copyGroup) {
-  mode_t mode = MirrorFileMode(source, copyOwner, copyGroup);
-  if (geteuid() != 0) mode |= S_IRWXU;
+inline fs::FileMode MirrorFolderMode(const fs::FileStat& source, fs::UserId copyOwner,
+                                     fs::GroupId copyGroup) {
+  fs::FileMode mode = MirrorFileMode(source, copyOwner, copyGroup);
+  if (fs::EffectiveUser() != 0) mode |= S_IRWXU;
   return mode;
 }
 

@@ -1,9 +1,5 @@
 #include "engine/mirror_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +7,7 @@
 #include "engine/mirror_modes.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/keep_in_pass.h"
+#include "platform/file_system.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -30,36 +27,34 @@ std::vector<std::string> Names(std::string_view relative) {
 
 // The owner (when root) and the bits of `source` on the entry `name` of `parent`, never
 // through a link.
-[[nodiscard]] bool MatchSourceAt(int parent, const std::string& name, const struct stat& source,
+[[nodiscard]] bool MatchSourceAt(int parent, const std::string& name, const fs::FileStat& source,
                                  bool folder) {
-  struct stat copy;
-  if (fstatat(parent, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(copy.st_mode))
-    return false;
-  if (geteuid() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
-      fchownat(parent, name.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW) == 0) {
+  fs::FileStat copy;
+  if (fs::StatAt(parent, name, &copy) != 0 || S_ISLNK(copy.st_mode)) return false;
+  if (fs::EffectiveUser() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+      fs::SetOwnerAt(parent, name, source.st_uid, source.st_gid) == 0) {
     copy.st_uid = source.st_uid;
     copy.st_gid = source.st_gid;
     copy.st_mode &= ~(S_ISUID | S_ISGID);  // a change of owner clears them
   }
-  const mode_t wanted = folder ? MirrorFolderMode(source, copy.st_uid, copy.st_gid)
-                               : MirrorFileMode(source, copy.st_uid, copy.st_gid);
-  return wanted == (copy.st_mode & 07777) ||
-         fchmodat(parent, name.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
+  const fs::FileMode wanted = folder ? MirrorFolderMode(source, copy.st_uid, copy.st_gid)
+                                     : MirrorFileMode(source, copy.st_uid, copy.st_gid);
+  return wanted == (copy.st_mode & 07777) || fs::SetModeAt(parent, name, wanted) == 0;
 }
 
 // The same for the open folder `folder` itself.
-[[nodiscard]] bool MatchSourceOn(int folder, const struct stat& source) {
+[[nodiscard]] bool MatchSourceOn(int folder, const fs::FileStat& source) {
   UniqueFd fd = ReopenFolderReadable(folder);
-  struct stat copy;
-  if (!fd || fstat(fd.get(), &copy) != 0) return false;
-  if (geteuid() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
-      fchown(fd.get(), source.st_uid, source.st_gid) == 0) {
+  fs::FileStat copy;
+  if (!fd || fs::StatOpen(fd.get(), &copy) != 0) return false;
+  if (fs::EffectiveUser() == 0 && (copy.st_uid != source.st_uid || copy.st_gid != source.st_gid) &&
+      fs::SetOwner(fd.get(), source.st_uid, source.st_gid) == 0) {
     copy.st_uid = source.st_uid;
     copy.st_gid = source.st_gid;
     copy.st_mode &= ~(S_ISUID | S_ISGID);
   }
-  const mode_t wanted = MirrorFolderMode(source, copy.st_uid, copy.st_gid);
-  return wanted == (copy.st_mode & 07777) || fchmod(fd.get(), wanted) == 0;
+  const fs::FileMode wanted = MirrorFolderMode(source, copy.st_uid, copy.st_gid);
+  return wanted == (copy.st_mode & 07777) || fs::SetMode(fd.get(), wanted) == 0;
 }
 
 }  // namespace
@@ -99,12 +94,12 @@ MirrorWriter::OtherKind MirrorWriter::KeepOtherKind(std::string_view relative) {
 
 bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std::string& relative,
                                   const std::string& path) {
-  struct stat st;
-  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  fs::FileStat st;
+  if (fs::StatAt(parent, name, &st) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode)) return true;
   // A link was never made by a run: taking it away loses nothing of what it points to.
   if (S_ISLNK(st.st_mode)) {
-    if (unlinkat(parent, name.c_str(), 0) != 0) {
+    if (fs::RemoveFileAt(parent, name) != 0) {
       context_.Log("..failed to delete file " + path + " (1)");
       return false;
     }
@@ -117,7 +112,7 @@ bool MirrorWriter::RemoveObstacle(int parent, const std::string& name, const std
   }
   if (const OtherKind kept = KeepOtherKind(relative); kept != OtherKind::Remove)
     return kept == OtherKind::Kept;
-  if (unlinkat(parent, name.c_str(), 0) != 0) {
+  if (fs::RemoveFileAt(parent, name) != 0) {
     context_.Log("..failed to delete file " + path + " (1)");
     return false;
   }
@@ -136,14 +131,14 @@ Result<UniqueFd> MirrorWriter::OpenLevel(int parent, const std::string& name,
       return Error(std::strerror(errno ? errno : ENOTDIR));
   }
   // Private until it has the source folder's bits: nobody looks in while it fills.
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+  if (fs::MakeFolderAt(parent, name, 0700) != 0 && errno != EEXIST)
     return Error(std::strerror(errno));
   UniqueFd made = OpenFolderAt(parent, name);
   if (!made) return Error(std::strerror(errno));
   // Bits that cannot be set leave the new folder private: narrower than its source, never
   // wider; the next run finds it so, tries again and says when it cannot.
-  struct stat src;
-  if (stat(source.c_str(), &src) == 0) (void)MatchSourceAt(parent, name, src, true);
+  fs::FileStat src;
+  if (fs::StatPath(source, &src) == 0) (void)MatchSourceAt(parent, name, src, true);
   created = true;
   return made;
 }
@@ -187,7 +182,7 @@ Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative)
 }
 
 bool MirrorWriter::MatchSource(std::string_view relative, const std::string& leaf,
-                               const struct stat& source, bool folder) {
+                               const fs::FileStat& source, bool folder) {
   if (relative.empty() && leaf.empty())
     return folders_ && folders_->Mirror() >= 0 && MatchSourceOn(folders_->Mirror(), source);
   const Result<OpenedFolder> opened = Open(relative);
@@ -196,8 +191,8 @@ bool MirrorWriter::MatchSource(std::string_view relative, const std::string& lea
 
 bool MirrorWriter::ClearForFile(int fd, const std::string& leaf, std::string_view relative,
                                 const std::string& path) {
-  struct stat st;
-  if (fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+  fs::FileStat st;
+  if (fs::StatAt(fd, leaf, &st) != 0 || !S_ISDIR(st.st_mode))
     return true;  // nothing there, or a file or link that the copy replaces
   if (!context_.settings.synchronize) {
     context_.Log("..cannot replace folder " + path + " by a file while synchronize is off");

@@ -7,14 +7,13 @@
 // (moved to the run's versions when it keeps them) and refused without it. The working folder
 // itself is never removed, and a link at its name is refused, never followed.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/backup_folders.h"
 #include "engine/engine_context.h"
+#include "platform/file_system.h"
 #include "util/result.h"
 #include "util/unique_fd.h"
 
@@ -48,7 +47,7 @@ class MirrorWriter {
   // working folder itself) the owner (when root) and permission bits of `source`, when they
   // differ; a folder keeps what its owner needs to go on. False when they could not be set.
   [[nodiscard]] bool MatchSource(std::string_view relative, const std::string& leaf,
-                                 const struct stat& source, bool folder);
+                                 const fs::FileStat& source, bool folder);
 
  private:
   // Opens (or makes, setting `created`) `name` in `parent`; `relative` is it below the working

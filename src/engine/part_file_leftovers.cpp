@@ -1,14 +1,10 @@
 #include "engine/part_file_leftovers.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "engine/fast_copy.h"
 #include "engine/versions/copy_into.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -31,26 +27,23 @@ bool PartFileLeftovers::IsLeftoverName(std::string_view name) {
 
 bool PartFileLeftovers::RemoveIfLeftover(int folder, const std::string& name) const {
   if (!IsLeftoverName(name)) return false;
-  struct stat st;
-  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  fs::FileStat st;
+  if (fs::StatAt(folder, name, &st) != 0) return false;
   // The status change time, which no one can set: a copy still being written, or one that
   // has just given its file the source's (maybe old, maybe future) modification time, is
   // recent by it.
   if (!S_ISREG(st.st_mode) || !Before(st.st_ctim, cutoff_)) return false;
-  return unlinkat(folder, name.c_str(), 0) == 0;
+  return fs::RemoveFileAt(folder, name) == 0;
 }
 
 void PartFileLeftovers::SweepFolder(int folder) {
-  struct stat self;
-  if (fstat(folder, &self) != 0 || !swept_.emplace(self.st_dev, self.st_ino).second) return;
-  UniqueFd readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!readable) return;
-  UniqueDir dir(fdopendir(readable.get()));
-  if (!dir) return;
-  readable.release();  // owned by the directory stream
+  fs::FileStat self;
+  if (fs::StatOpen(folder, &self) != 0 || !swept_.emplace(self.st_dev, self.st_ino).second) return;
+  std::vector<fs::FolderEntry> entries;
+  (void)fs::ReadFolderEntries(folder, entries);  // what was read is swept
   std::vector<std::string> names;
-  while (const struct dirent* entry = readdir(dir.get()))
-    if (IsLeftoverName(entry->d_name)) names.emplace_back(entry->d_name);
+  for (fs::FolderEntry& entry : entries)
+    if (IsLeftoverName(entry.name)) names.push_back(std::move(entry.name));
   // A leftover that stays harms nothing: every listing of a backup passes over it.
   for (const std::string& name : names) RemoveIfLeftover(folder, name);
 }

@@ -5,13 +5,14 @@
 // folder) whose name is exactly one a copy makes, last changed before this run or restore
 // began, so a copy that is still being written is never touched.
 
-#include <sys/types.h>
 #include <time.h>
 
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -33,7 +34,7 @@ class PartFileLeftovers {
 
  private:
   timespec cutoff_;
-  std::set<std::pair<dev_t, ino_t>> swept_;
+  std::set<std::pair<fs::DeviceId, fs::InodeId>> swept_;
 };
 
 }  // namespace vw

@@ -3,14 +3,13 @@
 // target must be there, and the working target folder (the mirror inside the target) must be
 // a folder laid out so that the run neither deletes nor nests what it must keep.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/backup_folders.h"
 #include "engine/engine_context.h"
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -24,7 +23,7 @@ struct RunFolders {
   std::optional<BackupFolders> held;
   // (device, inode) of the working folder when it exists already; the source listing never
   // enters it.
-  std::optional<std::pair<dev_t, ino_t>> workingIdentity;
+  std::optional<std::pair<fs::DeviceId, fs::InodeId>> workingIdentity;
   std::string archivedFolder;  // the folder as the item names it, which names the archive
 };
 

@@ -1,15 +1,12 @@
 #include "logbook/log_book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_system.h"
 #include "settings/settings_store.h"
 #include "util/unique_fd.h"
 
@@ -19,7 +16,7 @@ namespace {
 bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    const ssize_t n = fs::Write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -101,18 +98,18 @@ void LogBook::RotateIfTooLarge() const {
   std::int64_t limitKb = LogFileSizeLimitKb(settings_);
   if (limitKb <= 0) return;
   const std::int64_t limit = limitKb > INT64_MAX / 1024 ? INT64_MAX : limitKb * 1024;
-  struct stat st {};
-  if (::stat(LogFilePath().c_str(), &st) != 0 || st.st_size <= limit) return;
+  fs::FileStat st{};
+  if (fs::StatPath(LogFilePath(), &st) != 0 || st.st_size <= limit) return;
   // One rename both keeps the old lines and starts a new file; unlike copy-then-delete it
   // cannot lose the lines when the copy fails. When it fails, the lines go on into the
   // larger file and none is lost, so its outcome is not examined.
-  std::rename(LogFilePath().c_str(), OldLogFilePath().c_str());
+  fs::RenamePath(LogFilePath(), OldLogFilePath(), fs::RenameMode::Replace);
 }
 
 UniqueFd LogBook::OpenLogFile() const {
   const std::string path = LogFilePath();
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (!fd) fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(fs::OpenFileForAppending(path));
+  if (!fd) fd = UniqueFd(fs::CreateOrEmptyFile(path, 0666));
   return fd;
 }
 

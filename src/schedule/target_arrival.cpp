@@ -1,14 +1,12 @@
 #include "schedule/target_arrival.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/unique_fd.h"
 
@@ -19,12 +17,12 @@ namespace {
 constexpr std::size_t kMaxTableBytes = 1 << 20;
 
 std::string ReadTable(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd fd(fs::OpenPathForReading(path));
   std::string text;
   if (!fd) return text;
   char buffer[16384];
   while (text.size() < kMaxTableBytes) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = fs::Read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
@@ -66,15 +64,15 @@ void AddField(const std::string& text, std::size_t index, std::set<std::string>&
 }
 
 bool SameDevice(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+  fs::FileStat sa, sb;
+  return fs::StatPath(a, &sa) == 0 && fs::StatPath(b, &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 }  // namespace
 
 bool TargetArrived(const std::string& folder, const MountTables& tables) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return errno != ENOENT;
+  fs::FileStat st;
+  if (fs::StatPath(folder, &st) != 0) return errno != ENOENT;
   if (!S_ISDIR(st.st_mode)) return true;
   std::set<std::string> points;
   AddField(ReadTable(tables.fstab), 1, points);      // fs_file

@@ -1,15 +1,12 @@
 #include "settings/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "util/atomic_file.h"
 #include "util/unique_fd.h"
 
@@ -17,7 +14,7 @@ namespace vw {
 namespace {
 
 // A settings file larger than this is not ours; reading it whole could exhaust memory.
-constexpr std::int64_t kMaxFileBytes = 64LL * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -68,30 +65,10 @@ bool KeyOf(const std::string& line, std::string& key) {
 // cannot be read. Opened without waiting, so a FIFO or a device in its place cannot hang the
 // program.
 Result<std::optional<std::string>> ReadWholeFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
-    return Error(std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Error(std::strerror(errno));
-  if (!S_ISREG(st.st_mode))
-    return Error(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-  const std::string tooLarge = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-  if (st.st_size > kMaxFileBytes) return Error(tooLarge);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error(std::strerror(errno));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) return Error(tooLarge);
-  }
-  return std::optional<std::string>(std::move(text));
+  Result<std::string> text = fs::ReadSmallFile(path, kMaxFileBytes);
+  if (text.ok()) return std::optional<std::string>(std::move(text).value());
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+  return Error(text.error());
 }
 
 int HexDigit(char c) {

@@ -1,26 +1,20 @@
 #include "update/installer_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
 
 bool OnlyOwnerCanChange(const std::string& folder) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
-  if (!real) return false;
-  std::string path = real.get();
-  const uid_t user = ::geteuid();
-  const gid_t group = ::getegid();
+  std::string path;
+  if (fs::RealPath(folder, path) != 0) return false;
+  const fs::UserId user = fs::EffectiveUser();
+  const fs::GroupId group = fs::EffectiveGroup();
   for (;;) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    fs::FileStat info{};
+    if (fs::StatPathNoFollow(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     if (info.st_uid != user && info.st_uid != 0) return false;
     const bool sticky = (info.st_mode & S_ISVTX) != 0;
     if (!sticky && (info.st_mode & S_IWOTH) != 0) return false;
@@ -32,11 +26,14 @@ bool OnlyOwnerCanChange(const std::string& folder) {
 }
 
 bool MakePrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid()) return false;
-  return (info.st_mode & 07777) == 0700 || ::fchmod(fd.get(), 0700) == 0;
+  if (fs::MakeFolder(folder, 0700) != 0 && errno != EEXIST) return false;
+  // Never through a link put in the folder's place.
+  UniqueFd fd(fs::OpenFolderAt(fs::kWorkingFolder, folder));
+  if (fd) fd = UniqueFd(fs::OpenFolderForListing(fd.get()));
+  fs::FileStat info{};
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0 || info.st_uid != fs::EffectiveUser())
+    return false;
+  return (info.st_mode & 07777) == 0700 || fs::SetMode(fd.get(), 0700) == 0;
 }
 
 }  // namespace vw

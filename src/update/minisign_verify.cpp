@@ -1,13 +1,13 @@
 #include "update/minisign_verify.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kSignatureBytes = 2 + 8 + crypto_sign_BYTES;
 constexpr std::size_t kPublicKeyBytes = 2 + 8 + crypto_sign_PUBLICKEYBYTES;
 // The legacy form signs the whole file, which must then be held in memory.
-constexpr std::int64_t kLegacyMaxFileSize = std::int64_t{64} << 20;
+constexpr std::size_t kLegacyMaxFileSize = std::size_t{64} << 20;
 constexpr const char* kUntrusted = "untrusted comment:";
 constexpr const char* kTrusted = "trusted comment: ";
 
@@ -57,11 +57,11 @@ std::string TrimBlanks(const std::string& text) {
 // Feeds the file through `consume` in chunks; false when it cannot be read.
 template <typename Consume>
 bool ReadFileChunks(const std::string& path, Consume consume) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(fs::OpenPathForReading(path));
   if (!fd.valid()) return false;
   std::vector<unsigned char> chunk(65536);
   for (;;) {
-    ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+    const ssize_t n = fs::Read(fd.get(), chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
@@ -121,17 +121,14 @@ Result<VerifiedSignature> VerifyMinisignFile(const std::string& filePath,
     fileMatches =
         crypto_sign_verify_detached(fileSignature, digest, sizeof digest, key.key.data()) == 0;
   } else {
-    struct stat info {};
-    if (::stat(filePath.c_str(), &info) != 0 || info.st_size > kLegacyMaxFileSize)
-      return Error("the downloaded file is too large for a legacy signature");
-    std::vector<unsigned char> content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    if (!ReadFileChunks(filePath, [&content](const unsigned char* data, std::size_t size) {
-          content.insert(content.end(), data, data + size);
-        }))
-      return Error("the downloaded file cannot be read");
-    fileMatches = crypto_sign_verify_detached(fileSignature, content.data(), content.size(),
-                                              key.key.data()) == 0;
+    const Result<std::string> content = fs::ReadSmallFile(filePath, kLegacyMaxFileSize);
+    if (!content.ok())
+      return Error(errno == EFBIG ? "the downloaded file is too large for a legacy signature"
+                                  : "the downloaded file cannot be read");
+    const std::string& bytes = content.value();
+    fileMatches = crypto_sign_verify_detached(fileSignature,
+                                              reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size(), key.key.data()) == 0;
   }
   if (!fileMatches) return Error("the file does not match its signature");
 

@@ -1,20 +1,16 @@
 #include "update/private_temp_folder.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
+#include "platform/file_system.h"
 #include "util/paths.h"
 
 namespace vw {
 
 PrivateTempFolder::PrivateTempFolder(const std::string& parent, const std::string& prefix) {
   std::string pattern = AddBackslash(parent) + prefix + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) != nullptr) path_ = AddBackslash(buffer.data());
+  if (fs::MakeTempFolder(pattern) == 0) path_ = AddBackslash(pattern);
 }
 
 PrivateTempFolder::~PrivateTempFolder() {

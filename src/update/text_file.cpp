@@ -1,11 +1,9 @@
 #include "update/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <thread>
 
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/unique_fd.h"
 
@@ -13,21 +11,11 @@ namespace vw {
 namespace {
 
 bool ReadOnce(const std::string& path, std::int64_t maxBytes, std::string& text) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size > maxBytes)
-    return false;
-  text.clear();
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (static_cast<std::int64_t>(text.size()) > maxBytes) return false;
-  }
+  if (maxBytes < 0) return false;
+  Result<std::string> read = fs::ReadSmallFile(path, static_cast<std::size_t>(maxBytes));
+  if (!read.ok()) return false;
+  text = std::move(read).value();
+  return true;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -1,10 +1,8 @@
 #include "update/update_workflow.h"
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "platform/file_system.h"
 #include "update/download_paths.h"
 #include "update/installer_folder.h"
 #include "update/minisign_verify.h"
@@ -23,17 +21,6 @@ namespace {
 constexpr std::int64_t kMaxNotesBytes = 1 << 20;
 constexpr std::int64_t kMaxSignatureBytes = 1 << 16;
 constexpr const char* kStagingPrefix = ".download-";
-
-bool ReadSmallFile(const std::string& path, std::int64_t maxBytes, std::string& text) {
-  const std::int64_t size = FileSizeOf(path);
-  if (size < 0 || size > maxBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return static_cast<std::int64_t>(text.size()) <= maxBytes;
-}
 
 }  // namespace
 
@@ -227,7 +214,7 @@ void UpdateWorkflow::DownloadInstaller() {
     return;
   }
   const std::string file = keep + FileNamePart(staged);
-  if (std::rename(staged.c_str(), file.c_str()) != 0) {
+  if (fs::RenamePath(staged, file, fs::RenameMode::Replace) != 0) {
     Log("Cannot save the update to " + keep + ".");
     Log("Failed to download update.");
     outcome_ = UpdateOutcome::DownloadFailed;
@@ -250,10 +237,11 @@ Status UpdateWorkflow::VerifyInstaller(const std::string& installer, const std::
   } catch (const std::exception&) {
     fetched = false;
   }
-  std::string signature;
-  if (!fetched || !ReadSmallFile(signatureFile, kMaxSignatureBytes, signature))
-    return Error("no signature from the server");
-  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature, key);
+  if (!fetched) return Error("no signature from the server");
+  const Result<std::string> signature =
+      fs::ReadSmallFile(signatureFile, static_cast<std::size_t>(kMaxSignatureBytes));
+  if (!signature.ok()) return Error("no signature from the server");
+  const Result<VerifiedSignature> check = VerifyMinisignFile(installer, signature.value(), key);
   if (!check.ok()) return Error(check.error());
   // The signed build number ties the signature to one release: without it any older signed
   // installer could be replayed as the newest one.

@@ -1,10 +1,8 @@
 #include "util/dir_listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <limits>
 
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/text.h"
 #include "util/unique_fd.h"
@@ -17,19 +15,19 @@ std::int64_t ListFilesDetailed(std::vector<std::string>& list, const std::string
   const std::string base = AddBackslash(folder);
   std::int64_t total = 0;
   if (base.empty()) return 0;
-  UniqueFd fd(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return 0;
-  UniqueDir dir(fdopendir(fd.get()));
-  if (!dir) return 0;
-  const int dirFd = fd.release();  // owned by the directory stream now
+  UniqueFd opened(fs::OpenFolder(base));
+  if (!opened.valid()) return 0;
+  std::vector<fs::FolderEntry> entries;
+  // A listing that breaks off lists what it read.
+  (void)fs::ReadFolderEntries(opened.get(), entries);
   const std::string sep(1, separator);
   const FilePattern selected(pattern);  // the names listed are names, not patterns
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
-    struct stat st {};
+  for (const fs::FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.empty() || name.front() == '.') continue;  // hidden
+    fs::FileStat st{};
     // Follows links: a link to a file is listed with the file's size and time.
-    if (fstatat(dirFd, name.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (fs::StatTargetAt(opened.get(), name, &st) != 0 || S_ISDIR(st.st_mode)) continue;
     if (!selected.Matches(name)) continue;
     list.push_back(base + name + sep + FormatGeneral(FileTimeToDayNumber(st.st_mtim)) + sep +
                    std::to_string(static_cast<std::int64_t>(st.st_size)) + sep +

@@ -1,25 +1,19 @@
 #include "util/physical_path.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <memory>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
 
 std::string CurrentFolder() {
-  std::vector<char> buffer(PATH_MAX);
-  return getcwd(buffer.data(), buffer.size()) ? buffer.data() : "/";
+  const std::string current = fs::CurrentFolder();
+  return current.empty() ? "/" : current;
 }
 
 bool Resolve(const std::string& path, std::string& resolved) {
-  std::unique_ptr<char, decltype(&free)> result(realpath(path.c_str(), nullptr), &free);
-  if (!result) return false;
-  resolved = result.get();
-  return true;
+  return fs::RealPath(path, resolved) == 0;
 }
 
 // Appends a name to a resolved path, "." and ".." taken lexically.

@@ -8,8 +8,8 @@
 
 namespace vw {
 
-// Removes the entry `name` of the open folder `parent` (or, with AT_FDCWD, the path `name`).
-// Goes on after a failure; true when nothing is left, also when nothing was there.
+// Removes the entry `name` of the open folder `parent` (or, with fs::kWorkingFolder, the path
+// `name`). Goes on after a failure; true when nothing is left, also when nothing was there.
 [[nodiscard]] bool RemoveTreeAt(int parent, const std::string& name);
 
 // The same for a path; false when nothing is at `path`.

@@ -1,7 +1,6 @@
 // Deletion of a file or folder, to the trash or for good. There is no shell here: progress
 // display and confirmation belong to the windows, so those two switches have no effect.
-#include <sys/stat.h>
-
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/remove_tree.h"
 #include "util/trash.h"
@@ -14,8 +13,8 @@ bool DeleteEntry(const std::string& path, bool toRecycleBin) {
   // Trailing separators would make lstat follow a link to a folder.
   std::string p = path;
   while (p.size() > 1 && p.back() == kPathDelim) p.pop_back();
-  struct stat st {};
-  if (p.empty() || p == "/" || lstat(p.c_str(), &st) != 0) return false;
+  fs::FileStat st{};
+  if (p.empty() || p == "/" || fs::StatPathNoFollow(p, &st) != 0) return false;
   if (toRecycleBin) return MoveToTrash(p, HomeTrashFolder());
   return RemoveTree(p);
 }

@@ -1,16 +1,10 @@
 #include "util/trash.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/paths.h"
 #include "util/unique_fd.h"
 #include "util/utf8.h"
@@ -22,13 +16,13 @@ namespace {
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 bool MakeFolder(const std::string& path) {
-  return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path));
+  return fs::MakeFolder(path, 0700) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
 bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    const ssize_t n = fs::Write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -38,9 +32,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
-  std::vector<char> buffer(PATH_MAX);
-  if (!getcwd(buffer.data(), buffer.size())) return {};
-  return AddBackslash(buffer.data()) + path;
+  const std::string current = fs::CurrentFolder();
+  if (current.empty()) return {};
+  return AddBackslash(current) + path;
 }
 
 // The longest start of `name` (whole characters) that leaves room for `reserve` bytes.
@@ -65,23 +59,21 @@ std::string DeletionDate() {
 }
 
 // Copies a file or link to `target` (which must not exist yet) keeping mode and times.
-bool CopyEntry(const std::string& source, const std::string& target, const struct stat& st) {
+bool CopyEntry(const std::string& source, const std::string& target, const fs::FileStat& st) {
   if (S_ISLNK(st.st_mode)) {
-    std::vector<char> link(static_cast<std::size_t>(st.st_size) + 1);
-    const ssize_t n = readlink(source.c_str(), link.data(), link.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return false;
-    return symlink(std::string(link.data(), static_cast<std::size_t>(n)).c_str(), target.c_str()) ==
-           0;
+    std::string link;
+    if (fs::ReadLinkAt(fs::kWorkingFolder, source, link) != 0) return false;
+    return fs::MakeLinkAt(link, fs::kWorkingFolder, target) == 0;
   }
   if (!S_ISREG(st.st_mode)) return false;
-  UniqueFd in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd in(fs::OpenFileForReadingAt(fs::kWorkingFolder, source));
   if (!in.valid()) return false;
-  UniqueFd out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd out(fs::CreateNewFile(target, 0600));
   if (!out.valid()) return false;
   bool ok = true;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t n = read(in.get(), buffer.data(), buffer.size());
+    const ssize_t n = fs::Read(in.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
@@ -90,19 +82,16 @@ bool CopyEntry(const std::string& source, const std::string& target, const struc
       break;
     }
   }
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ok = ok && fchmod(out.get(), st.st_mode & 07777) == 0 && futimens(out.get(), times) == 0;
+  ok = ok && fs::SetMode(out.get(), st.st_mode & 07777) == 0 &&
+       fs::SetTimes(out.get(), st.st_atim, st.st_mtim) == 0;
   ok = out.close() && ok;
-  if (!ok) unlink(target.c_str());
+  if (!ok) fs::RemoveFile(target);
   return ok;
 }
 
-// rename() that never replaces an item someone put there meanwhile.
+// A rename that never replaces an item someone put there meanwhile.
 bool MoveNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the flag: the check just made has to do.
-  return rename(from.c_str(), to.c_str()) == 0;
+  return fs::RenamePath(from, to, fs::RenameMode::NoReplace) == 0;
 }
 
 }  // namespace
@@ -132,8 +121,8 @@ std::string TrashInfoPath(const std::string& absolutePath) {
 }
 
 bool MoveToTrash(const std::string& path, const std::string& trash) {
-  struct stat st {};
-  if (path.empty() || trash.empty() || lstat(path.c_str(), &st) != 0) return false;
+  fs::FileStat st{};
+  if (path.empty() || trash.empty() || fs::StatPathNoFollow(path, &st) != 0) return false;
   const std::string absolute = AbsolutePath(path);
   const std::string date = DeletionDate();
   const std::string name = ExtractFileName(absolute);
@@ -154,32 +143,32 @@ bool MoveToTrash(const std::string& path, const std::string& trash) {
     const std::string target = AddBackslash(filesFolder) + candidate;
 
     // The info file, made exclusively, reserves the name against other trashing programs.
-    UniqueFd fd(open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd fd(fs::CreateNewFile(infoFile, 0600));
     if (!fd.valid()) {
       if (errno == EEXIST) continue;
       return false;
     }
-    struct stat existing {};
-    if (lstat(target.c_str(), &existing) == 0) {
+    fs::FileStat existing{};
+    if (fs::StatPathNoFollow(target, &existing) == 0) {
       fd.reset();
-      unlink(infoFile.c_str());
+      fs::RemoveFile(infoFile);
       continue;
     }
     const bool written = WriteAll(fd.get(), info);
     if (!fd.close() || !written) {
-      unlink(infoFile.c_str());
+      fs::RemoveFile(infoFile);
       return false;
     }
     if (MoveNoReplace(path, target)) return true;
     if (errno == EEXIST) {  // taken between the check and the move: try the next name
-      unlink(infoFile.c_str());
+      fs::RemoveFile(infoFile);
       continue;
     }
     if (errno == EXDEV && CopyEntry(path, target, st)) {
-      if (unlink(path.c_str()) == 0) return true;
-      unlink(target.c_str());
+      if (fs::RemoveFile(path) == 0) return true;
+      fs::RemoveFile(target);
     }
-    unlink(infoFile.c_str());
+    fs::RemoveFile(infoFile);
     return false;
   }
   return false;

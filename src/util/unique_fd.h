@@ -2,10 +2,11 @@
 // Owners of a file descriptor and of an open directory stream: closed on every path.
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <memory>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -27,13 +28,13 @@ class UniqueFd {
   explicit operator bool() const { return valid(); }
   int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) fs::Close(fd_);
     fd_ = fd;
   }
   // Closes now and tells whether the close succeeded (a failed close can mean lost writes).
   bool close() {
     const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
+    return fd < 0 || fs::Close(fd) == 0;
   }
 
  private:

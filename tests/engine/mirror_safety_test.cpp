@@ -140,7 +140,7 @@ TEST_F(MirrorSafetyTest, MakingWayForAFileNeverFollowsALinkAtItsName) {
     EXPECT_TRUE(writer.ClearForFile(folder.value().fd, "f", "f", Mirror() + "/f"));
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(fs::read_symlink(Mirror() + "/f"), victim);
-    EXPECT_TRUE(FastCopyFileAt(file, folder.value().fd, "f", Mirror() + "/f", {}));
+    EXPECT_TRUE(FastCopyFileAt(file, folder.value().fd, "f", Mirror() + "/f", {}).copied);
     EXPECT_EQ(ReadFile(Mirror() + "/f"), "mine");
     ExpectVictimUntouched(victim);
     fs::remove(Mirror() + "/f");

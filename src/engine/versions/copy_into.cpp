@@ -1,14 +1,11 @@
 #include "engine/versions/copy_into.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <random>
 
 #include "engine/versions/folder_at.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -29,11 +26,10 @@ std::string StagingName() {
 // The file itself, never a link: a link planted in the backup must not carry another file
 // out of it.
 Result<UniqueFd> OpenRegularFile(int folder, const std::string& name) {
-  UniqueFd fd(
-      openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(fs::OpenFileForReadingAt(folder, name));
   if (!fd) return Error(std::strerror(errno));
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error("not a regular file");
+  fs::FileStat st;
+  if (fs::StatOpen(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error("not a regular file");
   return fd;
 }
 
@@ -53,9 +49,8 @@ Status CopyFileInto(const CopyIntoRequest& request) {
   const std::string sourceByDescriptor = "/proc/self/fd/" + std::to_string(source.value().get());
 
   std::string staging = StagingName();
-  struct stat st;
-  while (fstatat(request.toFolder, staging.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    staging = StagingName();
+  fs::FileStat st;
+  while (fs::StatAt(request.toFolder, staging, &st) == 0) staging = StagingName();
 
   std::string copyError;
   const CopyProgressHandler handler = [&](const std::string&, const std::string&,
@@ -65,15 +60,15 @@ Status CopyFileInto(const CopyIntoRequest& request) {
     if (request.progress)
       request.progress(request.fromPath, request.toPath, total, copied, text, stop);
   };
-  CopyReport report;
-  if (!FastCopyFileAt(sourceByDescriptor, request.toFolder, staging, request.toPath, handler,
-                      request.io, &report)) {
-    return Error(report.sourceChanged ? "the file changed while it was copied"
-                 : copyError.empty()  ? "copy stopped"
-                                      : copyError);
+  const CopyOutcome copied = FastCopyFileAt(sourceByDescriptor, request.toFolder, staging,
+                                            request.toPath, handler, request.io);
+  if (!copied.copied) {
+    return Error(copied.report.sourceChanged ? "the file changed while it was copied"
+                 : copyError.empty()         ? "copy stopped"
+                                             : copyError);
   }
-  const int renamed = request.replace ? (renameat(request.toFolder, staging.c_str(),
-                                                  request.toFolder, request.toName.c_str()) == 0
+  const int renamed = request.replace ? (fs::RenameAt(request.toFolder, staging, request.toFolder,
+                                                      request.toName, fs::RenameMode::Replace) == 0
                                              ? 0
                                              : errno)
                                       : RenameNoReplace(request.toFolder, staging, request.toFolder,
@@ -81,7 +76,7 @@ Status CopyFileInto(const CopyIntoRequest& request) {
   if (renamed != 0) {
     // The copy under its temporary name is of no use: it goes if it can; what is told is
     // why it did not take its name.
-    unlinkat(request.toFolder, staging.c_str(), 0);
+    fs::RemoveFileAt(request.toFolder, staging);
     return Error(renamed == EEXIST ? "it exists" : std::strerror(renamed));
   }
   return {};

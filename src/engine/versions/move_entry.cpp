@@ -1,16 +1,12 @@
 #include "engine/versions/move_entry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "engine/versions/copy_into.h"
 #include "engine/versions/folder_at.h"
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
@@ -28,10 +24,10 @@ std::string Reason(const std::string& path, int error) {
 // The original goes once its copy stands. One place for each entry: when it cannot go, the
 // copy goes again so that a later attempt finds things as they were.
 Status DeleteOriginal(const MoveRequest& request) {
-  if (unlinkat(request.fromFolder, request.name.c_str(), 0) == 0) return {};
+  if (fs::RemoveFileAt(request.fromFolder, request.name) == 0) return {};
   const int failed = errno;
   // Should the copy stay too, the original is still whole: nothing is lost either way.
-  unlinkat(request.toFolder, request.name.c_str(), 0);
+  fs::RemoveFileAt(request.toFolder, request.name);
   return Error(Reason(request.fromPath, failed));
 }
 
@@ -53,20 +49,17 @@ Status CopyThenDelete(const MoveRequest& request) {
 
 // Across file systems a link is made again with the same text.
 Status RemakeLinkThenDelete(const MoveRequest& request) {
-  std::vector<char> text(PATH_MAX + 1);
-  const ssize_t length =
-      readlinkat(request.fromFolder, request.name.c_str(), text.data(), text.size() - 1);
-  if (length < 0 || static_cast<std::size_t>(length) >= text.size() - 1)
-    return Error(Reason(request.fromPath, length < 0 ? errno : ENAMETOOLONG));
-  text[static_cast<std::size_t>(length)] = '\0';
-  if (symlinkat(text.data(), request.toFolder, request.name.c_str()) != 0)
+  std::string text;
+  if (fs::ReadLinkAt(request.fromFolder, request.name, text) != 0)
+    return Error(Reason(request.fromPath, errno));
+  if (fs::MakeLinkAt(text, request.toFolder, request.name) != 0)
     return Error(Reason(request.toPath, errno));
   return DeleteOriginal(request);
 }
 
 // Into a folder of that name already kept, or across file systems: entry by entry, and the
 // emptied folder removed at the end.
-Status MoveFolderContent(const MoveRequest& request, const struct stat& folder) {
+Status MoveFolderContent(const MoveRequest& request, const fs::FileStat& folder) {
   UniqueFd from = OpenFolderAt(request.fromFolder, request.name);
   if (!from) return Error(Reason(request.fromPath, errno));
   const Result<UniqueFd> to = MakeFolderAt(request.toFolder, request.name, folder);
@@ -86,7 +79,7 @@ Status MoveFolderContent(const MoveRequest& request, const struct stat& folder) 
       moved = std::move(innerMoved);
   }
   if (!moved.ok()) return moved;
-  if (unlinkat(request.fromFolder, request.name.c_str(), AT_REMOVEDIR) != 0)
+  if (fs::RemoveFolderAt(request.fromFolder, request.name) != 0)
     return Error(Reason(request.fromPath, errno));
   return {};
 }
@@ -94,8 +87,8 @@ Status MoveFolderContent(const MoveRequest& request, const struct stat& folder) 
 }  // namespace
 
 Status MoveEntry(const MoveRequest& request) {
-  struct stat st;
-  if (fstatat(request.fromFolder, request.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  fs::FileStat st;
+  if (fs::StatAt(request.fromFolder, request.name, &st) != 0)
     return Error(Reason(request.fromPath, errno));
   // A link is moved as the link it is, never followed.
   const int renamed = Rename(request);

@@ -1,7 +1,5 @@
 #include "engine/versions/restore_plan.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "engine/fast_copy.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/versions_place.h"
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
@@ -16,8 +15,8 @@ namespace {
 Destination Probe(const TreeRoot& destination, const std::vector<std::string>& to) {
   if (to.empty()) return Destination::Folder;  // the destination's top, which is there
   UniqueFd parent = destination.Open(ParentNames(to));
-  struct stat st;
-  if (!parent || fstatat(parent.get(), to.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  fs::FileStat st;
+  if (!parent || fs::StatAt(parent.get(), to.back(), &st) != 0)
     return errno == ENOENT ? Destination::Missing : Destination::Unreachable;
   return S_ISDIR(st.st_mode) ? Destination::Folder : Destination::Other;
 }
@@ -28,7 +27,7 @@ class Planner {
       : version_(version), destination_(destination), plan_(plan) {}
 
   void Add(const std::vector<std::string>& from, const std::vector<std::string>& to,
-           const struct stat& st) {
+           const fs::FileStat& st) {
     PlannedEntry entry{from, to, S_ISDIR(st.st_mode), st, Probe(destination_, to)};
     if (!entry.folder) {
       plan_.bytes += st.st_size;
@@ -47,8 +46,8 @@ class Planner {
       return;
     }
     for (const std::string& name : names.value()) {
-      struct stat st;
-      if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      fs::FileStat st;
+      if (fs::StatAt(folder, name, &st) != 0) continue;
       std::vector<std::string> innerFrom = from, innerTo = to;
       innerFrom.push_back(name);
       innerTo.push_back(name);
@@ -81,19 +80,19 @@ RestorePlan PlanRestore(const TreeRoot& version, const std::vector<std::string>&
   // The versions folder is no part of any version: restoring it would pour out every kept file.
   if (std::find(from.begin(), from.end(), kVersionsFolderName) != from.end()) return plan;
   UniqueFd parent = version.Open(ParentNames(from));
-  struct stat st;
+  fs::FileStat st;
   if (!parent ||
-      (from.empty() ? fstat(parent.get(), &st)
-                    : fstatat(parent.get(), from.back().c_str(), &st, AT_SYMLINK_NOFOLLOW)) != 0 ||
+      (from.empty() ? fs::StatOpen(parent.get(), &st)
+                    : fs::StatAt(parent.get(), from.back(), &st)) != 0 ||
       !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return plan;
   plan.found = true;
   Planner planner(version, destination, plan);
   for (std::size_t k = 1; withParents && k < from.size(); ++k) {
     const std::vector<std::string> names(from.begin(), from.begin() + k);
-    struct stat folder;
+    fs::FileStat folder;
     UniqueFd fd = version.Open(names);
-    if (fd && fstat(fd.get(), &folder) == 0) planner.Add(names, names, folder);
+    if (fd && fs::StatOpen(fd.get(), &folder) == 0) planner.Add(names, names, folder);
   }
   planner.Add(from, to, st);
   if (S_ISDIR(st.st_mode)) {

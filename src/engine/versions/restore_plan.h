@@ -2,13 +2,12 @@
 // What a restore will write, worked out before anything is written: every folder and file
 // of the chosen version with the place it goes to, and what stands in the way there.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/versions/tree_root.h"
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -19,7 +18,7 @@ struct PlannedEntry {
   std::vector<std::string> from;  // below the version's top
   std::vector<std::string> to;    // below the destination's top
   bool folder = false;
-  struct stat version {};  // the version's own (size, bits, owner)
+  fs::FileStat version{};  // the version's own (size, bits, owner)
   Destination found = Destination::Missing;
 };
 

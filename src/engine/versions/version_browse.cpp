@@ -1,8 +1,5 @@
 #include "engine/versions/version_browse.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,7 @@
 #include "engine/fast_copy.h"
 #include "engine/versions/folder_at.h"
 #include "engine/versions/version_stamp.h"
+#include "platform/file_system.h"
 
 namespace vw {
 
@@ -32,9 +30,8 @@ std::vector<std::string> RunFoldersNewestFirst(int root, const std::string& path
   std::vector<std::string> stamps;
   for (const std::string& name : names.value()) {
     DayNumber when = 0;
-    struct stat st;
-    if (ReadVersionStamp(name, when) &&
-        fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    fs::FileStat st;
+    if (ReadVersionStamp(name, when) && fs::StatAt(root, name, &st) == 0 && S_ISDIR(st.st_mode))
       stamps.push_back(name);
   }
   std::sort(stamps.begin(), stamps.end(),
@@ -59,8 +56,8 @@ Result<std::vector<BrowseEntry>> ListVersionFolder(const TreeRoot& root,
   if (!children.ok()) return Error(root.PathOf(names) + ": " + children.error());
   std::vector<BrowseEntry> entries, files;
   for (const std::string& name : children.value()) {
-    struct stat st;
-    if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    fs::FileStat st;
+    if (fs::StatAt(folder.get(), name, &st) != 0) continue;
     BrowseEntry entry{name, S_ISDIR(st.st_mode), st.st_size, FileTimeToDayNumber(st.st_mtim)};
     if (entry.folder && name != kVersionsFolderName) {
       entry.size = 0;

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "engine/versions/relative_path.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
@@ -22,7 +21,7 @@ KeepResult Failed(const std::string& what, const std::string& path, const std::s
 // The folder `names` below the open folder `top`, each level made like the mirror folder
 // `like[k]` when missing.
 Result<UniqueFd> MakeFoldersBelow(UniqueFd top, const std::vector<std::string>& names,
-                                  const std::vector<const struct stat*>& like) {
+                                  const std::vector<const fs::FileStat*>& like) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     Result<UniqueFd> made = MakeFolderAt(top.get(), names[k], *like[k]);
     if (!made.ok()) return made;
@@ -33,7 +32,7 @@ Result<UniqueFd> MakeFoldersBelow(UniqueFd top, const std::vector<std::string>& 
 
 }  // namespace
 
-Result<UniqueFd> VersionStore::RunFolderIn(int versions, const struct stat& like) const {
+Result<UniqueFd> VersionStore::RunFolderIn(int versions, const fs::FileStat& like) const {
   if (!runFolderName_.empty()) {
     UniqueFd fd = OpenFolderAt(versions, runFolderName_);
     if (!fd) return Error(std::strerror(errno));
@@ -73,15 +72,15 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   // The mirror's folders down to the entry, each one's owner and bits lent to its copy. Only
   // a missing entry is nothing to keep: a folder missing on the way means the backup changed
   // under the run, and the file fails.
-  std::vector<struct stat> folders(names.size() + 1);
+  std::vector<fs::FileStat> folders(names.size() + 1);
   UniqueFd from = DuplicateFolder(held->Mirror());
   for (std::size_t level = 0; from && level <= names.size(); ++level) {
-    if (fstat(from.get(), &folders[level]) != 0) from.reset();
+    if (fs::StatOpen(from.get(), &folders[level]) != 0) from.reset();
     if (from && level < names.size()) from = OpenFolderAt(from.get(), names[level]);
   }
   if (!from) return Failed("", fromPath, std::strerror(errno ? errno : ENOENT));
-  struct stat entry;
-  if (fstatat(from.get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+  fs::FileStat entry;
+  if (fs::StatAt(from.get(), leaf, &entry) != 0) {
     if (errno == ENOENT) return {KeepResult::Status::Missing, "", {}};
     return Failed("", fromPath, std::strerror(errno));
   }
@@ -93,9 +92,9 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   // below it its mirror counterpart's.
   Result<UniqueFd> to =
       MakeFoldersBelow(DuplicateFolder(held->Target()), place_.VersionsBelowTarget(),
-                       std::vector<const struct stat*>(2, &folders[0]));
+                       std::vector<const fs::FileStat*>(2, &folders[0]));
   if (to.ok()) to = RunFolderIn(to.value().get(), folders[0]);
-  std::vector<const struct stat*> like;
+  std::vector<const fs::FileStat*> like;
   for (std::size_t level = 0; level < names.size(); ++level) like.push_back(&folders[level + 1]);
   if (to.ok()) to = MakeFoldersBelow(std::move(to).value(), names, like);
   const std::string toFolder = PathBelow(RunFolder(), names);

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +11,12 @@
 #include "engine/versions/version_browse.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
+#include "platform/file_system.h"
 
 namespace vw {
 namespace {
 
-using FileVisitor = std::function<void(const std::string& relative, const struct stat& st)>;
+using FileVisitor = std::function<void(const std::string& relative, const fs::FileStat& st)>;
 
 // Every file below the open folder `folder`, as the backup holds them: the versions folder,
 // links and a copy's leftovers are no part of it.
@@ -29,8 +28,8 @@ void VisitFiles(int folder, const std::string& path, const std::string& relative
     return;
   }
   for (const std::string& name : names.value()) {
-    struct stat st;
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    fs::FileStat st;
+    if (fs::StatAt(folder, name, &st) != 0) continue;
     const std::string inner = relative.empty() ? name : relative + "/" + name;
     if (S_ISREG(st.st_mode) && !IsCopyTemporaryName(name)) {
       visit(inner, st);
@@ -48,18 +47,17 @@ void VisitFiles(int folder, const std::string& path, const std::string& relative
 // a folder: a missing name, or a link or a file on the way, is no entry.
 void AddEntry(int base, const std::string& basePath, const std::vector<std::string>& names,
               VersionEntry entry, VersionListing& listing) {
-  UniqueFd folder(fcntl(base, F_DUPFD_CLOEXEC, 0));
+  UniqueFd folder(fs::Duplicate(base));
   for (std::size_t k = 0; folder && k + 1 < names.size(); ++k)
     folder = OpenFolderAt(folder.get(), names[k]);
-  struct stat st;
+  fs::FileStat st;
   const std::string path = PathBelow(basePath, names);
-  if (!folder || (!names.empty() &&
-                  fstatat(folder.get(), names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)) {
+  if (!folder || (!names.empty() && fs::StatAt(folder.get(), names.back(), &st) != 0)) {
     if (errno != ENOENT && errno != ENOTDIR)
       listing.unreadable.push_back(path + ": " + std::strerror(errno));
     return;
   }
-  if (names.empty() && fstat(folder.get(), &st) != 0) return;
+  if (names.empty() && fs::StatOpen(folder.get(), &st) != 0) return;
   entry.path = JoinNames(names);
   if (S_ISREG(st.st_mode)) {
     entry.kind = VersionKind::File;
@@ -71,7 +69,7 @@ void AddEntry(int base, const std::string& basePath, const std::vector<std::stri
     if (!inner) return;
     VisitFiles(
         inner.get(), path, "",
-        [&](const std::string&, const struct stat& file) {
+        [&](const std::string&, const fs::FileStat& file) {
           entry.size += file.st_size;
           ++entry.files;
         },
@@ -121,7 +119,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
     }
     VisitFiles(
         run.get(), runPath, "",
-        [&](const std::string& path, const struct stat& st) {
+        [&](const std::string& path, const fs::FileStat& st) {
           VersionEntry file = kept;
           file.path = path;
           file.size = st.st_size;

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +6,7 @@
 #include "engine/versions/folder_at.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
+#include "platform/file_system.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -20,10 +19,9 @@ std::vector<std::string> OldRunFolders(int root, const std::vector<std::string>&
   std::vector<std::string> old;
   for (const std::string& name : names) {
     DayNumber when = 0;
-    struct stat st;
+    fs::FileStat st;
     if (!ReadVersionStamp(name, when) || now - when <= keepDays) continue;
-    if (fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-      old.push_back(name);
+    if (fs::StatAt(root, name, &st) == 0 && S_ISDIR(st.st_mode)) old.push_back(name);
   }
   return old;
 }

@@ -11,6 +11,7 @@
 #include "engine/backup_folders.h"
 #include "engine/versions/move_entry.h"
 #include "engine/versions/versions_place.h"
+#include "platform/file_system.h"
 #include "util/datetime.h"
 
 namespace vw {
@@ -86,7 +87,7 @@ class VersionStore {
   UniqueFd TargetFolder() const;
   // The run's folder in the open versions folder `versions`, made on the first keep: a name no
   // other run has taken. A failure is the errno's text.
-  Result<UniqueFd> RunFolderIn(int versions, const struct stat& like) const;
+  Result<UniqueFd> RunFolderIn(int versions, const fs::FileStat& like) const;
 
   VersionsPlace place_;
   std::string runStamp_;
