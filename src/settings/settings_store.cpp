@@ -333,9 +333,9 @@ bool SettingsStore::ReadMainWindowGeometry(WindowRect& rect, DayNumber& lastBack
   if (firstStart_) return false;
   const IniFile ini(settingsFile_);
   rect = ReadRect(ini, kSettingsSection, "left", "top", "width", "height", rect);
-  DayNumber value = 0;
-  std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
-  lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
+  const std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
+  const std::optional<DayNumber> value = text.empty() ? std::nullopt : TextToDateTime(text);
+  lastBackupTime = value ? *value : Now();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -93,10 +94,10 @@ TEST(UtilFileTimes, UtcToLocalWithTheRulesOfThatDate) {
     EXPECT_EQ(FileTimeToDayNumber({c.utc, 0}), c.local) << c.utc;
     // Every local time that exists once converts back to the same instant.
     if (c.utc == Utc(2026, 10, 25, 0, 59, 59) || c.utc == Utc(2026, 10, 25, 1, 0, 0)) continue;
-    struct timespec back {};
-    ASSERT_TRUE(DayNumberToFileTime(c.local, back));
-    EXPECT_EQ(back.tv_sec, c.utc);
-    EXPECT_EQ(back.tv_nsec, 0);
+    const std::optional<struct timespec> back = DayNumberToFileTime(c.local);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->tv_sec, c.utc);
+    EXPECT_EQ(back->tv_nsec, 0);
   }
 }
 
@@ -105,26 +106,28 @@ TEST(UtilFileTimes, MillisecondsTruncatedAndKept) {
   EXPECT_EQ(FileTimeToDayNumber({0, 999999999}), At(1970, 1, 1, 0, 0, 0, 999));
   EXPECT_EQ(FileTimeToDayNumber({-1, 500000000}), At(1969, 12, 31, 23, 59, 59, 500));
 
-  struct timespec t {};
-  ASSERT_TRUE(DayNumberToFileTime(At(2020, 5, 6, 7, 8, 9, 123), t));
-  EXPECT_EQ(t.tv_sec, Utc(2020, 5, 6, 7, 8, 9));
-  EXPECT_EQ(t.tv_nsec, 123000000);
+  std::optional<struct timespec> t = DayNumberToFileTime(At(2020, 5, 6, 7, 8, 9, 123));
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->tv_sec, Utc(2020, 5, 6, 7, 8, 9));
+  EXPECT_EQ(t->tv_nsec, 123000000);
 
-  ASSERT_TRUE(DayNumberToFileTime(0, t));  // 30 December 1899 is far before time_t 0
-  EXPECT_EQ(t.tv_sec, Utc(1899, 12, 30, 0, 0, 0));
-  EXPECT_EQ(FileTimeToDayNumber(t), 0);
+  t = DayNumberToFileTime(0);  // 30 December 1899 is far before time_t 0
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->tv_sec, Utc(1899, 12, 30, 0, 0, 0));
+  EXPECT_EQ(FileTimeToDayNumber(*t), 0);
 
-  EXPECT_FALSE(DayNumberToFileTime(std::nan(""), t));
-  EXPECT_FALSE(DayNumberToFileTime(1e12, t));
+  EXPECT_FALSE(DayNumberToFileTime(std::nan("")).has_value());
+  EXPECT_FALSE(DayNumberToFileTime(1e12).has_value());
 }
 
 TEST(UtilFileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
   ScopedEnv tz("TZ", "Europe/Helsinki");
-  struct timespec t {};
-  ASSERT_TRUE(DayNumberToFileTime(0, t));
-  EXPECT_EQ(FileTimeToDayNumber(t), 0);
-  ASSERT_TRUE(DayNumberToFileTime(At(1969, 7, 20, 20, 17, 40), t));
-  EXPECT_EQ(FileTimeToDayNumber(t), At(1969, 7, 20, 20, 17, 40));
+  std::optional<struct timespec> t = DayNumberToFileTime(0);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(FileTimeToDayNumber(*t), 0);
+  t = DayNumberToFileTime(At(1969, 7, 20, 20, 17, 40));
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(FileTimeToDayNumber(*t), At(1969, 7, 20, 20, 17, 40));
 }
 
 TEST(UtilFileTimes, NowIsNearTheClock) {
@@ -159,18 +162,11 @@ TEST_F(UtilDateTimeText, ReadsBothFormsAndRefusesOthers) {
       {"12/29/1899 06:00:00", -1.25},
       {"02/29/2000 23:59:59", At(2000, 2, 29, 23, 59, 59)},
   };
-  for (const auto& c : good) {
-    DayNumber value = -1;
-    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  for (const auto& c : good) EXPECT_EQ(TextToDateTime(c.text), c.value) << c.text;
   for (const char* text :
        {"", "hello", "13/01/2026", "02/30/2026", "02/29/2025", "02/28/2026 25:00:00",
-        "02/28/2026 10:61:00", "02/28/2026 junk", "02/28/2026 10:00:00 x"}) {
-    DayNumber value = 7;
-    EXPECT_FALSE(TextToDateTime(text, value)) << text;
-    EXPECT_EQ(value, 7) << text;
-  }
+        "02/28/2026 10:61:00", "02/28/2026 junk", "02/28/2026 10:00:00 x"})
+    EXPECT_EQ(TextToDateTime(text), std::nullopt) << text;
 }
 
 // Besides the locale's own form the reader takes the forms another program or locale may
@@ -190,18 +186,11 @@ TEST_F(UtilDateTimeText, ReadsTheFormsOtherLocalesWrite) {
       {"03/09/2026 12:30:00 PM", At(2026, 3, 9, 12, 30)},
       {"09.03.2026 11:59:59 AM ", At(2026, 3, 9, 11, 59, 59)},
   };
-  for (const auto& c : good) {
-    DayNumber value = -1;
-    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  for (const auto& c : good) EXPECT_EQ(TextToDateTime(c.text), c.value) << c.text;
   for (const char* text :
        {"03/09/2026 13:05:09 PM", "03/09/2026 00:05:09 AM", "03/09/2026 02:05:09 XM",
-        "03/09/2026 02:05:09PMX", "31.02.2026", "2026-13-01", "09.03.2026 14:05"}) {
-    DayNumber value = 7;
-    EXPECT_FALSE(TextToDateTime(text, value)) << text;
-    EXPECT_EQ(value, 7) << text;
-  }
+        "03/09/2026 02:05:09PMX", "31.02.2026", "2026-13-01", "09.03.2026 14:05"})
+    EXPECT_EQ(TextToDateTime(text), std::nullopt) << text;
 }
 
 TEST(UtilDateTimeFormatsTest, NormalizedForReadBack) {
@@ -241,19 +230,17 @@ TEST_F(UtilDateTimeText, EveryTextReadsBackToTheSameSecond) {
     for (const DayNumber fixed :
          {0.0, -1.25, At(1969, 12, 31, 23, 59, 59), At(1970, 1, 1), At(2026, 3, 29, 3, 30),
           At(2026, 10, 25, 3, 30), At(2026, 1, 1, 12), At(2026, 1, 1, 0, 0, 1)}) {
-      DayNumber back = 1e9;
       const std::string text = DateTimeToText(fixed, f);
-      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
-      EXPECT_EQ(back, fixed) << text;
+      EXPECT_EQ(TextToDateTime(text, f), fixed) << text;
     }
     for (int n = 0; n < 500; ++n) {
       // Any day number between 1800 and 2200, with milliseconds.
       const DayNumber value = -36500 + (random() % 146000000000ull) / 1e6;
       const std::string text = DateTimeToText(value, f);
-      DayNumber back = 1e9;
-      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
-      EXPECT_LT(std::abs(back - value) * 86400, 1.0) << text;
-      EXPECT_EQ(DateTimeToText(back, f), text);
+      const std::optional<DayNumber> back = TextToDateTime(text, f);
+      ASSERT_TRUE(back.has_value()) << text;
+      EXPECT_LT(std::abs(*back - value) * 86400, 1.0) << text;
+      EXPECT_EQ(DateTimeToText(*back, f), text);
     }
   }
 }
@@ -262,9 +249,7 @@ TEST_F(UtilDateTimeText, TwelveHourClockTexts) {
   const DateTimeFormats f{"%m/%d/%Y", "%I:%M:%S %p"};
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9), f), "03/09/2026 02:05:09 PM");
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 0, 0, 1), f), "03/09/2026 12:00:01 AM");
-  DayNumber value = 0;
-  ASSERT_TRUE(TextToDateTime("03/09/2026 12:30:00 PM", f, value));
-  EXPECT_EQ(value, At(2026, 3, 9, 12, 30));
+  EXPECT_EQ(TextToDateTime("03/09/2026 12:30:00 PM", f), At(2026, 3, 9, 12, 30));
 }
 
 }  // namespace
