@@ -60,7 +60,8 @@ std::wstring WindowsLongPath(const std::string& utf8) {
   if (absolute && path.size() <= kClassicLimit) return path;
   // A relative path is long when the current folder makes it so.
   const std::wstring full = FullPath(path);
-  if (full.size() <= kClassicLimit || HasDevicePrefix(full)) return path;
+  if (HasDevicePrefix(full)) return full;
+  if (full.size() <= kClassicLimit) return path.size() <= kClassicLimit ? path : full;
   if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\')
     return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;

@@ -174,7 +174,9 @@ TEST(UtilFileTimes, WindowsZoneRecordsWithTheRulesOfThatDate) {
     const std::optional<DateTimeParts> local = LocalTimeIn(helsinki, c.utc);
     ASSERT_TRUE(local.has_value()) << c.utc;
     EXPECT_EQ(EncodeDateTime(*local), c.local) << c.utc;
-    if (c.once) EXPECT_EQ(UtcSecondsIn(helsinki, DecodeDateTime(c.local)), c.utc) << c.utc;
+    if (c.once) {
+      EXPECT_EQ(UtcSecondsIn(helsinki, DecodeDateTime(c.local)), c.utc) << c.utc;
+    }
   }
   EXPECT_FALSE(LocalTimeIn(helsinki, Utc(1600, 12, 31, 0, 0, 0)).has_value());  // before 1601
 }

@@ -53,7 +53,9 @@ TEST(UtilWindowsPaths, WindowsLongPathForWideCalls) {
   } cases[] = {
       {"C:/Data/x", L"C:\\Data\\x"},
       {deep, L"\\\\?\\" + WideFromUtf8(deep)},
-      {deep + "\\..\\c", L"\\\\?\\C:\\" + std::wstring(150, L'a') + L"\\c"},
+      {deep + "\\..\\" + std::string(150, 'c'),
+       L"\\\\?\\C:\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'c')},
+      {deep + "\\..\\c", L"C:\\" + std::wstring(150, L'a') + L"\\c"},  // short when resolved
       {"\\\\server\\share\\" + std::string(250, 'n'),
        L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'n')},
       {"\\\\?\\C:\\x\\..\\y", L"\\\\?\\C:\\x\\..\\y"},  // given as meant
