@@ -1,20 +1,13 @@
-#include <windows.h>
-
+// winsock2.h first: windows.h would otherwise bring the old winsock.h.
+#include "update/socket_shim.h"
+//
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
-#include "update/socket_shim.h"
+#include "desktop/win_text.h"
 
 namespace vw::net {
 namespace {
-
-std::string Utf8(const wchar_t* text, int length) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
-  if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 void KeepFromChildren(NativeSocket s) {
   ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
@@ -99,17 +92,7 @@ bool ConnectPending(int error) {
 }
 
 std::string ErrorText(int error) {
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length > 0 ? Utf8(text, static_cast<int>(length)) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  // The system's texts end with a full stop and a line break.
-  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
-  return message.empty() ? "Windows socket error " + std::to_string(error) : message;
+  return win::ErrorText(static_cast<DWORD>(error));
 }
 
 long Send(NativeSocket s, const char* data, std::size_t size) {
