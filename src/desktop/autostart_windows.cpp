@@ -65,8 +65,7 @@ bool RemoveAutostartEntry(const std::string& displayName) {
 
 bool AutostartEntryExists(const std::string& displayName) {
   RegistryKey key;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, key.out()) !=
-      ERROR_SUCCESS)
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
     return false;
   return ::RegQueryValueExW(key.get(), win::Wide(displayName).c_str(), nullptr, nullptr, nullptr,
                             nullptr) == ERROR_SUCCESS;

@@ -1,6 +1,6 @@
 // winsock2.h first: windows.h would otherwise bring the old winsock.h.
 #include "update/socket_shim.h"
-//
+
 #include <algorithm>
 #include <climits>
 

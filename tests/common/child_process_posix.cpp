@@ -23,8 +23,8 @@ std::string Contents(const std::string& path) {
 }
 
 void Redirect(const std::string& path, int to) {
-  const int fd = open(path.empty() ? "/dev/null" : path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                      0600);
+  const int fd =
+      open(path.empty() ? "/dev/null" : path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd >= 0) dup2(fd, to);
 }
 

@@ -52,8 +52,7 @@ TEST_F(ChildProcessTest, ArgumentsEnvironmentOutputAndStatusGoBothWays) {
   ASSERT_TRUE(o.started);
   EXPECT_FALSE(o.timedOut);
   EXPECT_EQ(o.status, 7);
-  EXPECT_EQ(o.out,
-            "plain\nwith blank\nquote \" inside\ntrailing\\\n\nback\\\\\"slash\nÜnïcode\n");
+  EXPECT_EQ(o.out, "plain\nwith blank\nquote \" inside\ntrailing\\\n\nback\\\\\"slash\nÜnïcode\n");
   EXPECT_EQ(o.err, "set for the child\n");
 
   run = Probe({"0"});

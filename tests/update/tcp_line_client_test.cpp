@@ -116,8 +116,8 @@ TEST(TcpLineClient, ExchangesLinesAndCountedBytesByAddressAndByName) {
     EXPECT_FALSE(client.Connected());
   }
   std::lock_guard lock(mutex);
-  EXPECT_EQ(requests, std::vector<std::string>(
-                          2, "VaultwickUpdate\r\nGETFILE\r\nVaultwickInstall.exe\r\n"));
+  EXPECT_EQ(requests,
+            std::vector<std::string>(2, "VaultwickUpdate\r\nGETFILE\r\nVaultwickInstall.exe\r\n"));
 }
 
 TEST(TcpLineClient, NobodyListeningFailsTheConnect) {

@@ -1,5 +1,8 @@
 // vaultwick-update-server: serves the files of one folder to the update client.
 #ifdef _WIN32
+// winsock2.h first: windows.h would bring the old winsock.h.
+#include <winsock2.h>
+
 #include <windows.h>
 #else
 #include <signal.h>
