@@ -1,10 +1,5 @@
 #include "update_server.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "root_path.h"
 #include "util/datetime.h"
 #include "util/unique_fd.h"
@@ -122,22 +118,19 @@ class Connection {
   std::int64_t windowBytes_ = 0;
 };
 
-// Opens a regular file for reading; -1 for anything else. Opening does not wait: a FIFO
-// would block open() until a writer comes, and a device may do anything.
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
+// Opens a regular file for reading, never through a link at its name; invalid for anything
+// else. Opening does not wait: a FIFO would block until a writer comes, and a device may do
+// anything.
+UniqueFd OpenRegularFile(const std::string& path) {
+  UniqueFd fd(fs::OpenFileForReadingAt(fs::kWorkingFolder, path));
+  fs::FileStat info{};
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   return fd;
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  fs::FileStat info{};
+  return fs::StatPath(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string ReplyBuild(const std::string& root, const std::string& name) {
@@ -145,11 +138,10 @@ std::string ReplyBuild(const std::string& root, const std::string& name) {
   std::string buildFile;
   if (!ResolveInRoot(root, name, file) || !IsRegularFile(file)) return "FNF\r\n";
   if (!ResolveInRoot(root, name + ".build", buildFile)) return "ERR\r\n";
-  const int fd = OpenRegularFile(buildFile);
-  if (fd < 0) return "ERR\r\n";
+  const UniqueFd fd = OpenRegularFile(buildFile);
+  if (!fd.valid()) return "ERR\r\n";
   char text[32] = {};
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  const auto n = fs::Read(fd.get(), text, sizeof text - 1);
   if (n <= 0) return "ERR\r\n";
   char* end = nullptr;
   errno = 0;
@@ -160,9 +152,8 @@ std::string ReplyBuild(const std::string& root, const std::string& name) {
 
 std::string ReplyDate(const std::string& root, const std::string& name) {
   std::string file;
-  struct stat info {};
-  if (!ResolveInRoot(root, name, file) || ::stat(file.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode))
+  fs::FileStat info{};
+  if (!ResolveInRoot(root, name, file) || fs::StatPath(file, &info) != 0 || !S_ISREG(info.st_mode))
     return "FNF\r\n";
   const double day = std::floor(FileTimeToDayNumber(info.st_mtim));
   return "YES\r\n" + std::to_string(static_cast<long long>(day)) + "\r\n";
@@ -173,12 +164,14 @@ std::string ReplyList(const std::string& root, const std::string& mask) {
   const std::string leaf = NameLeaf(mask);
   std::string folder;
   if (leaf.empty() || !ResolveInRoot(root, folderName, folder)) return "FNF\r\n";
-  const UniqueDir dir(::opendir(folder.c_str()));
-  if (!dir) return "FNF\r\n";
+  const UniqueFd opened(fs::OpenFolder(folder));
+  const UniqueFd listing(opened.valid() ? fs::OpenFolderForListing(opened.get()) : -1);
+  std::vector<fs::FolderEntry> entries;
+  if (!listing.valid() || fs::ReadFolderEntries(listing.get(), entries) != 0) return "FNF\r\n";
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos) continue;
+  for (const fs::FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.find_first_of("\r\n") != std::string::npos) continue;
     std::string path;
     const std::string relative = folderName.empty() ? name : folderName + "/" + name;
     if (WildcardMatch(name, leaf) && ResolveInRoot(root, relative, path) && IsRegularFile(path))
@@ -197,10 +190,9 @@ void SendFile(Connection& connection, const std::string& root, const std::string
     connection.Send("FNF\r\n");
     return;
   }
-  const int fd = OpenRegularFile(path);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    if (fd >= 0) ::close(fd);
+  const UniqueFd fd = OpenRegularFile(path);
+  fs::FileStat info{};
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0) {
     connection.Send("FNF\r\n");
     return;
   }
@@ -208,12 +200,11 @@ void SendFile(Connection& connection, const std::string& root, const std::string
   if (connection.Send("YES\r\n" + std::to_string(info.st_size) + "\r\n")) {
     std::vector<char> chunk(65536);
     for (;;) {
-      ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      const auto n = fs::Read(fd.get(), chunk.data(), chunk.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0 || !connection.Send(chunk.data(), static_cast<std::size_t>(n))) break;
     }
   }
-  ::close(fd);
 }
 
 }  // namespace
@@ -225,13 +216,10 @@ UpdateServer::~UpdateServer() {
 }
 
 Status UpdateServer::Start() {
-  char* real = ::realpath(options_.root.c_str(), nullptr);
-  if (real == nullptr)
+  if (fs::RealPath(options_.root, root_) != 0)
     return Error("cannot open the folder " + options_.root + ": " + std::strerror(errno));
-  root_ = real;
-  std::free(real);
-  struct stat info {};
-  if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+  fs::FileStat info{};
+  if (fs::StatPath(root_, &info) != 0 || !S_ISDIR(info.st_mode))
     return Error(options_.root + " is not a folder");
 
   sockaddr_in address{};
