@@ -161,7 +161,9 @@ TEST_F(FileSystemTest, ReadSmallFileReadsWholeFilesUpToTheCap) {
     const Result<std::string> read = fs::ReadSmallFile(Path(c.name), c.cap);
     ASSERT_FALSE(read.ok()) << c.name;
     EXPECT_EQ(errno, c.code) << c.name;
-    if (!c.text.empty()) EXPECT_EQ(read.error(), c.text) << c.name;
+    if (!c.text.empty()) {
+      EXPECT_EQ(read.error(), c.text) << c.name;
+    }
   }
   std::string big(3 << 20, 'x');
   WriteFile(Folder(), "big", big);
