@@ -298,6 +298,21 @@ TEST_F(UtilDateTimeText, EveryTextReadsBackToTheSameSecond) {
   }
 }
 
+#ifdef _WIN32
+// Outside the C locale the user's regional settings serve; whatever they are, what is written
+// reads back, also through the tolerant reader.
+TEST_F(UtilDateTimeText, TheUsersRegionalFormatsReadBack) {
+  ASSERT_NE(setlocale(LC_TIME, ""), nullptr);
+  const DateTimeFormats formats = LocaleDateTimeFormats();
+  for (const DayNumber value : {0.0, At(2026, 3, 9, 14, 5, 9), At(1999, 12, 31, 0, 0, 1)}) {
+    const std::string text = DateTimeToText(value);
+    EXPECT_EQ(TextToDateTime(text), value)
+        << text << " (" << formats.date << " " << formats.time << ")";
+  }
+  setlocale(LC_TIME, "C");
+}
+#endif
+
 TEST_F(UtilDateTimeText, TwelveHourClockTexts) {
   const DateTimeFormats f{"%m/%d/%Y", "%I:%M:%S %p"};
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9), f), "03/09/2026 02:05:09 PM");
