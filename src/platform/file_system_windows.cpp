@@ -350,6 +350,27 @@ int ReachParent(int parent, const std::string& where, UniqueHandle& holder, HAND
   return 0;
 }
 
+// The failure of opening `name` (a path with several names) below `root`. Windows says "path
+// not found" where a file stands in for a folder on the way; POSIX says ENOTDIR there, and the
+// callers tell a missing entry from a file in the way by it.
+int FailOnPath(NTSTATUS status, HANDLE root, const std::wstring& name) {
+  if (static_cast<ULONG>(status) != 0xC000003A) return FailWithNtStatus(status);
+  for (std::size_t cut = name.find_last_of(L'\\'); cut != std::wstring::npos && cut > 0;
+       cut = name.find_last_of(L'\\', cut - 1)) {
+    UniqueHandle on_the_way;
+    const NTSTATUS found =
+        NtOpen(root, name.substr(0, cut), FILE_READ_ATTRIBUTES, FILE_OPEN, 0, 0, on_the_way);
+    if (!NT_SUCCESS(found)) continue;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const bool folder =
+        ::GetFileInformationByHandleEx(on_the_way.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    errno = folder ? ENOENT : ENOTDIR;
+    return -1;
+  }
+  return FailWithNtStatus(status);
+}
+
 bool SameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION x;
   BY_HANDLE_FILE_INFORMATION y;
@@ -369,7 +390,7 @@ int OpenUnder(HANDLE root, const std::wstring& name, const OpenRequest& request,
   UniqueHandle handle;
   NTSTATUS status = NtOpen(root, name, request.access | FILE_READ_ATTRIBUTES, request.disposition,
                            options, request.attributes, handle);
-  if (!NT_SUCCESS(status)) return FailWithNtStatus(status);
+  if (!NT_SUCCESS(status)) return FailOnPath(status, root, name);
   EntryFacts found;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!::GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof tag))
@@ -1358,7 +1379,7 @@ Error Failure(int code, std::string text) {
 
 std::string TooLargeText(std::size_t cap) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  if (cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
+  if (cap > 0 && cap % kMiB == 0) return "larger than " + std::to_string(cap / kMiB) + " MiB";
   return "larger than " + std::to_string(cap) + " bytes";
 }
 

@@ -198,6 +198,37 @@ TEST_F(WindowsFileSystem, JunctionsAreNeverFollowedBelowAHeldFolder) {
   EXPECT_EQ(Read(outside.get(), "secret.txt"), "secret");
 }
 
+// Starts `command` with the host's shell (wine starts host programs). Wine gives no real
+// process handle for it, so the caller waits for what the command does.
+bool StartOnHost(const std::string& command) {
+  std::wstring line;
+  std::string quoted;
+  for (char c : command) {
+    if (c == '"') quoted += '\\';
+    quoted += c;
+  }
+  platform::WideFromUtf8("/bin/sh -c \"" + quoted + "\"", line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return false;
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return true;
+}
+
+// Whether `done` comes true within ten seconds.
+template <typename Done>
+bool Within10Seconds(Done done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    ::Sleep(50);
+  }
+  return false;
+}
+
 // Wine's own way: a link of the host system inside the wine drive is followed below the NT
 // layer, and deleting or renaming the handle acts on its target. The layer must see through it.
 TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeftAlone) {
@@ -219,30 +250,21 @@ TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeft
   ASSERT_EQ(MakeFolderAt(folder_.get(), "mirror", 0755), 0);
   UniqueFd mirror(OpenFolderAt(folder_.get(), "mirror"));
   // Planted by the host's ln (wine starts host programs), pointing inside this test's folder.
-  auto plant = [&](const std::string& target, const std::string& link) {
-    std::wstring command;
-    platform::WideFromUtf8(
-        "/bin/ln -s \"" + host + "/" + target + "\" \"" + host + "/" + link + "\"", command);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process))
-      return false;
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    FileStat st;
-    return StatTargetAt(mirror.get(), link.substr(link.find('/') + 1), &st) == 0;
+  const std::string plant = "/bin/ln -s \"" + host + "/outside\" \"" + host +
+                            "/mirror/folder-link\" && /bin/ln -s \"" + host +
+                            "/outside/secret.txt\" \"" + host + "/mirror/file-link\"";
+  FileStat st;
+  const auto planted = [&] {
+    return StatTargetAt(mirror.get(), "folder-link", &st) == 0 &&
+           StatTargetAt(mirror.get(), "file-link", &st) == 0;
   };
-  if (!plant("outside", "mirror/folder-link") || !plant("outside/secret.txt", "mirror/file-link"))
-    GTEST_SKIP() << "wine did not start the host's /bin/ln";
+  if (!StartOnHost(plant) || !Within10Seconds(planted))
+    GTEST_SKIP() << "wine did not run the host's ln: " << plant;
 
   ExpectRefusedAsLink(mirror.get(), "folder-link");
   errno = 0;
   EXPECT_EQ(OpenFileForReadingAt(mirror.get(), "file-link"), -1);
   EXPECT_EQ(errno, ELOOP);
-  FileStat st;
   ASSERT_EQ(StatAt(mirror.get(), "file-link", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   std::string text;
@@ -263,17 +285,9 @@ TEST_F(WindowsFileSystem, HostLinksUnderWineAreTreatedAsLinksAndTheirTargetsLeft
   ASSERT_EQ(StatAt(outside.get(), "secret.txt", &secret), 0);
   EXPECT_EQ(secret.st_mode, S_IFREG | 0644u);
   // The test's own clean-up would meet the same refusal: the host removes the links.
-  std::wstring command;
-  platform::WideFromUtf8(
-      "/bin/rm -f \"" + host + "/mirror/file-link\" \"" + host + "/mirror/folder-link\"", command);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-  ::WaitForSingleObject(process.hProcess, 10000);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
+  ASSERT_TRUE(StartOnHost("/bin/rm -f \"" + host + "/mirror/file-link\" \"" + host +
+                          "/mirror/folder-link\""));
+  EXPECT_TRUE(Within10Seconds([&] { return Names(mirror.get()).empty(); }));
 }
 
 // ---- Renames ---------------------------------------------------------------------------------
