@@ -41,10 +41,8 @@ void CheckColumns(const vw::BackupItem& item, const std::string& row) {
   const bool interval = vw::ParseInterval(item.IntervalText(), days);
   Check(item.Interval().has_value() == interval && (!interval || *item.Interval() == days),
         "interval", row);
-  vw::DayNumber last = 0;
-  const bool dated = vw::TextToDateTime(item.LastBackupText(), last);
-  Check(item.LastBackup().has_value() == dated && (!dated || *item.LastBackup() == last),
-        "last backup", row);
+  const std::optional<vw::DayNumber> last = vw::TextToDateTime(item.LastBackupText());
+  Check(item.LastBackup() == last, "last backup", row);
 }
 
 }  // namespace

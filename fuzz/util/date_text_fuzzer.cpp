@@ -34,15 +34,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  vw::DayNumber value = 0;
-  if (!vw::TextToDateTime(text, value)) return 0;
+  const std::optional<vw::DayNumber> read = vw::TextToDateTime(text);
+  if (!read) return 0;
+  const vw::DayNumber value = *read;
   Check(std::isfinite(value), "date not finite", text);
   const vw::DateTimeParts parts = vw::DecodeDateTime(value);
   Check(parts.millisecond == 0, "a date text read to part of a second", text);
 
   const std::string written = vw::DateTimeToText(value);
-  vw::DayNumber again = 0;
-  Check(vw::TextToDateTime(written, again), "written date does not read", written);
-  Check(SameSecond(vw::DecodeDateTime(again), parts), "written date reads to another", written);
+  const std::optional<vw::DayNumber> again = vw::TextToDateTime(written);
+  Check(again.has_value(), "written date does not read", written);
+  Check(SameSecond(vw::DecodeDateTime(*again), parts), "written date reads to another", written);
   return 0;
 }

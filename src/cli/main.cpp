@@ -3,21 +3,16 @@
 //   vaultwick-cli --help | --version | help [COMMAND]
 // Exit status: 0 every run succeeded, 1 a run did not (or was interrupted), 2 usage error,
 // 3 another instance holds the instance lock.
-#include <pthread.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_context.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
+#include "cli/process_setup.h"
 #include "cli/settings_report.h"
 #include "desktop/process_limit.h"
 #include "desktop/system_settings.h"
@@ -35,16 +30,6 @@ RunState& ProcessRunState() {
   return *state;
 }
 
-// SIGINT (the user's Ctrl-C) and SIGTERM (mostly the system ending the session) act as the
-// Abort button: the run ends at its next check.
-void StartSignalWatcher(const sigset_t& signals) {
-  std::thread([signals] {
-    int signal = 0;
-    while (sigwait(&signals, &signal) == 0)
-      ProcessRunState().RequestAbort(signal == SIGINT ? AbortCause::User : AbortCause::System);
-  }).detach();
-}
-
 // "help [COMMAND]": answered without the data folder or the instance lock.
 int HelpCommand(const std::vector<std::string>& args) {
   if (args.empty()) {
@@ -58,25 +43,11 @@ int HelpCommand(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-// Deep trees keep one descriptor per level open while they are listed.
-void RaiseDescriptorLimit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
-
 }  // namespace
 
 int Main(int argc, char** argv) {
   SetUpProcessLocale();  // as the desktop program's, so each reads the other's dates
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  // Blocked before any thread starts, so every thread leaves them to the watcher.
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  PrepareStopRequests();
 
   std::string dataDir;
   bool yes = false;
@@ -137,10 +108,10 @@ int Main(int argc, char** argv) {
   }
   ApplySystemSettings(settings);
   LogBook log(settings, dataFolder);
-  CliHost host(yes, isatty(STDERR_FILENO) == 1);
+  CliHost host(yes, ErrorOutputIsTerminal());
   log.SetSink([&host](const std::string& line) { host.PrintLogLine(line); });
   RunState& state = ProcessRunState();
-  StartSignalWatcher(signals);
+  WatchStopRequests(state);
   // Without it, a file the user cannot read is reported by the run like any unreadable one.
   (void)EnableBackupReadCapability();
   RaiseDescriptorLimit();

@@ -1,18 +1,14 @@
 #include "cli/update_command.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <vector>
 
+#include "cli/open_command.h"
 #include "update/update_host.h"
 #include "update/update_settings.h"
 #include "update/update_workflow.h"
 #include "util/paths.h"
 #include "util/text.h"
 #include "vaultwick/version.h"
-
-extern char** environ;
 
 namespace vw::cli {
 namespace {
@@ -38,19 +34,6 @@ std::string TerminalText(const std::string& text) {
   }
   while (!result.empty() && result.back() == U'\n') result.pop_back();
   return U32ToUtf8(result);
-}
-
-// Runs `command path` without a shell and waits for it; true when it exits with 0.
-bool RunOpenCommand(const std::string& command, const std::string& path) {
-  std::vector<std::string> argv{command, path};
-  std::vector<char*> args{argv[0].data(), argv[1].data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class TerminalUpdateHost : public UpdateHost {

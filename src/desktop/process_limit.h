@@ -1,12 +1,16 @@
 #pragma once
-// One running copy per user: an exclusive flock on "<instance>.lock" in the user's runtime
-// folder, held for the life of this object (the program's). The kernel drops the lock
-// when the process ends, also after a crash, so the next start succeeds.
+// One running copy per user. On Linux an exclusive flock on "<instance>.lock" in the user's
+// runtime folder; on Windows the named mutex "Local\<instance>", in the namespace of the
+// user's log-on session. Either is held for the life of this object (the program's) and is
+// dropped by the system when the process ends, also after a crash, so the next start succeeds.
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#ifndef _WIN32
 #include "util/unique_fd.h"
+#endif
 
 namespace vw {
 
@@ -27,15 +31,27 @@ class SingleInstanceLock {
   // a caller that must tell the truth says this rather than "another copy is running".
   const std::string& Failure() const { return failure_; }
 
+#ifdef _WIN32
+  // The mutex's full name: "Local\" + the instance, with any further "\" made "_".
+  static std::string MutexName(const std::string& instance);
+#else
   // $XDG_RUNTIME_DIR, else a private folder /tmp/vaultwick-<uid> (mode 0700, owned by us,
   // not a link); "" when no safe folder can be had.
   static std::string LockFolder();
+#endif
 
  private:
   std::string instance_;
   bool exists_ = false;
   std::string failure_;
+#ifdef _WIN32
+  struct MutexCloser {
+    void operator()(void* handle) const;
+  };
+  std::unique_ptr<void, MutexCloser> mutex_;  // HANDLE of the mutex while it is ours
+#else
   UniqueFd lock_;
+#endif
 };
 
 }  // namespace vw

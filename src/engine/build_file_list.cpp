@@ -7,6 +7,7 @@
 #include "engine/long_path.h"
 #include "engine/mask_filter.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -114,7 +115,8 @@ class Lister {
 
 void BuildFileList(FileInventory& list, const std::string& root, const InventoryOptions& options) {
   std::string full = FullPathName(root);
-  if (full.back() != '/') full += '/';
+  // The root's name ends with a separator, as AddBackslash writes it ("\\" on Windows).
+  if (full.back() != '/' && full.back() != kPathDelim) full += kPathDelim;
   list.SetRoot(full);
   fs::FileStat st;
   const bool held = options.rootFolder >= 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/case_twins.h"
 #include "engine/copy_decision.h"
 #include "engine/long_path.h"
 #include "engine/mirror_modes.h"
@@ -110,8 +111,10 @@ class CopyPass {
         targetList_(targetList),
         skip_(context.settings.skipExceptions),
         mapping_(sourceList, sourceRoot, targetList, targetRoot),
-        mirror_(context, RunOrOwnFolders(context, targetRoot, own_),
-                EffectivePrefix(sourceList, sourceRoot)),
+        folders_(RunOrOwnFolders(context, targetRoot, own_)),
+        mirror_(context, folders_, EffectivePrefix(sourceList, sourceRoot)),
+        sourceTwins_(sourceList),
+        targetTwins_(targetList),
         io_(io) {
     handler_ = [&context](const std::string& s, const std::string& t, std::int64_t total,
                           std::int64_t done, const std::string& error,
@@ -154,10 +157,10 @@ class CopyPass {
     // The backup's listing could not read that folder: a copy there, unseen, would be
     // replaced as if new, without being kept. The run reports the folder.
     if (targetList_.BelowFailedFolder(place.relative)) return Then::NextFile;
-    const std::optional<std::size_t> t = mapping_.FindMirror(i);
+    std::optional<std::size_t> t = mapping_.FindMirror(i);
     const FileFacts source = FactsOf(sourceList_, i);
-    const std::optional<FileFacts> copy = FactsOf(targetList_, t);
-    const CopyDecision decision = DecideCopy(source, copy, context_.HourShift());
+    std::optional<FileFacts> copy = FactsOf(targetList_, t);
+    CopyDecision decision = DecideCopy(source, copy, context_.HourShift());
     if (decision.verdict == CopyVerdict::Skip) {
       if (!decision.notes.empty())
         LogDecision(decision, source, copy, LongPathName(sourceList_.Path(i)),
@@ -173,6 +176,20 @@ class CopyPass {
     if (!SourceStillThere(src)) return Then::NextFile;  // gone since the listing: no line
     const Result<int> folder = OpenMirrorFolder(place, ExtractFilePath(dst));
     if (!folder.ok() && Failed() == Then::EndPass) return Then::EndPass;
+    CaseTwin twin;
+    if (!t && folder.ok()) twin = FindCaseTwin(i, place, folder.value());
+    if (twin.kind == CaseTwin::Kind::OldCase) {
+      // The source's name changed only in case: the backup's copy under the old case is its
+      // copy, replaced only when the file changed.
+      t = twin.record;
+      copy = FactsOf(targetList_, t);
+      decision = DecideCopy(source, copy, context_.HourShift());
+      if (decision.verdict == CopyVerdict::Skip) {
+        if (!decision.notes.empty()) LogDecision(decision, source, copy, src, dst);
+        if (decision.carryModeBits) CarryModeBits(i, place);
+        return Then::NextFile;
+      }
+    }
     LogDecision(decision, source, copy, src, dst);
     if (decision.verdict == CopyVerdict::Fail) return Failed();
     ++counts_.attempted;
@@ -183,8 +200,35 @@ class CopyPass {
                    "): Exception: Cannot create file " + dst + ". " + folder.error());
       return Then::NextFile;
     }
+    if (twin.kind == CaseTwin::Kind::OtherSource) {
+      // Written, this copy would replace the backup of the other name.
+      context_.Log("..failed to copy " + src + " (" + FormatSize(source.size) + "): " + dst +
+                   " is the backup of " + LongPathName(sourceList_.Path(twin.record)) +
+                   ", whose name differs only in case");
+      return Failed();
+    }
     if (!t && !MakeWayForNewFile(folder.value(), place, dst)) return Failed();
     return CopyFile(folder.value(), place, src, dst, source.size, t.has_value());
+  }
+
+  // A new name that the target resolves to an entry that is there already: on a target that
+  // ignores case, the backup of a source name that differs only in case (another source
+  // file), or the backup's copy under the name's old case.
+  struct CaseTwin {
+    enum class Kind { None, OtherSource, OldCase } kind = Kind::None;
+    std::size_t record = 0;  // in the source list (OtherSource) or the backup's (OldCase)
+  };
+  CaseTwin FindCaseTwin(std::size_t i, const Place& place, int folder) {
+    const std::optional<EntryIdentity> here = IdentityAt(folder, place.leaf);
+    if (!here || !folders_) return {};
+    const int root = folders_->Mirror();
+    for (const std::size_t s : sourceTwins_.Twins(sourceList_.RelativePath(i)))
+      if (IdentityBelow(root, sourceList_.RelativePath(s)) == here)
+        return {CaseTwin::Kind::OtherSource, s};
+    for (const std::size_t z : targetTwins_.Twins(place.relative))
+      if (IdentityBelow(root, targetList_.RelativePath(z)) == here)
+        return {CaseTwin::Kind::OldCase, z};
+    return {};
   }
 
   void CarryModeBits(std::size_t i, const Place& place) {
@@ -278,7 +322,10 @@ class CopyPass {
   const bool skip_;
   RootMapping mapping_;
   BackupFoldersOpening own_;  // the working folder, when the pass is called outside a run
+  BackupFolders* folders_;
   MirrorWriter mirror_;
+  CaseFoldedPaths sourceTwins_;
+  CaseFoldedPaths targetTwins_;
   CopyProgressHandler handler_;
   const CopyIo* io_;
   ProgressThrottle pump_{50};

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "engine/backup_folders.h"
+#include "engine/case_twins.h"
 #include "engine/long_path.h"
 #include "engine/root_mapping.h"
 #include "engine/versions/folder_at.h"
@@ -41,6 +42,20 @@ Removal RemoveEntry(int mirror, std::string_view relative) {
   if (!S_ISDIR(st.st_mode))
     return fs::RemoveFileAt(parent.get(), leaf) == 0 ? Removal::FileDeleted : Removal::FileFailed;
   return RemoveTreeAt(parent.get(), leaf) ? Removal::FolderRemoved : Removal::FolderFailed;
+}
+
+// On a target that ignores case, the entry may be the backup of a source file whose name
+// changed only in case ("Report.txt" renamed "report.txt"): the target resolves that name to
+// this very entry, so the source still has it.
+bool HeldUnderAnotherCase(int mirror, const FileInventory& sourceList, CaseFoldedPaths& twins,
+                          const std::string& relative) {
+  const std::vector<std::size_t> names = twins.Twins(relative);
+  if (names.empty() || mirror < 0) return false;
+  const std::optional<EntryIdentity> entry = IdentityBelow(mirror, relative);
+  if (!entry) return false;
+  for (const std::size_t s : names)
+    if (IdentityBelow(mirror, sourceList.RelativePath(s)) == entry) return true;
+  return false;
 }
 
 // Removes one target entry whose source is gone and reports it; false when it failed.
@@ -108,6 +123,7 @@ DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& s
   RootMapping mapping(targetList, targetRoot, sourceList, sourceRoot);
   ProgressThrottle display(100);
   std::string scratch;
+  CaseFoldedPaths sourceTwins(sourceList);
   for (std::size_t c = 0; c < n; ++c) {
     const int percent = static_cast<int>(c * 100 / n);
     if (display.Due(percent != context.fileBarPosition)) {
@@ -120,6 +136,7 @@ DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& s
     }
     if (mapping.FindMirror(c)) continue;
     if (sourceList.BelowFailedFolder(mapping.Relative(c, scratch))) continue;
+    if (HeldUnderAnotherCase(mirror, sourceList, sourceTwins, targetList.RelativePath(c))) continue;
     if (!DeleteGoneEntry(context, mirror, targetList, c, counts.deleted)) counts.ok = false;
     if (context.backupLost || (!counts.ok && !skip)) break;
   }

@@ -198,8 +198,8 @@ bool FileInventory::AddRecordText(std::string_view record) {
   if (relative.substr(0, root_.size()) == root_) relative.remove_prefix(root_.size());
   DayNumber time = RecordTime(record);
   std::int64_t ms = kUnreadableTime;
-  struct timespec ts;
-  if (time > -1 && DayNumberToFileTime(time, ts)) ms = FileTimeMs(ts);
+  if (time > -1)
+    if (const std::optional<struct timespec> ts = DayNumberToFileTime(time)) ms = FileTimeMs(*ts);
   return Add(relative, ms, RecordSize(record), 0);
 }
 

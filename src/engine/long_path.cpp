@@ -10,6 +10,8 @@ namespace {
 // Pieces handed to one openat call stay well below PATH_MAX.
 constexpr std::size_t kPieceLimit = 2048;
 
+}  // namespace
+
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -21,8 +23,6 @@ std::vector<std::string> Components(const std::string& path) {
   }
   return parts;
 }
-
-}  // namespace
 
 UniqueFd OpenDirectoryLong(const std::string& path) {
   if (path.empty()) return UniqueFd();
@@ -88,30 +88,6 @@ bool StatLong(const std::string& path, fs::FileStat& st, bool noFollow) {
 bool IsDirectoryLong(const std::string& path) {
   fs::FileStat st;
   return StatLong(path, st, false) && S_ISDIR(st.st_mode);
-}
-
-std::string FullPathName(const std::string& path) {
-  std::string absolute = path;
-  if (path.empty() || path[0] != '/') {
-    std::string cwd = fs::CurrentFolder();
-    if (cwd.empty()) cwd = "/";
-    absolute = cwd + "/" + path;
-  }
-  std::vector<std::string> kept;
-  for (std::string& part : Components(absolute)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(std::move(part));
-  }
-  std::string result;
-  for (const std::string& part : kept) result += "/" + part;
-  if (result.empty()) result = "/";
-  // Keep a trailing separator the caller wrote.
-  if (path.size() > 1 && path.back() == '/' && result.back() != '/') result += '/';
-  return result;
 }
 
 }  // namespace vw

@@ -3,6 +3,7 @@
 // piece by piece with descriptor-relative calls, so deep trees can be read and written.
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "util/unique_fd.h"
@@ -21,6 +22,9 @@ UniqueFd OpenParentLong(const std::string& path, std::string& leaf);
 // stat of a path of any length; lstat semantics with noFollow.
 [[nodiscard]] bool StatLong(const std::string& path, fs::FileStat& st, bool noFollow);
 [[nodiscard]] bool IsDirectoryLong(const std::string& path);  // follows links
+
+// The names of a path split at "/", empty ones left out.
+std::vector<std::string> Components(const std::string& path);
 
 // Lexical full name: made absolute against the current folder, "." and ".." resolved,
 // repeated separators joined. Symbolic links are not resolved.

@@ -3,3 +3,6 @@
 // names. On Windows the names the C runtime lacks are defined here.
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "platform/file_mode_windows.h"
+#endif

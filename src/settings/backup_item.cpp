@@ -55,9 +55,7 @@ void BackupItem::ReadColumns() {
   type_ = BackupTypeOf(typeText_);
   double days = 0;
   interval_ = ParseInterval(intervalText_, days) ? std::optional<double>(days) : std::nullopt;
-  DayNumber last = 0;
-  lastBackup_ =
-      TextToDateTime(lastBackupText_, last) ? std::optional<DayNumber>(last) : std::nullopt;
+  lastBackup_ = TextToDateTime(lastBackupText_);
 }
 
 }  // namespace vw

@@ -1,8 +1,8 @@
 #include "settings/settings_store.h"
 
-#include <pwd.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -14,41 +14,35 @@
 #include "settings/ini_file.h"
 #include "settings/setting_keys.h"
 #include "settings/storable_values.h"
+#include "util/paths.h"
 
 namespace vw {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kProgramName = "Vaultwick";
+#else
 constexpr const char* kProgramName = "vaultwick";
+#endif
 constexpr const char* kExcludedFolderCountKey = "excludefolder_count";
 constexpr const char* kExcludedFolderKey = "excludefolder";  // + N
-
-std::string WithSlash(const std::string& folder) {
-  if (folder.empty() || folder.back() == '/') return folder;
-  return folder + "/";
-}
-
-bool FileIsThere(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 // mkdir -p; the folders it creates are private to the user. Its failures are not looked at:
 // most are folders that exist already, and one that cannot be made shows at the first write
 // of the settings file ("Unable to write to ...").
 void MakeFolders(const std::string& folder) {
+#ifdef _WIN32
+  // Below the user's profile a new folder inherits the profile's access list, private to the
+  // user.
+  (void)ForceDirectoriesLong(folder);
+#else
   for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
     if (pos == folder.size() || folder[pos] == '/') {
       std::string part = folder.substr(0, pos);
       if (!part.empty() && part != ".") ::mkdir(part.c_str(), 0700);
     }
   }
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "";
+#endif
 }
 
 std::string ListKey(const char* prefix, std::size_t n) {
@@ -179,36 +173,29 @@ WindowRect ReadRect(const IniFile& ini, const char* section, const char* left, c
 
 std::string ChooseDataFolder(const std::string& programFile, const std::string& overrideFolder) {
   if (!overrideFolder.empty()) {
-    std::string folder = WithSlash(overrideFolder);
+    std::string folder = AddBackslash(overrideFolder);
     MakeFolders(folder);
     return folder;
   }
   if (!programFile.empty()) {
-    auto slash = programFile.rfind('/');
-    std::string programFolder =
-        slash == std::string::npos ? "./" : programFile.substr(0, slash + 1);
-    if (FileIsThere(programFolder + kSettingsFileName)) return programFolder;
+    std::string programFolder = ExtractFilePath(programFile);
+    if (programFolder.empty()) programFolder = std::string(".") + kPathDelim;
+    if (FileExists(programFolder + kSettingsFileName)) return programFolder;
   }
 
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (std::string home = HomeFolder(); !home.empty()) {
-    base = home + "/.local/share";
-  }
   // With no per-user folder at all the program name alone remains, relative to the
   // working folder.
+  const std::string base = DataHomeFolder(true);
   std::string folder =
-      base.empty() ? std::string(kProgramName) + "/" : WithSlash(base) + kProgramName + "/";
+      AddBackslash(base.empty() ? std::string(kProgramName) : AddBackslash(base) + kProgramName);
   MakeFolders(folder);
   return folder;
 }
 
 SettingsStore::SettingsStore(std::string dataFolder)
-    : dataFolder_(WithSlash(dataFolder)),
+    : dataFolder_(AddBackslash(dataFolder)),
       settingsFile_(dataFolder_ + kSettingsFileName),
-      firstStart_(!FileIsThere(settingsFile_)) {}
+      firstStart_(!FileExists(settingsFile_)) {}
 
 Error SettingsStore::WriteError() const {
   return Error("Unable to write to " + settingsFile_);
@@ -333,9 +320,9 @@ std::optional<MainWindowGeometry> SettingsStore::ReadMainWindowGeometry(
   const IniFile ini(settingsFile_);
   MainWindowGeometry geometry;
   geometry.rect = ReadRect(ini, kSettingsSection, "left", "top", "width", "height", designed);
-  DayNumber value = 0;
-  std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
-  geometry.lastBackupTime = !text.empty() && TextToDateTime(text, value) ? value : Now();
+  const std::string text = ini.ReadString(kSettingsSection, "lastbackuptime", "");
+  const std::optional<DayNumber> value = text.empty() ? std::nullopt : TextToDateTime(text);
+  geometry.lastBackupTime = value ? *value : Now();
   return geometry;
 }
 

@@ -1,8 +1,8 @@
 #include "update/host_resolver.h"
 
-#include <arpa/inet.h>
+#ifndef _WIN32
 #include <netdb.h>
-#include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,6 +23,7 @@ std::vector<sockaddr_in> LookUp(const std::string& host, std::uint16_t port) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   std::vector<sockaddr_in> addresses;
+  if (!net::StartSockets()) return addresses;
   if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
     return addresses;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {

@@ -3,13 +3,13 @@
 // may wait far longer than the connect time-out, so names are looked up on a helper thread
 // that the caller stops waiting for; a numeric address needs no look-up.
 
-#include <netinet/in.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "update/socket_shim.h"
 
 namespace vw {
 

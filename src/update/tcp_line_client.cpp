@@ -1,12 +1,6 @@
 #include "update/tcp_line_client.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "update/host_resolver.h"
@@ -14,6 +8,8 @@
 
 namespace vw {
 namespace {
+
+using net::NativeSocket;
 
 using Clock = TcpLineClient::Clock;
 
@@ -30,6 +26,10 @@ int MillisecondsUntil(Clock::time_point until) {
 
 Clock::time_point After(std::chrono::milliseconds span) {
   return Clock::now() + span;
+}
+
+[[noreturn]] void ThrowSocketError(int error) {
+  throw UpdateError("Socket error: " + net::ErrorText(error));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void TcpLineClient::Received(std::size_t bytes) {
   CheckLimits();
 }
 
-bool TcpLineClient::Wait(int fd, short events, Clock::time_point until) {
+bool TcpLineClient::Wait(NativeSocket socket, short events, Clock::time_point until) {
   for (;;) {
     CheckLimits();
     const auto now = Clock::now();
@@ -64,11 +64,10 @@ bool TcpLineClient::Wait(int fd, short events, Clock::time_point until) {
     auto wake = std::min(until, deadline);
     if (abort != nullptr) wake = std::min(wake, now + kAbortSlice);
     if (transfer_) wake = std::min(wake, windowStart_ + rateWindow);
-    pollfd p{fd, events, 0};
-    const int ready = ::poll(&p, 1, MillisecondsUntil(wake));
+    pollfd p{socket, events, 0};
+    const int ready = net::Poll(&p, 1, MillisecondsUntil(wake));
     if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR)
-      throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
+    if (ready < 0 && !net::Interrupted(net::LastError())) ThrowSocketError(net::LastError());
   }
 }
 
@@ -80,14 +79,11 @@ bool TcpLineClient::Connect(const std::string& host, std::uint16_t port) {
       ResolveIPv4(host, port, until, [this] { CheckLimits(); });
   for (const sockaddr_in& address : addresses) {
     if (Clock::now() >= until) break;
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    net::UniqueSocket fd = net::OpenTcpSocket(true);
     if (!fd.valid()) continue;
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      if (errno != EINPROGRESS || !Wait(fd.get(), POLLOUT, until)) continue;
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        continue;
+      if (!net::ConnectPending(net::LastError()) || !Wait(fd.get(), POLLOUT, until)) continue;
+      if (net::PendingError(fd.get()) != 0) continue;
     }
     fd_ = std::move(fd);
     return true;
@@ -95,7 +91,7 @@ bool TcpLineClient::Connect(const std::string& host, std::uint16_t port) {
   return false;
 }
 
-void TcpLineClient::Adopt(UniqueFd connected) {
+void TcpLineClient::Adopt(net::UniqueSocket connected) {
   Disconnect();
   fd_ = std::move(connected);
 }
@@ -114,15 +110,16 @@ void TcpLineClient::WriteLine(const std::string& text) {
   std::size_t sent = 0;
   while (sent < line.size()) {
     CheckLimits();
-    ssize_t n = ::send(fd_.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    const long n = net::Send(fd_.get(), line.data() + sent, line.size() - sent);
+    const int error = n < 0 ? net::LastError() : 0;
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && net::Interrupted(error)) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    } else if (n < 0 && net::WouldBlock(error)) {
       if (!Wait(fd_.get(), POLLOUT, until)) throw UpdateError("Write timed out.");
     } else {
-      throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
+      ThrowSocketError(error);
     }
   }
 }
@@ -131,7 +128,7 @@ void TcpLineClient::ReceiveSome(std::size_t most) {
   const std::size_t old = buffer_.size();
   buffer_.resize(old + most);
   for (;;) {
-    ssize_t n = ::recv(fd_.get(), buffer_.data() + old, most, 0);
+    const long n = net::Receive(fd_.get(), buffer_.data() + old, most);
     if (n > 0) {
       buffer_.resize(old + static_cast<std::size_t>(n));
       Received(static_cast<std::size_t>(n));
@@ -139,12 +136,13 @@ void TcpLineClient::ReceiveSome(std::size_t most) {
     }
     buffer_.resize(old);
     if (n == 0) throw UpdateError("Connection closed gracefully.");
-    if (errno == EINTR) {
+    const int error = net::LastError();
+    if (net::Interrupted(error)) {
       buffer_.resize(old + most);
       continue;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // spurious wake-up
-    throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
+    if (net::WouldBlock(error)) return;  // spurious wake-up
+    ThrowSocketError(error);
   }
 }
 
@@ -187,11 +185,12 @@ void TcpLineClient::ReadBytes(std::int64_t count,
     if (!Wait(fd_.get(), POLLIN, After(readTimeout))) throw UpdateError("Read timed out.");
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::int64_t>(remaining, kChunkSize));
-    ssize_t n = ::recv(fd_.get(), chunk.data(), want, 0);
+    const long n = net::Receive(fd_.get(), chunk.data(), want);
     if (n == 0) throw UpdateError("Connection closed gracefully.");
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      throw UpdateError(std::string("Socket error: ") + std::strerror(errno));
+      const int error = net::LastError();
+      if (net::Interrupted(error) || net::WouldBlock(error)) continue;
+      ThrowSocketError(error);
     }
     sink(chunk.data(), static_cast<std::size_t>(n));
     remaining -= n;

@@ -1,6 +1,6 @@
 #pragma once
-// A blocking IPv4 TCP client with poll() time-outs, reading CR LF text lines and counted
-// byte streams. It holds at most one line (plus one receive chunk) in memory.
+// A blocking IPv4 TCP client with poll() time-outs (BSD sockets or Winsock), reading CR LF text
+// lines and counted byte streams. It holds at most one line (plus one receive chunk) in memory.
 //
 // Every wait is bounded: a line (sent or received) within the read time-out as a whole, a
 // counted transfer by the longest silence and a minimum rate, everything by an optional
@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "util/unique_fd.h"
+#include "update/socket_shim.h"
 
 namespace vw {
 
@@ -40,7 +40,7 @@ class TcpLineClient {
   // Throws UpdateAborted or the deadline's error, which no retry could cure.
   [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port);
   // Takes over a socket that is already connected (a socket pair in the fuzz target).
-  void Adopt(UniqueFd connected);
+  void Adopt(net::UniqueSocket connected);
   // Drops unread input and closes; false when the close itself fails, which loses nothing of
   // a reading client's, so callers may ignore it.
   bool Disconnect();
@@ -62,13 +62,13 @@ class TcpLineClient {
  private:
   // Waits until `fd` is ready for `events`; false when `until` passed first. Throws when
   // aborted, past the deadline, a transfer falls below its rate, or on a socket error.
-  bool Wait(int fd, short events, Clock::time_point until);
+  bool Wait(net::NativeSocket socket, short events, Clock::time_point until);
   void CheckLimits();
   void Received(std::size_t bytes);
   // Appends one receive to buffer_; throws when the peer closed.
   void ReceiveSome(std::size_t most);
 
-  UniqueFd fd_;
+  net::UniqueSocket fd_;
   std::string buffer_;  // received, not yet consumed
   bool transfer_ = false;
   Clock::time_point windowStart_{};

@@ -55,7 +55,7 @@ class UpdateClient {
 
   [[nodiscard]] bool OpenConnection(bool silent);
   // Uses an already connected socket for the next exchange, as OpenConnection would.
-  void AdoptConnection(UniqueFd connected) { tcp_.Adopt(std::move(connected)); }
+  void AdoptConnection(net::UniqueSocket connected) { tcp_.Adopt(std::move(connected)); }
   // True when the socket closed cleanly. An exchange has read all it needs by then, so
   // callers may ignore the answer.
   bool Disconnect();

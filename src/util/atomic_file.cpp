@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/file_system.h"
+#include "util/paths.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -16,8 +17,11 @@ Error Failure(const std::string& what, int err) {
   return Error(what + ": " + std::strerror(err));
 }
 
+// "/" on both systems, and the native separator ("\\" on Windows).
+constexpr char kSeparators[] = {'/', kPathDelim, '\0'};
+
 std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
+  auto slash = path.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
@@ -36,7 +40,8 @@ std::string ResolveTarget(const std::string& path) {
 UniqueFd CreateTemporary(const std::string& target, std::string& tempPath, int& err) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  const std::string base = FolderOf(target) + "/." + target.substr(target.rfind('/') + 1);
+  const std::string base =
+      FolderOf(target) + "/." + target.substr(target.find_last_of(kSeparators) + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = base + ".tmp-" + std::to_string(random() % 1000000000ULL);
     const int fd = fs::CreateNewFile(tempPath, 0666);

@@ -1,9 +1,6 @@
 // The tolerant reader of stored date-time texts. A settings file may move between users and
 // locales, and older files were written by programs that did not share one locale set-up, so
 // after the locale's own form the forms either program could have written are tried.
-#include <langinfo.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,9 +17,17 @@ constexpr const char* kIsoDate = "%Y-%m-%d";
 constexpr const char* kDottedDate = "%d.%m.%Y";
 constexpr const char* kColonTime = "%H:%M:%S";
 constexpr const char* kDottedTime = "%H.%M.%S";
+const std::string kAm = "AM", kPm = "PM";
 
 void AddOnce(std::vector<std::string>& list, const std::string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t length) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  for (std::size_t i = 0; i < length; ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
 }
 
 // Takes a trailing AM/PM marker (the C one or the locale's) off `text`; false when there is
@@ -30,17 +35,16 @@ void AddOnce(std::vector<std::string>& list, const std::string& item) {
 bool TakeDayHalfMarker(std::string& text, bool& pm) {
   std::string rest = text;
   while (!rest.empty() && IsSpaceOrTab(rest.back())) rest.pop_back();
-  const char* am = nl_langinfo(AM_STR);
-  const char* pmText = nl_langinfo(PM_STR);
+  const DateNames names = LocaleDateNames();
   const struct {
-    const char* marker;
+    const std::string& marker;
     bool pm;
-  } markers[] = {{am, false}, {pmText, true}, {"AM", false}, {"PM", true}};
+  } markers[] = {{names.am, false}, {names.pm, true}, {kAm, false}, {kPm, true}};
   for (const auto& m : markers) {
-    const std::size_t length = m.marker ? std::char_traits<char>::length(m.marker) : 0;
+    const std::size_t length = m.marker.size();
     if (length == 0 || rest.size() <= length) continue;
     const std::size_t at = rest.size() - length;
-    if (strncasecmp(rest.c_str() + at, m.marker, length) != 0) continue;
+    if (!SameIgnoringAsciiCase(rest.c_str() + at, m.marker.c_str(), length)) continue;
     const char before = rest[at - 1];
     if (!IsSpaceOrTab(before) && (before < '0' || before > '9')) continue;
     text = rest.substr(0, at);
@@ -62,14 +66,10 @@ bool ApplyDayHalf(DayNumber& value, bool pm) {
 
 }  // namespace
 
-bool TextToDateTime(const std::string& text, DayNumber& value) {
-  if (text.find_first_not_of(" \t") == std::string::npos) return false;  // never backed up
+std::optional<DayNumber> TextToDateTime(const std::string& text) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return std::nullopt;  // never backed up
   const DateTimeFormats locale = LocaleDateTimeFormats();
-  DayNumber result = 0;
-  if (TextToDateTime(text, locale, result)) {
-    value = result;
-    return true;
-  }
+  if (std::optional<DayNumber> result = TextToDateTime(text, locale)) return result;
 
   std::vector<std::string> dates, times;
   for (const std::string& date :
@@ -83,18 +83,14 @@ bool TextToDateTime(const std::string& text, DayNumber& value) {
   const bool twelveHour = TakeDayHalfMarker(withoutMarker, pm);
   for (const std::string& date : dates) {
     for (const std::string& time : times) {
-      if (TextToDateTime(text, {date, time}, result)) {
-        value = result;
-        return true;
-      }
-      if (twelveHour && TextToDateTime(withoutMarker, {date, time}, result) &&
-          ApplyDayHalf(result, pm)) {
-        value = result;
-        return true;
-      }
+      if (std::optional<DayNumber> result = TextToDateTime(text, {date, time})) return result;
+      if (!twelveHour) continue;
+      if (std::optional<DayNumber> result = TextToDateTime(withoutMarker, {date, time});
+          result && ApplyDayHalf(*result, pm))
+        return result;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace vw

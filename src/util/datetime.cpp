@@ -1,15 +1,14 @@
 #include "util/datetime.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "util/date_formats.h"
+#include "util/date_platform.h"
 
 namespace vw {
 
@@ -50,21 +49,6 @@ bool IsLeapYear(int y) {
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-struct tm ToTm(const DateTimeParts& p) {
-  struct tm t {};
-  t.tm_year = p.year - 1900;
-  t.tm_mon = p.month - 1;
-  t.tm_mday = p.day;
-  t.tm_hour = p.hour;
-  t.tm_min = p.minute;
-  t.tm_sec = p.second;
-  const std::int64_t days = DaysFromCivil(p.year, p.month, p.day);
-  t.tm_wday = static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-  t.tm_yday = static_cast<int>(days - DaysFromCivil(p.year, 1, 1));
-  t.tm_isdst = -1;
-  return t;
 }
 
 // One piece of a strftime format: a literal character, or a conversion with its flags.
@@ -143,11 +127,6 @@ bool HasAny(const std::string& format, const char* conversions) {
   return false;
 }
 
-const char* LangInfo(nl_item item) {
-  const char* text = nl_langinfo(item);
-  return text ? text : "";
-}
-
 const char* SkipBlanks(const char* p) {
   while (*p == ' ' || *p == '\t') ++p;
   return p;
@@ -184,7 +163,7 @@ DateTimeParts DecodeDateTime(DayNumber value) {
 }
 
 DayNumber FileTimeToDayNumber(const struct timespec& time) {
-  time_t seconds = time.tv_sec;
+  std::int64_t seconds = time.tv_sec;
   long nanoseconds = time.tv_nsec;
   if (nanoseconds < 0 || nanoseconds >= 1000000000L) {
     seconds += nanoseconds / 1000000000L;
@@ -194,36 +173,32 @@ DayNumber FileTimeToDayNumber(const struct timespec& time) {
       --seconds;
     }
   }
-  struct tm local {};
-  if (!localtime_r(&seconds, &local)) return 0;
-  DateTimeParts p;
-  p.year = local.tm_year + 1900;
-  p.month = local.tm_mon + 1;
-  p.day = local.tm_mday;
-  p.hour = local.tm_hour;
-  p.minute = local.tm_min;
-  p.second = std::min(local.tm_sec, 59);
-  p.millisecond =
+  std::optional<DateTimeParts> p = LocalTimeOf(seconds);
+  if (!p) return 0;
+  p->second = std::min(p->second, 59);
+  p->millisecond =
       static_cast<int>(nanoseconds / 1000000);  // truncated, as the inventory records it
-  return EncodeDateTime(p);
+  return EncodeDateTime(*p);
 }
 
-bool DayNumberToFileTime(DayNumber value, struct timespec& time) {
-  if (!std::isfinite(value) || value < kMinDayNumber || value > kMaxDayNumber) return false;
+std::optional<struct timespec> DayNumberToFileTime(DayNumber value) {
+  if (!std::isfinite(value) || value < kMinDayNumber || value > kMaxDayNumber) return std::nullopt;
   const DateTimeParts p = DecodeDateTime(value);
-  struct tm local = ToTm(p);
-  local.tm_isdst = -1;  // the zone rules in force on that date decide
-  local.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
-  const time_t seconds = mktime(&local);
-  if (local.tm_wday == -1) return false;
-  time.tv_sec = seconds;
+  const std::optional<std::int64_t> seconds = UtcSecondsOf(p);
+  if (!seconds) return std::nullopt;
+  struct timespec time {};
+  time.tv_sec = static_cast<time_t>(*seconds);
   time.tv_nsec = static_cast<long>(p.millisecond) * 1000000L;
-  return true;
+  return time;
 }
 
 DayNumber Now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
   struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec = static_cast<time_t>(seconds.count());
+  now.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
   return FileTimeToDayNumber(now);
 }
 
@@ -244,35 +219,9 @@ std::string NormalizeTimeFormat(const std::string& format, bool amPmUsable) {
   return out;
 }
 
-DateTimeFormats LocaleDateTimeFormats() {
-  // Asked for every text read or written (the scheduler reads every row each second): kept
-  // per thread for the LC_TIME locale it was made for.
-  thread_local std::string cachedFor;
-  thread_local DateTimeFormats cached;
-  const char* current = std::setlocale(LC_TIME, nullptr);
-  if (current && !cached.date.empty() && cachedFor == current) return cached;
-  const std::string am = LangInfo(AM_STR), pm = LangInfo(PM_STR);
-  std::string time = LangInfo(T_FMT);
-  if (time.find("%r") != std::string::npos) {
-    const std::string ampm = LangInfo(T_FMT_AMPM);
-    if (!ampm.empty()) time.replace(time.find("%r"), 2, ampm);
-  }
-  cached = {NormalizeDateFormat(LangInfo(D_FMT)),
-            NormalizeTimeFormat(time, !am.empty() && !pm.empty() && am != pm)};
-  cachedFor = current ? current : "";
-  return cached;
-}
-
 std::string FormatDayNumber(DayNumber value, const std::string& format) {
   if (format.empty()) return {};
-  const struct tm t = ToTm(DecodeDateTime(value));
-  std::vector<char> buffer(128);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::size_t length = strftime(buffer.data(), buffer.size(), format.c_str(), &t);
-    if (length > 0) return std::string(buffer.data(), length);
-    buffer.resize(buffer.size() * 4);
-  }
-  return {};
+  return WriteDateFields(DecodeDateTime(value), format);
 }
 
 std::string DateTimeToText(DayNumber value, const DateTimeFormats& formats) {
@@ -283,29 +232,28 @@ std::string DateTimeToText(DayNumber value, const DateTimeFormats& formats) {
   return text;
 }
 
-bool TextToDateTime(const std::string& text, const DateTimeFormats& formats, DayNumber& value) {
-  struct tm date {};
-  const char* rest = strptime(SkipBlanks(text.c_str()), formats.date.c_str(), &date);
-  if (!rest) return false;
+std::optional<DayNumber> TextToDateTime(const std::string& text, const DateTimeFormats& formats) {
+  DateTimeParts date;
+  const char* rest = ReadDateFields(SkipBlanks(text.c_str()), formats.date, date);
+  if (!rest) return std::nullopt;
   rest = SkipBlanks(rest);
-  struct tm time {};
+  DateTimeParts time;
   if (*rest != '\0') {
-    rest = strptime(rest, formats.time.c_str(), &time);
-    if (!rest || *SkipBlanks(rest) != '\0') return false;
+    rest = ReadDateFields(rest, formats.time, time);
+    if (!rest || *SkipBlanks(rest) != '\0') return std::nullopt;
   }
   DateTimeParts p;
-  p.year = date.tm_year + 1900;
-  p.month = date.tm_mon + 1;
-  p.day = date.tm_mday;
-  p.hour = time.tm_hour;
-  p.minute = time.tm_min;
-  p.second = time.tm_sec;
+  p.year = date.year;
+  p.month = date.month;
+  p.day = date.day;
+  p.hour = time.hour;
+  p.minute = time.minute;
+  p.second = time.second;
   if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
       p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
       p.minute > 59 || p.second < 0 || p.second > 59)
-    return false;
-  value = EncodeDateTime(p);
-  return true;
+    return std::nullopt;
+  return EncodeDateTime(p);
 }
 
 // --- Locale-bound texts ---

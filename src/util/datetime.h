@@ -4,6 +4,7 @@
 // a four-digit year, and every text written reads back to the same second.
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace vw {
@@ -21,7 +22,8 @@ DateTimeParts DecodeDateTime(DayNumber value);
 // File times (UTC seconds + nanoseconds) to local day numbers, truncated to the millisecond,
 // and back.
 DayNumber FileTimeToDayNumber(const struct timespec& time);
-[[nodiscard]] bool DayNumberToFileTime(DayNumber value, struct timespec& time);
+// Nothing for a value outside the dates the platform's time zone rules cover.
+std::optional<struct timespec> DayNumberToFileTime(DayNumber value);
 
 std::string DateToText(DayNumber value);  // locale short date, 4-digit year
 std::string TimeToText(DayNumber value);  // locale long time
@@ -31,7 +33,7 @@ std::string DateTimeToText(DayNumber value);
 // in (by the other program, under another locale, or before both set their locale alike):
 // the C form (month/day/year), ISO year-month-day and day.month.year dates, each with a
 // 24-hour or an AM/PM time ("%H:%M:%S" or "%H.%M.%S") or none. Years have four digits.
-[[nodiscard]] bool TextToDateTime(const std::string& text, DayNumber& value);
+std::optional<DayNumber> TextToDateTime(const std::string& text);
 
 // Time of day in the long time format with every non-digit removed: 14:05:09 -> "140509".
 std::string TimeDigits(DayNumber value);

@@ -1,40 +1,19 @@
 #include "util/paths.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <limits.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
-
-#include "util/text.h"
-#include "util/unique_fd.h"
 #include "util/utf8.h"
 
 namespace vw {
 
 namespace {
 
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string HomeFolder() {
-  std::string home = EnvOrEmpty("HOME");
-  if (!home.empty()) return home;
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir)
-    return found->pw_dir;
-  return {};
+// The position of the last separator, or npos; on Windows "/" and a drive's ":" end a folder
+// name too.
+std::size_t LastSeparator(const std::string& path) {
+#ifdef _WIN32
+  return path.find_last_of("\\/:");
+#else
+  return path.rfind(kPathDelim);
+#endif
 }
 
 }  // namespace
@@ -51,39 +30,6 @@ std::string RemoveBackslash(const std::string& path) {
   return path;
 }
 
-std::string AbsolutePathText(const std::string& path) {
-  if (path.empty() || path.front() == kPathDelim) return path;
-  std::vector<char> buffer(PATH_MAX);
-  const std::string absolute = (getcwd(buffer.data(), buffer.size()) ? buffer.data() : "/") +
-                               std::string(1, kPathDelim) + path;
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= absolute.size()) {
-    std::size_t end = absolute.find(kPathDelim, start);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string name = absolute.substr(start, end - start);
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!name.empty() && name != ".") {
-      names.push_back(name);
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const std::string& name : names) result += kPathDelim + name;
-  return result.empty() ? std::string(1, kPathDelim) : result;
-}
-
-// Paths have no length limit to work around here.
-std::string LongPathName(const std::string& path) {
-  return path;
-}
-
-// Mapped network drives do not exist here: every path is its own universal name.
-std::string UniversalName(const std::string& path) {
-  return path;
-}
-
 std::string RemovePathPrefix(const std::string& text, const std::string& prefix) {
   const std::u32string t = utf8::Decode(text);
   const std::u32string p = utf8::Decode(prefix);
@@ -95,7 +41,7 @@ std::string RemovePathPrefix(const std::string& text, const std::string& prefix)
 
 std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
   // Only a dot in the last path element starts an extension.
-  const std::size_t slash = fileName.rfind(kPathDelim);
+  const std::size_t slash = LastSeparator(fileName);
   const std::size_t dot = fileName.rfind('.');
   std::string result = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                            ? fileName.substr(0, dot)
@@ -105,109 +51,18 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 }
 
 std::string ExtractFileName(const std::string& path) {
-  const std::size_t slash = path.rfind(kPathDelim);
+  const std::size_t slash = LastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ExtractFilePath(const std::string& path) {
-  const std::size_t slash = path.rfind(kPathDelim);
+  const std::size_t slash = LastSeparator(path);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// --- Queries ---
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool ForceDirectoriesLong(const std::string& path) {
-  if (path.empty()) return false;
-  // Runs of separators name the same folder as one.
-  std::string p;
-  for (const char c : path)
-    if (c != kPathDelim || p.empty() || p.back() != kPathDelim) p.push_back(c);
-  if (p == "/") return IsDirectory(p);
-  p = RemoveBackslash(p);
-  if (IsDirectory(p)) return true;
-
-  // From the end towards the start: the levels missing below the deepest existing one.
-  std::vector<std::size_t> missingEnds;
-  std::size_t end = p.size();
-  for (;;) {
-    missingEnds.push_back(end);
-    const std::size_t slash = end == 0 ? std::string::npos : p.rfind(kPathDelim, end - 1);
-    if (slash == std::string::npos || slash == 0) break;
-    if (IsDirectory(p.substr(0, slash))) break;
-    end = slash;
-  }
-  for (auto it = missingEnds.rbegin(); it != missingEnds.rend(); ++it) {
-    // A level made meanwhile by someone else counts as made.
-    if (mkdir(p.substr(0, *it).c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return IsDirectory(p);
-}
-
-std::int64_t FileSizeOf(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
-  return S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
-}
-
-DayNumber FileTimeStamp(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
-  return FileTimeToDayNumber(st.st_mtim);
-}
-
-bool SetFileTimeStamp(const std::string& path, DayNumber value) {
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;  // the last-access time stays
-  if (path.empty() || !DayNumberToFileTime(value, times[1])) return false;
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
-
-bool DiskFreeSpace(const std::string& path, std::int64_t& available, std::int64_t& total) {
-  struct statvfs info {};
-  if (path.empty() || statvfs(path.c_str(), &info) != 0) return false;
-  available = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-  total = static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
-  return true;
-}
-
-std::string TempFileName() {
-  std::string folder = EnvOrEmpty("TMPDIR");
-  if (folder.empty()) folder = "/tmp";
-  std::string name = AddBackslash(folder) + "~XXXXXX";
-  UniqueFd fd(mkstemp(name.data()));
-  if (!fd.valid()) return {};
-  if (!fd.close()) {
-    unlink(name.c_str());
-    return {};
-  }
-  return name;
 }
 
 std::string DataFolderPath(const std::string& programFile, const std::string& subfolder,
                            bool perUser, bool create) {
-  std::string folder;
-  if (perUser) {
-    // Relative values of the XDG variables are to be ignored.
-    folder = EnvOrEmpty("XDG_DATA_HOME");
-    if (folder.empty() || folder.front() != kPathDelim) {
-      const std::string home = HomeFolder();
-      folder = home.empty() ? std::string() : AddBackslash(home) + ".local/share";
-    }
-  } else {
-    const std::string dirs = EnvOrEmpty("XDG_DATA_DIRS");
-    folder = dirs.substr(0, dirs.find(':'));
-    if (folder.empty() || folder.front() != kPathDelim) folder = "/usr/local/share";
-  }
+  std::string folder = DataHomeFolder(perUser);
   if (folder.empty()) return {};
   if (!subfolder.empty()) folder = AddBackslash(folder) + subfolder;
   if (!programFile.empty())
@@ -216,18 +71,6 @@ std::string DataFolderPath(const std::string& programFile, const std::string& su
   // A folder that cannot be made shows when the caller first uses it, with its own message.
   if (create && !IsDirectory(folder)) (void)ForceDirectoriesLong(folder);
   return folder;
-}
-
-std::string ExecutablePath() {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size())
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
-    if (buffer.size() > (1u << 20)) return {};
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 }  // namespace vw

@@ -1,4 +1,4 @@
-// Deletion of a file or folder, to the trash or for good. There is no shell here: progress
+// Deletion of a file or folder, to the trash (the recycle bin on Windows) or for good. Progress
 // display and confirmation belong to the windows, so those two switches have no effect.
 #include "platform/file_system.h"
 #include "util/paths.h"
@@ -15,7 +15,7 @@ bool DeleteEntry(const std::string& path, bool toRecycleBin) {
   while (p.size() > 1 && p.back() == kPathDelim) p.pop_back();
   fs::FileStat st{};
   if (p.empty() || p == "/" || fs::StatPathNoFollow(p, &st) != 0) return false;
-  if (toRecycleBin) return MoveToTrash(p, HomeTrashFolder());
+  if (toRecycleBin) return MoveToRecycleBin(p);
   return RemoveTree(p);
 }
 

@@ -96,6 +96,10 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool MoveToRecycleBin(const std::string& path) {
+  return MoveToTrash(path, HomeTrashFolder());
+}
+
 std::string HomeTrashFolder() {
   const std::string dataHome = DataFolderPath("", "", true, false);
   return dataHome.empty() ? std::string() : dataHome + "Trash";

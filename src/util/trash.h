@@ -6,6 +6,10 @@
 
 namespace vw {
 
+// Moves `path` to the user's trash: the freedesktop.org Trash (MoveToTrash into
+// HomeTrashFolder) on Linux, the recycle bin on Windows (trash_windows.cpp).
+[[nodiscard]] bool MoveToRecycleBin(const std::string& path);
+
 // $XDG_DATA_HOME/Trash (default ~/.local/share/Trash); "" when no home folder is known.
 std::string HomeTrashFolder();
 

@@ -32,9 +32,9 @@ class ScheduleOldArchives : public ::testing::Test {
   // An archive whose last-write time lies `age` days before now.
   std::string Put(const std::string& name, double age) {
     std::string path = temp.WriteFile("archive/" + name, "zip");
-    struct timespec time {};
-    EXPECT_TRUE(DayNumberToFileTime(now - age, time));
-    struct timespec times[2] = {time, time};
+    const std::optional<struct timespec> time = DayNumberToFileTime(now - age);
+    EXPECT_TRUE(time.has_value());
+    struct timespec times[2] = {time.value_or(timespec{}), time.value_or(timespec{})};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
     return path;
   }

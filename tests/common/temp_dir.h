@@ -13,7 +13,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }  // ends without a separator
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // path() and `name` joined by the native separator ("/" in `name` is taken as one).
+  std::string operator/(const std::string& name) const;
 
   // Writes `content` to path()/relative, creating the folders on the way.
   std::string WriteFile(const std::string& relative, const std::string& content) const;

@@ -1,5 +1,20 @@
 #include "common/test_locales.h"
 
+#ifdef _WIN32
+
+namespace vw::testing {
+
+bool MakeTestLocale(const std::string& name, const std::string&, TestLocale& locale,
+                    std::string& why) {
+  locale = {name, ""};
+  why = "on Windows the date formats are the user's regional settings, not a locale by name";
+  return false;
+}
+
+}  // namespace vw::testing
+
+#else
+
 #include <locale.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,3 +71,5 @@ bool MakeTestLocale(const std::string& name, const std::string& folder, TestLoca
 }
 
 }  // namespace vw::testing
+
+#endif

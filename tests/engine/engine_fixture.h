@@ -1,6 +1,5 @@
 #pragma once
-// A backup item over two temporary trees, run through the engine with a scripted host and
-// a fixed clock, with the log book's lines read back without their date and time.
+// The engine fixture with the POSIX helpers the Linux suites use to shape their trees.
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -14,12 +13,7 @@
 #include <vector>
 
 #include "common/as_nobody.h"
-#include "common/log_lines.h"
-#include "common/mirror_name.h"
-#include "common/scripted_host.h"
-#include "common/temp_dir.h"
-#include "engine/backup_engine.h"
-#include "settings/backup_items.h"
+#include "engine_run_fixture.h"
 
 namespace vw::testing {
 
@@ -55,43 +49,5 @@ inline std::string MakeDeepTree(const std::string& root, std::size_t minBytes) {
   close(file);
   return written ? name : "";
 }
-
-class EngineFixture {
- public:
-  EngineFixture()
-      : source(temp.MakeDir("src")),
-        target(temp.MakeDir("tgt")),
-        data(temp.MakeDir("data") + "/"),
-        store(data),
-        log(settings, data),
-        engine(settings, store, log, host, state) {
-    settings.backupList = {BackupItem({source, target, "Manual", "0:0:0"}, "")};
-  }
-
-  // The working target folder: the target plus the source's letters and digits.
-  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
-
-  // The clock reads 0 s at the start of the run and 142 s at every later look.
-  bool RunBackup() {
-    engine.SetElapsedClock([calls = 0]() mutable { return calls++ == 0 ? 0.0 : 142.0; });
-    host.onPump = [this] {
-      if (onPump) onPump();
-    };
-    return engine.Backup(source, source, target);
-  }
-
-  std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
-  void ClearLog() { log.Clear(); }
-
-  TempDir temp;
-  std::string source, target, data;
-  Settings settings;
-  SettingsStore store;
-  LogBook log;
-  ScriptedHost host;
-  RunState state;
-  BackupEngine engine;
-  std::function<void()> onPump;
-};
 
 }  // namespace vw::testing

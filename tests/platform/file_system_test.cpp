@@ -53,6 +53,13 @@ class FileSystemTest : public ::testing::Test {
     UniqueFd fd(fs::OpenFileForReadingAt(Folder(), name));
     return fd ? ReadAll(fd.get()) : "<missing>";
   }
+  // Wine makes no symbolic links: its CreateSymbolicLinkW reports success and makes nothing,
+  // which MakeLinkAt tells with ENOSYS.
+  bool LinksCanBeMade() {
+    if (fs::MakeLinkAt("probe", Folder(), "probe-link") == 0)
+      return fs::RemoveFileAt(Folder(), "probe-link") == 0;
+    return errno != ENOSYS;
+  }
   void MakeLink(const std::string& text, const std::string& name) {
     ASSERT_EQ(fs::MakeLinkAt(text, Folder(), name), 0) << name << ": " << errno;
   }
@@ -63,6 +70,7 @@ class FileSystemTest : public ::testing::Test {
 
 // A link to a folder, a link to a file and a dangling link at the name: none is followed.
 TEST_F(FileSystemTest, AtCallsNeverFollowALinkAtTheName) {
+  if (!LinksCanBeMade()) GTEST_SKIP() << "no symbolic links can be made here (wine makes none)";
   ASSERT_EQ(fs::MakeFolderAt(Folder(), "real", 0700), 0);
   WriteFile(Folder(), "file", "secret");
   MakeLink("real", "to-folder");
@@ -115,6 +123,7 @@ TEST_F(FileSystemTest, AtCallsNeverFollowALinkAtTheName) {
 }
 
 TEST_F(FileSystemTest, RenameWithoutReplacingRefusesATakenName) {
+  if (!LinksCanBeMade()) GTEST_SKIP() << "no symbolic links can be made here (wine makes none)";
   WriteFile(Folder(), "new", "new");
   WriteFile(Folder(), "old", "old");
   MakeLink("old", "link");
@@ -173,6 +182,7 @@ TEST_F(FileSystemTest, ReadSmallFileReadsWholeFilesUpToTheCap) {
 }
 
 TEST_F(FileSystemTest, ReadFolderEntriesListsEveryNameButTheDots) {
+  if (!LinksCanBeMade()) GTEST_SKIP() << "no symbolic links can be made here (wine makes none)";
   ASSERT_EQ(fs::MakeFolderAt(Folder(), "sub", 0700), 0);
   WriteFile(Folder(), "file", "x");
   WriteFile(Folder(), ".hidden", "x");

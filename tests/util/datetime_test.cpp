@@ -5,12 +5,20 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
 
 #include "common/scoped_env.h"
 #include "util/date_formats.h"
+#include "util/date_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "util/windows_time_zone.h"
+#endif
 
 namespace vw {
 namespace {
@@ -23,14 +31,23 @@ DayNumber At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 
 // UTC seconds of a civil time, for building file times.
 time_t Utc(int y, int mo, int d, int h, int mi, int s) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  return timegm(&t);
+  const auto days = static_cast<time_t>(At(y, mo, d)) - 25569;  // 25569 is 1970-01-01
+  return days * 86400 + (h * 60 + mi) * 60 + s;
+}
+
+// Why the tests cannot run in the zone `tz` (set with ScopedEnv before), or nothing. TZ chooses
+// the C library's zone; on Windows the system's zone counts and TZ changes nothing, so there
+// only a system zone that is already UTC will do.
+std::optional<std::string> WhyNotInZone([[maybe_unused]] const std::string& tz) {
+#ifdef _WIN32
+  TIME_ZONE_INFORMATION zone{};
+  const DWORD id = GetTimeZoneInformation(&zone);
+  const bool utc = zone.Bias == 0 && (id == TIME_ZONE_ID_UNKNOWN || zone.DaylightBias == 0);
+  if (tz == "UTC" && utc) return std::nullopt;
+  return "on Windows the system's time zone counts, and TZ cannot set it to " + tz;
+#else
+  return std::nullopt;
+#endif
 }
 
 // The tests expect the C locale's date and time formats unless they pass their own.
@@ -76,6 +93,7 @@ TEST(UtilDayNumbers, EncodeAndDecode) {
 
 TEST(UtilFileTimes, UtcToLocalWithTheRulesOfThatDate) {
   ScopedEnv tz("TZ", "Europe/Helsinki");
+  if (const auto why = WhyNotInZone("Europe/Helsinki")) GTEST_SKIP() << *why;
   const struct {
     time_t utc;
     DayNumber local;
@@ -93,42 +111,80 @@ TEST(UtilFileTimes, UtcToLocalWithTheRulesOfThatDate) {
     EXPECT_EQ(FileTimeToDayNumber({c.utc, 0}), c.local) << c.utc;
     // Every local time that exists once converts back to the same instant.
     if (c.utc == Utc(2026, 10, 25, 0, 59, 59) || c.utc == Utc(2026, 10, 25, 1, 0, 0)) continue;
-    struct timespec back {};
-    ASSERT_TRUE(DayNumberToFileTime(c.local, back));
-    EXPECT_EQ(back.tv_sec, c.utc);
-    EXPECT_EQ(back.tv_nsec, 0);
+    const std::optional<struct timespec> back = DayNumberToFileTime(c.local);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->tv_sec, c.utc);
+    EXPECT_EQ(back->tv_nsec, 0);
   }
 }
 
 TEST(UtilFileTimes, MillisecondsTruncatedAndKept) {
   ScopedEnv tz("TZ", "UTC");
+  if (const auto why = WhyNotInZone("UTC")) GTEST_SKIP() << *why;
   EXPECT_EQ(FileTimeToDayNumber({0, 999999999}), At(1970, 1, 1, 0, 0, 0, 999));
   EXPECT_EQ(FileTimeToDayNumber({-1, 500000000}), At(1969, 12, 31, 23, 59, 59, 500));
 
-  struct timespec t {};
-  ASSERT_TRUE(DayNumberToFileTime(At(2020, 5, 6, 7, 8, 9, 123), t));
-  EXPECT_EQ(t.tv_sec, Utc(2020, 5, 6, 7, 8, 9));
-  EXPECT_EQ(t.tv_nsec, 123000000);
+  std::optional<struct timespec> t = DayNumberToFileTime(At(2020, 5, 6, 7, 8, 9, 123));
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->tv_sec, Utc(2020, 5, 6, 7, 8, 9));
+  EXPECT_EQ(t->tv_nsec, 123000000);
 
-  ASSERT_TRUE(DayNumberToFileTime(0, t));  // 30 December 1899 is far before time_t 0
-  EXPECT_EQ(t.tv_sec, Utc(1899, 12, 30, 0, 0, 0));
-  EXPECT_EQ(FileTimeToDayNumber(t), 0);
+  t = DayNumberToFileTime(0);  // 30 December 1899 is far before time_t 0
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->tv_sec, Utc(1899, 12, 30, 0, 0, 0));
+  EXPECT_EQ(FileTimeToDayNumber(*t), 0);
 
-  EXPECT_FALSE(DayNumberToFileTime(std::nan(""), t));
-  EXPECT_FALSE(DayNumberToFileTime(1e12, t));
+  EXPECT_FALSE(DayNumberToFileTime(std::nan("")).has_value());
+  EXPECT_FALSE(DayNumberToFileTime(1e12).has_value());
 }
 
 TEST(UtilFileTimes, OldDatesRoundTripInAZoneWithLocalMeanTime) {
   ScopedEnv tz("TZ", "Europe/Helsinki");
-  struct timespec t {};
-  ASSERT_TRUE(DayNumberToFileTime(0, t));
-  EXPECT_EQ(FileTimeToDayNumber(t), 0);
-  ASSERT_TRUE(DayNumberToFileTime(At(1969, 7, 20, 20, 17, 40), t));
-  EXPECT_EQ(FileTimeToDayNumber(t), At(1969, 7, 20, 20, 17, 40));
+  if (const auto why = WhyNotInZone("Europe/Helsinki")) GTEST_SKIP() << *why;
+  std::optional<struct timespec> t = DayNumberToFileTime(0);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(FileTimeToDayNumber(*t), 0);
+  t = DayNumberToFileTime(At(1969, 7, 20, 20, 17, 40));
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(FileTimeToDayNumber(*t), At(1969, 7, 20, 20, 17, 40));
 }
+
+#ifdef _WIN32
+// The Windows zone rules as a zone record holds them: Helsinki's, every year alike (Windows
+// keeps no history before the records it has, so 1960 is left out here).
+TEST(UtilFileTimes, WindowsZoneRecordsWithTheRulesOfThatDate) {
+  TIME_ZONE_INFORMATION helsinki{};
+  helsinki.Bias = -120;
+  helsinki.DaylightBias = -60;
+  helsinki.StandardDate = {0, 10, 0, 5, 4, 0, 0, 0};  // last Sunday of October, 04:00
+  helsinki.DaylightDate = {0, 3, 0, 5, 3, 0, 0, 0};   // last Sunday of March, 03:00
+  const struct {
+    time_t utc;
+    DayNumber local;
+    bool once;  // the local time exists only once
+  } cases[] = {
+      {Utc(2026, 3, 29, 0, 59, 59), At(2026, 3, 29, 2, 59, 59), true},
+      {Utc(2026, 3, 29, 1, 0, 0), At(2026, 3, 29, 4, 0, 0), true},
+      {Utc(2026, 10, 25, 0, 59, 59), At(2026, 10, 25, 3, 59, 59), false},
+      {Utc(2026, 10, 25, 1, 0, 0), At(2026, 10, 25, 3, 0, 0), false},
+      {Utc(2026, 7, 1, 9, 0, 0), At(2026, 7, 1, 12, 0, 0), true},
+      {Utc(1899, 12, 30, 10, 0, 0), At(1899, 12, 30, 12, 0, 0), true},
+  };
+  for (const auto& c : cases) {
+    const std::optional<DateTimeParts> local = LocalTimeIn(helsinki, c.utc);
+    ASSERT_TRUE(local.has_value()) << c.utc;
+    EXPECT_EQ(EncodeDateTime(*local), c.local) << c.utc;
+    if (c.once) {
+      EXPECT_EQ(UtcSecondsIn(helsinki, DecodeDateTime(c.local)), c.utc) << c.utc;
+    }
+  }
+  EXPECT_FALSE(LocalTimeIn(helsinki, Utc(1600, 12, 31, 0, 0, 0)).has_value());  // before 1601
+}
+#endif
 
 TEST(UtilFileTimes, NowIsNearTheClock) {
   ScopedEnv tz("TZ", "UTC");
+  if (const auto why = WhyNotInZone("UTC")) GTEST_SKIP() << *why;
   const DayNumber expected = 25569 + static_cast<double>(time(nullptr)) / 86400;
   EXPECT_NEAR(Now(), expected, 5.0 / 86400);
 }
@@ -159,18 +215,11 @@ TEST_F(UtilDateTimeText, ReadsBothFormsAndRefusesOthers) {
       {"12/29/1899 06:00:00", -1.25},
       {"02/29/2000 23:59:59", At(2000, 2, 29, 23, 59, 59)},
   };
-  for (const auto& c : good) {
-    DayNumber value = -1;
-    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  for (const auto& c : good) EXPECT_EQ(TextToDateTime(c.text), c.value) << c.text;
   for (const char* text :
        {"", "hello", "13/01/2026", "02/30/2026", "02/29/2025", "02/28/2026 25:00:00",
-        "02/28/2026 10:61:00", "02/28/2026 junk", "02/28/2026 10:00:00 x"}) {
-    DayNumber value = 7;
-    EXPECT_FALSE(TextToDateTime(text, value)) << text;
-    EXPECT_EQ(value, 7) << text;
-  }
+        "02/28/2026 10:61:00", "02/28/2026 junk", "02/28/2026 10:00:00 x"})
+    EXPECT_EQ(TextToDateTime(text), std::nullopt) << text;
 }
 
 // Besides the locale's own form the reader takes the forms another program or locale may
@@ -190,18 +239,11 @@ TEST_F(UtilDateTimeText, ReadsTheFormsOtherLocalesWrite) {
       {"03/09/2026 12:30:00 PM", At(2026, 3, 9, 12, 30)},
       {"09.03.2026 11:59:59 AM ", At(2026, 3, 9, 11, 59, 59)},
   };
-  for (const auto& c : good) {
-    DayNumber value = -1;
-    EXPECT_TRUE(TextToDateTime(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  for (const auto& c : good) EXPECT_EQ(TextToDateTime(c.text), c.value) << c.text;
   for (const char* text :
        {"03/09/2026 13:05:09 PM", "03/09/2026 00:05:09 AM", "03/09/2026 02:05:09 XM",
-        "03/09/2026 02:05:09PMX", "31.02.2026", "2026-13-01", "09.03.2026 14:05"}) {
-    DayNumber value = 7;
-    EXPECT_FALSE(TextToDateTime(text, value)) << text;
-    EXPECT_EQ(value, 7) << text;
-  }
+        "03/09/2026 02:05:09PMX", "31.02.2026", "2026-13-01", "09.03.2026 14:05"})
+    EXPECT_EQ(TextToDateTime(text), std::nullopt) << text;
 }
 
 TEST(UtilDateTimeFormatsTest, NormalizedForReadBack) {
@@ -241,30 +283,155 @@ TEST_F(UtilDateTimeText, EveryTextReadsBackToTheSameSecond) {
     for (const DayNumber fixed :
          {0.0, -1.25, At(1969, 12, 31, 23, 59, 59), At(1970, 1, 1), At(2026, 3, 29, 3, 30),
           At(2026, 10, 25, 3, 30), At(2026, 1, 1, 12), At(2026, 1, 1, 0, 0, 1)}) {
-      DayNumber back = 1e9;
       const std::string text = DateTimeToText(fixed, f);
-      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
-      EXPECT_EQ(back, fixed) << text;
+      EXPECT_EQ(TextToDateTime(text, f), fixed) << text;
     }
     for (int n = 0; n < 500; ++n) {
       // Any day number between 1800 and 2200, with milliseconds.
       const DayNumber value = -36500 + (random() % 146000000000ull) / 1e6;
       const std::string text = DateTimeToText(value, f);
-      DayNumber back = 1e9;
-      ASSERT_TRUE(TextToDateTime(text, f, back)) << text;
-      EXPECT_LT(std::abs(back - value) * 86400, 1.0) << text;
-      EXPECT_EQ(DateTimeToText(back, f), text);
+      const std::optional<DayNumber> back = TextToDateTime(text, f);
+      ASSERT_TRUE(back.has_value()) << text;
+      EXPECT_LT(std::abs(*back - value) * 86400, 1.0) << text;
+      EXPECT_EQ(DateTimeToText(*back, f), text);
     }
   }
 }
+
+#ifdef _WIN32
+// Outside the C locale the user's regional settings serve; whatever they are, what is written
+// reads back, also through the tolerant reader.
+TEST_F(UtilDateTimeText, TheUsersRegionalFormatsReadBack) {
+  ASSERT_NE(setlocale(LC_TIME, ""), nullptr);
+  const DateTimeFormats formats = LocaleDateTimeFormats();
+  for (const DayNumber value : {0.0, At(2026, 3, 9, 14, 5, 9), At(1999, 12, 31, 0, 0, 1)}) {
+    const std::string text = DateTimeToText(value);
+    EXPECT_EQ(TextToDateTime(text), value)
+        << text << " (" << formats.date << " " << formats.time << ")";
+  }
+  setlocale(LC_TIME, "C");
+}
+#endif
 
 TEST_F(UtilDateTimeText, TwelveHourClockTexts) {
   const DateTimeFormats f{"%m/%d/%Y", "%I:%M:%S %p"};
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 14, 5, 9), f), "03/09/2026 02:05:09 PM");
   EXPECT_EQ(DateTimeToText(At(2026, 3, 9, 0, 0, 1), f), "03/09/2026 12:00:01 AM");
-  DayNumber value = 0;
-  ASSERT_TRUE(TextToDateTime("03/09/2026 12:30:00 PM", f, value));
-  EXPECT_EQ(value, At(2026, 3, 9, 12, 30));
+  EXPECT_EQ(TextToDateTime("03/09/2026 12:30:00 PM", f), At(2026, 3, 9, 12, 30));
+}
+
+}  // namespace
+}  // namespace vw
+
+namespace vw {
+namespace {
+
+// Windows pictures of the short date and long time as the formats the texts are written in.
+TEST(UtilDateTimeFormatsTest, WindowsPicturesAsFormats) {
+  const struct {
+    const char* picture;
+    const char* format;
+    const char* normalized;
+  } dates[] = {
+      {"M/d/yyyy", "%-m/%-d/%Y", "%-m/%-d/%Y"},
+      {"dd.MM.yyyy", "%d.%m.%Y", "%d.%m.%Y"},
+      {"yyyy-MM-dd", "%Y-%m-%d", "%Y-%m-%d"},
+      {"d/M/yy", "%-d/%-m/%y", "%-d/%-m/%Y"},  // two-digit years never read back
+      {"dd MMM yyyy", "%d %b %Y", "%d %b %Y"},
+      {"dddd, MMMM d, yyyy", "%A, %B %-d, %Y", "%A, %B %-d, %Y"},
+      {"yyyy'\u5E74'M'\u6708'd'\u65E5'", "%Y\u5E74%-m\u6708%-d\u65E5",
+       "%Y\u5E74%-m\u6708%-d\u65E5"},
+      {"d 'de' MMMM 'd''a' yyyy", "%-d de %B d'a %Y", "%-d de %B d'a %Y"},
+      {"gg yyyy/MM/dd", " %Y/%m/%d", "%Y/%m/%d"},  // the era is left out
+      {"d%M", "%-d%%%-m", "%Y-%m-%d"},             // "%" is a literal; no year: ISO
+  };
+  for (const auto& c : dates) {
+    EXPECT_EQ(FormatFromLocalePicture(c.picture), c.format) << c.picture;
+    EXPECT_EQ(NormalizeDateFormat(FormatFromLocalePicture(c.picture)), c.normalized) << c.picture;
+  }
+  const struct {
+    const char* picture;
+    const char* normalized;
+  } times[] = {
+      {"h:mm:ss tt", "%-I:%M:%S %p"}, {"HH:mm:ss", "%H:%M:%S"},
+      {"H.mm.ss", "%-H.%M.%S"},       {"tt h:mm:ss", "%p %-I:%M:%S"},
+      {"HH:mm", "%H:%M:%S"},          {"h:mm:ss", "%H:%M:%S"},  // twelve hours, no AM/PM
+  };
+  for (const auto& c : times)
+    EXPECT_EQ(NormalizeTimeFormat(FormatFromLocalePicture(c.picture), true), c.normalized)
+        << c.picture;
+}
+
+// The hand-written writer and reader that serve where the C runtime has no strptime.
+TEST(UtilDateText, WritesAndReadsTheConversionsItKnows) {
+  const DateNames english = EnglishDateNames();
+  DateNames german = english;
+  german.months[2] = "M\u00E4rz";
+  german.shortMonths[2] = "M\u00E4r";
+  german.weekdays[1] = "Montag";
+  german.am = german.pm = "";
+  const DateTimeParts parts{2026, 3, 9, 14, 5, 9, 0};
+  const struct {
+    const char* format;
+    const DateNames& names;
+    const char* text;
+  } cases[] = {
+      {"%m/%d/%Y %H:%M:%S", english, "03/09/2026 14:05:09"},
+      {"%-m/%-d/%Y %-I:%M:%S %p", english, "3/9/2026 2:05:09 PM"},
+      {"%e %b %Y %T", english, " 9 Mar 2026 14:05:09"},
+      {"%A %d %B %Y %r", english, "Monday 09 March 2026 02:05:09 PM"},
+      {"%^a %D %R %P", english, "MON 03/09/26 14:05 pm"},
+      {"%d. %B %Y %k.%M.%S", german, "09. M\u00E4rz 2026 14.05.09"},
+      {"%F%n%l%t%%", english, "2026-03-09\n 2\t%"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteDateText(parts, c.format, c.names), c.text) << c.format;
+    DateTimeParts read;
+    const char* rest = ReadDateText(c.text, c.format, c.names, read);
+    ASSERT_NE(rest, nullptr) << c.format;
+    EXPECT_EQ(*rest, '\0') << c.format;
+    EXPECT_EQ(std::tie(read.year, read.month, read.day),
+              std::tie(parts.year, parts.month, parts.day))
+        << c.format;
+  }
+  EXPECT_EQ(WriteDateText({999, 1, 2, 0, 0, 0, 0}, "%Y", english), "0999");
+  EXPECT_EQ(WriteDateText({2026, 1, 1, 0, 0, 0, 0}, "%I %p", english), "12 AM");
+  EXPECT_EQ(WriteDateText({2026, 1, 1, 12, 0, 0, 0}, "%I %p", english), "12 PM");
+}
+
+TEST(UtilDateText, ReadsLikeStrptime) {
+  const DateNames names = EnglishDateNames();
+  const struct {
+    const char* text;
+    const char* format;
+    int hour, minute;
+  } good[] = {
+      {"12:30 am", "%I:%M %p", 0, 30},  {"12:30 PM", "%I:%M %p", 12, 30},
+      {" 1:05 pm", "%I:%M %p", 13, 5},  {"7:5", "%H:%M", 7, 5},
+      {"07   :   05", "%H : %M", 7, 5},  // a blank takes any run of blanks
+  };
+  for (const auto& c : good) {
+    DateTimeParts read;
+    ASSERT_NE(ReadDateText(c.text, c.format, names, read), nullptr) << c.text;
+    EXPECT_EQ(read.hour, c.hour) << c.text;
+    EXPECT_EQ(read.minute, c.minute) << c.text;
+  }
+  const struct {
+    const char* text;
+    const char* format;
+  } bad[] = {
+      {"13:00 PM", "%I:%M %p"}, {"24:00", "%H:%M"},       {"10:60", "%H:%M"},
+      {"10-00", "%H:%M"},       {"2026-13-01", "%F"},     {"2026-02-32", "%F"},
+      {"Foo 2026", "%b %Y"},    {"10:00 XM", "%I:%M %p"}, {"10:00", "%H:%M %Q"},
+  };
+  for (const auto& c : bad) {
+    DateTimeParts read;
+    EXPECT_EQ(ReadDateText(c.text, c.format, names, read), nullptr) << c.text;
+  }
+  // What follows the format is left to the caller.
+  DateTimeParts read;
+  const char* text = "03/09/2026 rest";
+  EXPECT_EQ(ReadDateText(text, "%m/%d/%Y", names, read), text + 10);
 }
 
 }  // namespace

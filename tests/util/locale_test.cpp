@@ -56,9 +56,9 @@ class RestoreCLocale {
 
 void ExpectReadBack(const DayNumber value) {
   const std::string text = DateTimeToText(value);
-  DayNumber back = 1e9;
-  ASSERT_TRUE(TextToDateTime(text, back)) << text;
-  EXPECT_EQ(back, value) << text;
+  const std::optional<DayNumber> back = TextToDateTime(text);
+  ASSERT_TRUE(back.has_value()) << text;
+  EXPECT_EQ(*back, value) << text;
 }
 
 TEST(UtilLocales, TwelveHourAndTwoDigitYearLocales) {
@@ -130,10 +130,8 @@ TEST(UtilLocales, StampsReadBackAcrossLocales) {
     for (const char* reader : locales) {
       ASSERT_NE(setlocale(LC_TIME, reader), nullptr);
       for (std::size_t n = 0; n < stamps.size(); ++n) {
-        DayNumber back = -1;
-        EXPECT_TRUE(TextToDateTime(stamps[n], back))
-            << stamps[n] << " written under " << writer << ", read under " << reader;
-        EXPECT_EQ(back, samples[n])
+        const std::optional<DayNumber> back = TextToDateTime(stamps[n]);
+        EXPECT_EQ(back, std::optional<DayNumber>(samples[n]))
             << stamps[n] << " written under " << writer << ", read under " << reader;
       }
     }

@@ -1,5 +1,12 @@
 // vaultwick-update-server: serves the files of one folder to the update client.
+#ifdef _WIN32
+// winsock2.h first: windows.h would bring the old winsock.h.
+#include <winsock2.h>
+
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +24,16 @@ void Usage() {
                "Serves the files of DIR; the build number of NAME is read from NAME.build.\n"
                "Listens on 127.0.0.1 unless --bind says otherwise; --port 0 picks a free port.\n";
 }
+
+#ifdef _WIN32
+// Set by Ctrl-C, Ctrl-Break or the console closing; main waits for it.
+HANDLE stopEvent = nullptr;
+
+BOOL WINAPI OnConsoleStop(DWORD) {
+  ::SetEvent(stopEvent);
+  return TRUE;
+}
+#endif
 
 bool ParseNumber(const std::string& text, long min, long max, long& value) {
   char* end = nullptr;
@@ -58,12 +75,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifdef _WIN32
+  stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stopEvent == nullptr || !::SetConsoleCtrlHandler(OnConsoleStop, TRUE)) {
+    std::cerr << "vaultwick-update-server: cannot watch for Ctrl-C\n";
+    return 1;
+  }
+#else
   // Block the stop signals before any thread starts, then wait for one here.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+#endif
 
   vw::update_server::UpdateServer server(options);
   if (const vw::Status started = server.Start(); !started.ok()) {
@@ -71,8 +96,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "Listening on " << options.bindAddress << ":" << server.Port() << std::endl;
+#ifdef _WIN32
+  ::WaitForSingleObject(stopEvent, INFINITE);
+#else
   int received = 0;
   sigwait(&stopSignals, &received);
+#endif
   server.Stop();
   return 0;
 }

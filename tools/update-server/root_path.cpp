@@ -1,10 +1,8 @@
 #include "root_path.h"
 
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <sstream>
-#include <vector>
+
+#include "platform/file_system.h"
 
 namespace vw::update_server {
 namespace {
@@ -42,11 +40,13 @@ bool ResolveInRoot(const std::string& root, const std::string& name, std::string
     joined += "/" + part;
   }
   // The canonical path has every link resolved, so a link out of the folder shows here.
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(joined.c_str(), nullptr), &std::free);
-  if (!real) return false;
-  const std::string resolved = real.get();
-  const std::string prefix = root == "/" ? root : root + "/";
-  if (resolved != root && !resolved.starts_with(prefix)) return false;
+  std::string resolved;
+  if (fs::RealPath(joined, resolved) != 0) return false;
+  // Below the root: the root's path, then a separator (Windows writes "\\").
+  const bool below = resolved.size() > root.size() && resolved.starts_with(root) &&
+                     (root.back() == '/' || root.back() == '\\' || resolved[root.size()] == '/' ||
+                      resolved[root.size()] == '\\');
+  if (resolved != root && !below) return false;
   path = resolved;
   return true;
 }

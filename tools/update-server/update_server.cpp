@@ -1,14 +1,5 @@
 #include "update_server.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "root_path.h"
 #include "util/datetime.h"
 #include "util/unique_fd.h"
@@ -26,25 +18,27 @@ namespace vw::update_server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using net::NativeSocket;
 
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
 }
 
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+bool WaitFor(NativeSocket socket, short events, Clock::time_point deadline) {
   for (;;) {
-    pollfd p{fd, events, 0};
-    int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+    pollfd p{socket, events, 0};
+    int ready = net::Poll(&p, 1, MillisecondsLeft(deadline));
     if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
+    if (ready == 0 || !net::Interrupted(net::LastError())) return false;
   }
 }
 
-// One client connection: bounded line reads and sends that give up after the idle time.
+// One client connection (a non-blocking socket): bounded line reads and sends that give up
+// after the idle time.
 class Connection {
  public:
-  Connection(int fd, const ServerOptions& options) : fd_(fd), options_(options) {}
+  Connection(NativeSocket socket, const ServerOptions& options) : fd_(socket), options_(options) {}
 
   bool ReadLine(std::string& line, Clock::time_point deadline) {
     for (;;) {
@@ -58,8 +52,9 @@ class Connection {
       if (buffer_.size() > options_.maxLineLength + 1) return false;
       if (!WaitFor(fd_, POLLIN, deadline)) return false;
       char chunk[4096];
-      ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      const long n = net::Receive(fd_, chunk, sizeof chunk);
+      if (n < 0 && (net::Interrupted(net::LastError()) || net::WouldBlock(net::LastError())))
+        continue;
       if (n <= 0) return false;
       buffer_.append(chunk, static_cast<std::size_t>(n));
     }
@@ -79,14 +74,15 @@ class Connection {
         sendFailed_ = true;
         return false;
       }
-      ssize_t n = ::send(fd_, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      const long n = net::Send(fd_, data + sent, size - sent);
+      const int error = n < 0 ? net::LastError() : 0;
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
         windowBytes_ += n;
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (n < 0 && net::Interrupted(error)) continue;
+      if (n < 0 && net::WouldBlock(error)) {
         const auto windowEnd = windowStart_ + options_.rateWindow;
         auto until = Clock::now() + options_.idleTimeout;
         if (transfer_) until = std::min(until, windowEnd);
@@ -113,7 +109,7 @@ class Connection {
     return true;
   }
 
-  int fd_;
+  NativeSocket fd_;
   const ServerOptions& options_;
   std::string buffer_;
   bool transfer_ = false;
@@ -122,22 +118,19 @@ class Connection {
   std::int64_t windowBytes_ = 0;
 };
 
-// Opens a regular file for reading; -1 for anything else. Opening does not wait: a FIFO
-// would block open() until a writer comes, and a device may do anything.
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
+// Opens a regular file for reading, never through a link at its name; invalid for anything
+// else. Opening does not wait: a FIFO would block until a writer comes, and a device may do
+// anything.
+UniqueFd OpenRegularFile(const std::string& path) {
+  UniqueFd fd(fs::OpenFileForReadingAt(fs::kWorkingFolder, path));
+  fs::FileStat info{};
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   return fd;
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  fs::FileStat info{};
+  return fs::StatPath(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string ReplyBuild(const std::string& root, const std::string& name) {
@@ -145,11 +138,10 @@ std::string ReplyBuild(const std::string& root, const std::string& name) {
   std::string buildFile;
   if (!ResolveInRoot(root, name, file) || !IsRegularFile(file)) return "FNF\r\n";
   if (!ResolveInRoot(root, name + ".build", buildFile)) return "ERR\r\n";
-  const int fd = OpenRegularFile(buildFile);
-  if (fd < 0) return "ERR\r\n";
+  const UniqueFd fd = OpenRegularFile(buildFile);
+  if (!fd.valid()) return "ERR\r\n";
   char text[32] = {};
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  const auto n = fs::Read(fd.get(), text, sizeof text - 1);
   if (n <= 0) return "ERR\r\n";
   char* end = nullptr;
   errno = 0;
@@ -160,9 +152,8 @@ std::string ReplyBuild(const std::string& root, const std::string& name) {
 
 std::string ReplyDate(const std::string& root, const std::string& name) {
   std::string file;
-  struct stat info {};
-  if (!ResolveInRoot(root, name, file) || ::stat(file.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode))
+  fs::FileStat info{};
+  if (!ResolveInRoot(root, name, file) || fs::StatPath(file, &info) != 0 || !S_ISREG(info.st_mode))
     return "FNF\r\n";
   const double day = std::floor(FileTimeToDayNumber(info.st_mtim));
   return "YES\r\n" + std::to_string(static_cast<long long>(day)) + "\r\n";
@@ -173,12 +164,14 @@ std::string ReplyList(const std::string& root, const std::string& mask) {
   const std::string leaf = NameLeaf(mask);
   std::string folder;
   if (leaf.empty() || !ResolveInRoot(root, folderName, folder)) return "FNF\r\n";
-  const UniqueDir dir(::opendir(folder.c_str()));
-  if (!dir) return "FNF\r\n";
+  const UniqueFd opened(fs::OpenFolder(folder));
+  const UniqueFd listing(opened.valid() ? fs::OpenFolderForListing(opened.get()) : -1);
+  std::vector<fs::FolderEntry> entries;
+  if (!listing.valid() || fs::ReadFolderEntries(listing.get(), entries) != 0) return "FNF\r\n";
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos) continue;
+  for (const fs::FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.find_first_of("\r\n") != std::string::npos) continue;
     std::string path;
     const std::string relative = folderName.empty() ? name : folderName + "/" + name;
     if (WildcardMatch(name, leaf) && ResolveInRoot(root, relative, path) && IsRegularFile(path))
@@ -197,10 +190,9 @@ void SendFile(Connection& connection, const std::string& root, const std::string
     connection.Send("FNF\r\n");
     return;
   }
-  const int fd = OpenRegularFile(path);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    if (fd >= 0) ::close(fd);
+  const UniqueFd fd = OpenRegularFile(path);
+  fs::FileStat info{};
+  if (!fd.valid() || fs::StatOpen(fd.get(), &info) != 0) {
     connection.Send("FNF\r\n");
     return;
   }
@@ -208,12 +200,11 @@ void SendFile(Connection& connection, const std::string& root, const std::string
   if (connection.Send("YES\r\n" + std::to_string(info.st_size) + "\r\n")) {
     std::vector<char> chunk(65536);
     for (;;) {
-      ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      const auto n = fs::Read(fd.get(), chunk.data(), chunk.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0 || !connection.Send(chunk.data(), static_cast<std::size_t>(n))) break;
     }
   }
-  ::close(fd);
 }
 
 }  // namespace
@@ -225,13 +216,10 @@ UpdateServer::~UpdateServer() {
 }
 
 Status UpdateServer::Start() {
-  char* real = ::realpath(options_.root.c_str(), nullptr);
-  if (real == nullptr)
+  if (fs::RealPath(options_.root, root_) != 0)
     return Error("cannot open the folder " + options_.root + ": " + std::strerror(errno));
-  root_ = real;
-  std::free(real);
-  struct stat info {};
-  if (::stat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+  fs::FileStat info{};
+  if (fs::StatPath(root_, &info) != 0 || !S_ISDIR(info.st_mode))
     return Error(options_.root + " is not a folder");
 
   sockaddr_in address{};
@@ -239,23 +227,20 @@ Status UpdateServer::Start() {
   address.sin_port = htons(options_.port);
   if (::inet_pton(AF_INET, options_.bindAddress.c_str(), &address.sin_addr) != 1)
     return Error("not an IPv4 address: " + options_.bindAddress);
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  if (listenFd_ < 0 || ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
-      ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listenFd_, 64) != 0) {
-    Error failed(std::string("cannot listen: ") + std::strerror(errno));
-    if (listenFd_ >= 0) ::close(listenFd_);
-    listenFd_ = -1;
+  listen_ = net::OpenTcpSocket(false);
+  if (!listen_ || !net::SetServerAddressUse(listen_.get()) ||
+      ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listen_.get(), 64) != 0) {
+    Error failed("cannot listen: " + net::ErrorText(net::LastError()));
+    listen_.reset();
     return failed;
   }
   socklen_t length = sizeof address;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+  ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
-  if (::pipe2(wakeFd_, O_CLOEXEC) != 0) {
-    Error failed(std::string("cannot create a pipe: ") + std::strerror(errno));
-    ::close(listenFd_);
-    listenFd_ = -1;
+  if (!net::MakeSocketPair(wakeSend_, wakeReceive_)) {
+    Error failed("cannot create a socket pair: " + net::ErrorText(net::LastError()));
+    listen_.reset();
     return failed;
   }
   acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -265,19 +250,17 @@ Status UpdateServer::Start() {
 void UpdateServer::Stop() {
   if (stopping_.exchange(true)) return;
   if (acceptor_.joinable()) {
-    const char wake = 'x';
-    [[maybe_unused]] ssize_t ignored = ::write(wakeFd_[1], &wake, 1);
+    [[maybe_unused]] const long ignored = net::Send(wakeSend_.get(), "x", 1);
     acceptor_.join();
   }
   {
     std::lock_guard lock(workersMutex_);
-    for (auto& worker : workers_) ::shutdown(worker->fd, SHUT_RDWR);
+    for (auto& worker : workers_) net::ShutdownBoth(worker->socket.get());
   }
   ReapFinished(true);
-  for (int* fd : {&listenFd_, &wakeFd_[0], &wakeFd_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  listen_.reset();
+  wakeSend_.reset();
+  wakeReceive_.reset();
 }
 
 void UpdateServer::ReapFinished(bool all) {
@@ -293,33 +276,29 @@ void UpdateServer::ReapFinished(bool all) {
       }
     }
   }
-  for (auto& worker : finished) {
-    worker->thread.join();
-    ::close(worker->fd);
-  }
+  for (auto& worker : finished) worker->thread.join();  // the socket closes with the worker
 }
 
 void UpdateServer::AcceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, 1000);
+    pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wakeReceive_.get(), POLLIN, 0}};
+    const int ready = net::Poll(fds, 2, 1000);
     ReapFinished(false);
     if (stopping_.load() || (ready > 0 && (fds[1].revents & POLLIN))) return;
     if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    net::UniqueSocket accepted = net::AcceptNonBlocking(listen_.get());
+    if (!accepted) {
       // Out of descriptors, say: the pending connection stays readable, so do not spin.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
     if (active_.load() >= options_.maxConnections) {
       // Busy: say so at once instead of letting the client wait.
-      [[maybe_unused]] ssize_t ignored = ::send(fd, "ERR\r\n", 5, MSG_NOSIGNAL | MSG_DONTWAIT);
-      ::close(fd);
+      [[maybe_unused]] const long ignored = net::Send(accepted.get(), "ERR\r\n", 5);
       continue;
     }
     auto worker = std::make_unique<Worker>();
-    worker->fd = fd;
+    worker->socket = std::move(accepted);
     Worker& ref = *worker;
     ++active_;
     std::lock_guard lock(workersMutex_);
@@ -329,7 +308,8 @@ void UpdateServer::AcceptLoop() {
 }
 
 void UpdateServer::Serve(Worker& worker) {
-  Connection connection(worker.fd, options_);
+  const NativeSocket socket = worker.socket.get();
+  Connection connection(socket, options_);
   const auto deadline = Clock::now() + options_.idleTimeout;
   std::string header, command, argument;
   if (connection.ReadLine(header, deadline) && connection.ReadLine(command, deadline) &&
@@ -350,12 +330,12 @@ void UpdateServer::Serve(Worker& worker) {
   // Let the client read everything before the connection goes: closing with unread input
   // would reset it and could drop the reply's tail. A client that stopped taking the reply
   // gets no such grace.
-  ::shutdown(worker.fd, SHUT_WR);
+  net::ShutdownSend(socket);
   const auto drainUntil =
       Clock::now() + std::min(options_.idleTimeout, std::chrono::milliseconds(2000));
   char sink[1024];
-  while (!connection.SendFailed() && WaitFor(worker.fd, POLLIN, drainUntil) &&
-         ::recv(worker.fd, sink, sizeof sink, 0) > 0) {
+  while (!connection.SendFailed() && WaitFor(socket, POLLIN, drainUntil) &&
+         net::Receive(socket, sink, sizeof sink) > 0) {
   }
   --active_;
   worker.done = true;

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "update/socket_shim.h"
 #include "util/result.h"
 
 namespace vw::update_server {
@@ -56,7 +57,7 @@ class UpdateServer {
  private:
   struct Worker {
     std::thread thread;
-    int fd = -1;
+    net::UniqueSocket socket;
     std::atomic<bool> done{false};
   };
 
@@ -66,8 +67,10 @@ class UpdateServer {
 
   ServerOptions options_;
   std::string root_;  // canonical
-  int listenFd_ = -1;
-  int wakeFd_[2] = {-1, -1};
+  net::UniqueSocket listen_;
+  // A byte written to wakeSend_ ends the accept loop's wait on wakeReceive_.
+  net::UniqueSocket wakeSend_;
+  net::UniqueSocket wakeReceive_;
   std::uint16_t port_ = 0;
   std::thread acceptor_;
   std::mutex workersMutex_;
