@@ -32,8 +32,9 @@ std::vector<std::string> EnableStartupPrivileges(
 }
 
 // The Windows form of the backup read right.
-bool EnableBackupReadCapability() {
-  return EnablePrivilege(kBackupPrivilege);
+Status EnableBackupReadCapability() {
+  if (EnablePrivilege(kBackupPrivilege)) return {};
+  return Error("SeBackupPrivilege could not be enabled");
 }
 
 }  // namespace vw

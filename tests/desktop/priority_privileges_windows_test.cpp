@@ -52,7 +52,7 @@ TEST(PrivilegesWindows, EnablePrivilegeTellsTheTokenState) {
     const bool enabled = EnablePrivilege(name);
     EXPECT_EQ(enabled, TokenHasEnabled(name)) << name;
   }
-  EXPECT_EQ(EnableBackupReadCapability(), TokenHasEnabled("SeBackupPrivilege"));
+  EXPECT_EQ(EnableBackupReadCapability().ok(), TokenHasEnabled("SeBackupPrivilege"));
   EXPECT_FALSE(EnablePrivilege("SeNoSuchPrivilege"));
 }
 
