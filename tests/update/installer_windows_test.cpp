@@ -1,16 +1,35 @@
 // VaultwickInstall.exe under Windows (wine64 in CI): the silent install for the current user
 // into a folder of the test's choosing, and the silent uninstall, which removes what it
-// installed and leaves the user's data folder.
+// installed and leaves the user's data folder. Then the self-update against the reference
+// server: a newer installer signed with minisign is downloaded, verified and started with /S,
+// and installs over the installed programs; a tampered, unsigned or older signed installer is
+// deleted and never started.
+#include <winsock2.h>
+
 #include <windows.h>
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/child_process.h"
+#include "common/host_shell.h"
 #include "common/temp_dir.h"
+#include "update/fake_update_host.h"
+#include "update/installer_folder.h"
+#include "update/installer_start.h"
+#include "update/update_workflow.h"
+#include "update_server.h"
 #include "util/paths.h"
 #include "util/windows_path.h"
 #include "vaultwick/version.h"
@@ -25,13 +44,12 @@ bool Exists(const std::string& path) {
   return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-
 // The folder the uninstall key names; "" when there is no key.
 std::string RegisteredFolder() {
   wchar_t value[1024] = {};
   DWORD size = sizeof value;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ,
-                     nullptr, value, &size) != ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr,
+                     value, &size) != ERROR_SUCCESS)
     return {};
   return Utf8FromWide(value);
 }
@@ -156,6 +174,262 @@ TEST(InstallerOnWindows, SilentInstallAndUninstallForTheUserKeepTheDataFolder) {
   EXPECT_FALSE(Exists(shortcut));
   EXPECT_EQ(RegisteredFolder(), "");
   EXPECT_TRUE(marker.StillThere()) << "the uninstaller touched the data folder";
+}
+
+// ---- The self-update ------------------------------------------------------------------------
+
+bool AppearsWithin(const std::string& path, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!Exists(path) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  return Exists(path);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(std::filesystem::path(WideFromUtf8(path)), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(std::filesystem::path(WideFromUtf8(path)), std::ios::binary) << text;
+}
+
+// The real minisign of the host (wine starts host programs). Wine reports a host program
+// ended before it is, so each result is written under another name and renamed when whole.
+class HostMinisign {
+ public:
+  explicit HostMinisign(const std::string& folder) : folder_(folder) {
+    const std::string pub = HostPath(folder + "\\key.pub");
+    const std::string key = HostPath(folder + "\\key.sec");
+    RunHostShell("minisign -G -W -p " + ShellQuoted(pub + ".new") + " -s " + ShellQuoted(key) +
+                 " </dev/null >/dev/null 2>&1 && mv " + ShellQuoted(pub + ".new") + " " +
+                 ShellQuoted(pub));
+    if (AppearsWithin(folder + "\\key.pub", std::chrono::seconds(30))) {
+      const std::string text = ReadText(folder + "\\key.pub");
+      const std::size_t line = text.find('\n');
+      if (line != std::string::npos)
+        publicKey_ = text.substr(line + 1, text.find('\n', line + 1) - line - 1);
+    }
+  }
+  const std::string& PublicKey() const { return publicKey_; }
+
+  // Writes file.minisig with `trustedComment`; true when it is there.
+  bool Sign(const std::string& file, const std::string& trustedComment) const {
+    const std::string host = HostPath(file);
+    RunHostShell("minisign -S -s " + ShellQuoted(HostPath(folder_ + "\\key.sec")) + " -m " +
+                 ShellQuoted(host) + " -t " + ShellQuoted(trustedComment) + " -x " +
+                 ShellQuoted(host + ".sig-new") + " </dev/null >/dev/null 2>&1 && mv " +
+                 ShellQuoted(host + ".sig-new") + " " + ShellQuoted(host + ".minisig"));
+    return AppearsWithin(file + ".minisig", std::chrono::seconds(30));
+  }
+
+ private:
+  std::string folder_;
+  std::string publicKey_;
+};
+
+// The update server with the installer of this build, offered as the next build, and the
+// update workflow of a program one build older, with its data folder.
+class SelfUpdateOnWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(HostPath(temp.path()).empty()) << "the host's minisign runs under wine only";
+    ASSERT_FALSE(minisign.PublicKey().empty()) << "minisign made no key";
+    root = temp.MakeDir("server");
+    data = temp.MakeDir("data");
+    installer = root + "\\VaultwickInstall.exe";
+    ASSERT_TRUE(
+        ::CopyFileW(WideFromUtf8(VW_INSTALLER).c_str(), WideFromUtf8(installer).c_str(), FALSE));
+    WriteText(installer + ".build", std::to_string(kOffered) + "\n");
+    update_server::ServerOptions options;
+    options.root = root;
+    options.port = 0;
+    server = std::make_unique<update_server::UpdateServer>(options);
+    ASSERT_TRUE(server->Start().ok());
+  }
+
+  UpdateSettings Settings() const {
+    UpdateSettings settings;
+    settings.updateHost = "127.0.0.1";
+    settings.updatePort = server->Port();
+    settings.installerFile = "VaultwickInstall.exe";
+    settings.appNotesFile = "VaultwickInstall.txt";
+    settings.build = kOffered - 1;
+    settings.mainPath = AddBackslash(data);
+    settings.tempFolder = AddBackslash(temp.path());
+    return settings;
+  }
+
+  static constexpr int kOffered = build::kVersionBuild + 1;
+  TempDir temp;
+  HostMinisign minisign{temp.MakeDir("keys")};
+  std::string root;
+  std::string data;
+  std::string installer;
+  std::unique_ptr<update_server::UpdateServer> server;
+  FakeUpdateHost host;
+};
+
+TEST(InstallerCommandLine, QuotesThePathAndAsksForTheSilentInstall) {
+  EXPECT_EQ(InstallerCommandLine("C:\\Users\\A B\\AppData\\Roaming\\Vaultwick\\updates\\"
+                                 "VaultwickInstall.exe"),
+            L"\"C:\\Users\\A B\\AppData\\Roaming\\Vaultwick\\updates\\VaultwickInstall.exe\" /S");
+  // A quote cannot be in a Windows name; a trailing backslash still cannot end the quotes.
+  EXPECT_EQ(InstallerCommandLine("C:\\x\\"),
+            L"\"C:\\x\\\\\""
+            L" /S");
+}
+
+TEST_F(SelfUpdateOnWindows, ASignedNewerInstallerIsVerifiedStartedSilentlyAndInstalls) {
+  InstallerLock lock;
+  ASSERT_TRUE(minisign.Sign(installer, "build:" + std::to_string(kOffered)));
+  // The program as installed; its uninstaller goes, so that its return shows the new install.
+  const std::string folder = temp / "Installed Vaultwick";
+  ASSERT_EQ(RunInstaller(VW_INSTALLER, folder), 0);
+  ASSERT_TRUE(::DeleteFileW(WideFromUtf8(folder + "\\Uninstall.exe").c_str()));
+
+  UpdateWorkflow workflow(host, Settings(), minisign.PublicKey());
+  std::vector<std::string> started;
+  workflow.startInstaller = [&started](const std::string& file, const std::string& in) {
+    started.push_back(file + " in " + in);
+    return StartInstaller(file, in);
+  };
+  host.confirmAnswers = {true};
+  workflow.WindowActivated();
+
+  EXPECT_EQ(workflow.LastOutcome(), UpdateOutcome::InstallerStarted);
+  const std::string kept = AddBackslash(data) + "updates\\";
+  EXPECT_EQ(started, std::vector<std::string>{kept + "VaultwickInstall.exe in " + kept});
+  EXPECT_NE(
+      std::find(host.events.begin(), host.events.end(), "confirm: Run VaultwickInstall.exe now?"),
+      host.events.end());
+  // Installed without a window (there is no display here) over the earlier installation.
+  EXPECT_TRUE(AppearsWithin(folder + "\\Uninstall.exe", std::chrono::seconds(60)));
+  EXPECT_EQ(RegisteredFolder(), folder);
+  const ProgramOutcome version = RunAndWait(temp, {folder + "\\vaultwick-cli.exe", "--version"});
+  EXPECT_EQ(version.status, 0);
+
+  ASSERT_EQ(RunAndWait(temp, {folder + "\\Uninstall.exe", "/S"}).status, 0);
+  EXPECT_TRUE(Disappears(folder + "\\Uninstall.exe"));
+}
+
+TEST_F(SelfUpdateOnWindows, ATamperedUnsignedOrOlderInstallerIsDeletedAndNeverStarted) {
+  struct Case {
+    const char* name;
+    const char* trustedComment;  // null: no signature on the server
+    bool tamper;
+    const char* reason;
+  };
+  const std::string offered = "build:" + std::to_string(kOffered);
+  const std::string older = "build:" + std::to_string(kOffered - 1);
+  const std::vector<Case> cases = {
+      {"tampered", offered.c_str(), true, "the file does not match its signature"},
+      {"unsigned", nullptr, false, "no signature from the server"},
+      {"older build", older.c_str(), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::DeleteFileW(WideFromUtf8(installer + ".minisig").c_str());
+    if (c.trustedComment) {
+      ASSERT_TRUE(minisign.Sign(installer, c.trustedComment));
+    }
+    if (c.tamper)
+      std::ofstream(std::filesystem::path(WideFromUtf8(installer)),
+                    std::ios::binary | std::ios::app)
+          << "x";
+    FakeUpdateHost refusing;
+    refusing.confirmAnswers = {true};
+    UpdateWorkflow workflow(refusing, Settings(), minisign.PublicKey());
+    bool started = false;
+    workflow.startInstaller = [&started](const std::string&, const std::string&) {
+      started = true;
+      return true;
+    };
+    workflow.WindowActivated();
+
+    EXPECT_EQ(workflow.LastOutcome(), UpdateOutcome::SignatureRejected);
+    EXPECT_FALSE(started);
+    const std::string reason = c.reason ? c.reason
+                                        : "signed as build " + std::to_string(kOffered - 1) +
+                                              ", offered as build " + std::to_string(kOffered);
+    EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(),
+                        "Signature check failed (" + reason + "); the download was deleted."),
+              refusing.log.end());
+    EXPECT_FALSE(Exists(AddBackslash(data) + "updates\\VaultwickInstall.exe"));
+    for (const std::string& event : refusing.events)
+      EXPECT_EQ(event.rfind("confirm:", 0), std::string::npos) << event;
+  }
+}
+
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The access list of `path` in the security descriptor language; "" when it cannot be read.
+std::wstring AccessListOf(const std::string& path) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(WideFromUtf8(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return {};
+  wchar_t* sddl = nullptr;
+  std::wstring text;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
+    text = sddl;
+    ::LocalFree(sddl);
+  }
+  ::LocalFree(descriptor);
+  return text;
+}
+
+// The folder the installer is verified and started in lets this user alone in, with nothing
+// inherited from above, whether it is new or was there already.
+TEST(InstallerFolderOnWindows, IsThisUsersAlone) {
+  if (UnderWine())
+    GTEST_SKIP() << "wine keeps no access list on a folder (it reports one made from the host's "
+                    "mode bits, and leaves those as they are)";
+  TempDir temp;
+  const std::string folder = temp / "updates";
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(MakePrivateFolder(folder).ok());
+    const std::wstring text = AccessListOf(folder);
+    EXPECT_EQ(text.rfind(L"D:P(A;OICI;FA;;;S-1-5-", 0), 0u) << Utf8FromWide(text);
+    EXPECT_EQ(text.find(L")("), std::wstring::npos) << Utf8FromWide(text);
+  }
+}
+
+// A data folder whose access list lets everybody replace what is in it keeps no installer.
+TEST_F(SelfUpdateOnWindows, ADataFolderOthersCanChangeKeepsNoInstaller) {
+  ASSERT_TRUE(minisign.Sign(installer, "build:" + std::to_string(kOffered)));
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL everybody = nullptr;
+  ASSERT_TRUE(::GetSecurityDescriptorDacl(open, &present, &everybody, &defaulted));
+  std::wstring path = WideFromUtf8(data);
+  ASSERT_EQ(::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, everybody, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ::LocalFree(open);
+
+  host.confirmAnswers = {true};
+  UpdateWorkflow workflow(host, Settings(), minisign.PublicKey());
+  bool started = false;
+  workflow.startInstaller = [&started](const std::string&, const std::string&) {
+    started = true;
+    return true;
+  };
+  workflow.WindowActivated();
+  EXPECT_EQ(workflow.LastOutcome(), UpdateOutcome::DownloadFailed);
+  EXPECT_FALSE(started);
+  EXPECT_NE(
+      std::find(host.log.begin(), host.log.end(),
+                "Other users can change " + AddBackslash(data) + "; no update is kept there."),
+      host.log.end());
 }
 
 }  // namespace

@@ -33,10 +33,9 @@ std::wstring StringValue(const std::vector<char>& record, const wchar_t* name) {
 TEST(VersionRecord, EveryProgramCarriesTheProjectVersion) {
   VersionRecord compiled;
   ASSERT_TRUE(GetFileVersion(compiled));
-  const std::wstring text = std::to_wstring(build::kVersionMajor) + L"." +
-                            std::to_wstring(build::kVersionMinor) + L"." +
-                            std::to_wstring(build::kVersionRelease) + L"." +
-                            std::to_wstring(build::kVersionBuild);
+  const std::wstring text =
+      std::to_wstring(build::kVersionMajor) + L"." + std::to_wstring(build::kVersionMinor) + L"." +
+      std::to_wstring(build::kVersionRelease) + L"." + std::to_wstring(build::kVersionBuild);
   for (const Program& program : {Program{VW_CLI_BINARY, L"vaultwick-cli.exe"},
                                  Program{VW_UPDATE_SERVER_EXE, L"vaultwick-update-server.exe"}}) {
     SCOPED_TRACE(program.path);
