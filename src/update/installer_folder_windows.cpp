@@ -8,6 +8,7 @@
 #include <sddl.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "update/installer_folder.h"
@@ -22,6 +23,13 @@ struct LocalFreer {
 template <typename T>
 using LocalMemory = std::unique_ptr<T, LocalFreer>;
 
+std::wstring SidText(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text)) return {};
+  const LocalMemory<wchar_t> freeText(text);
+  return text;
+}
+
 // The current user's SID as text ("S-1-5-21-..."); "" when it cannot be read.
 std::wstring CurrentUserSid() {
   HANDLE token = nullptr;
@@ -29,20 +37,9 @@ std::wstring CurrentUserSid() {
   const UniqueHandle owned(token);
   DWORD size = 0;
   ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::unique_ptr<char[]> buffer(new char[size]);
-  if (!::GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) return {};
-  wchar_t* text = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text))
-    return {};
-  const LocalMemory<wchar_t> freeText(text);
-  return text;
-}
-
-std::wstring SidText(PSID sid) {
-  wchar_t* text = nullptr;
-  if (!::ConvertSidToStringSidW(sid, &text)) return {};
-  const LocalMemory<wchar_t> freeText(text);
-  return text;
+  std::vector<char> buffer(size);
+  if (size == 0 || !::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 
 // Who may hold a folder on the way to the installer: this user, the system, the
@@ -54,11 +51,9 @@ bool Trusted(const std::wstring& sid, const std::wstring& user) {
 
 // A folder opened as itself (a junction or link at its name is not followed).
 UniqueHandle OpenFolderItself(const std::string& path, DWORD access) {
-  return UniqueHandle(::CreateFileW(WindowsLongPath(path).c_str(), access,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+  return UniqueHandle(::CreateFileW(
+      WindowsLongPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 bool IsPlainFolder(HANDLE folder) {
@@ -135,11 +130,13 @@ Status MakePrivateFolder(const std::string& folder) {
   if (!handle.valid() || !IsPlainFolder(handle.get())) return Error("not a folder of its own");
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR current = nullptr;
-  if (::GetSecurityInfo(handle.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                        nullptr, nullptr, nullptr, &current) != ERROR_SUCCESS)
+  if (::GetSecurityInfo(handle.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &current) != ERROR_SUCCESS)
     return Error("its owner cannot be read");
   const LocalMemory<void> freeCurrent(current);
   const std::wstring ownerSid = owner ? SidText(owner) : std::wstring();
+  // An administrator's new folders may belong to the administrators, who could take any
+  // folder anyway.
   if (ownerSid != user && ownerSid != L"S-1-5-32-544") return Error("owned by another user");
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
