@@ -176,6 +176,89 @@ TEST(InstallerOnWindows, SilentInstallAndUninstallForTheUserKeepTheDataFolder) {
   EXPECT_TRUE(marker.StillThere()) << "the uninstaller touched the data folder";
 }
 
+// A loopback port that takes connections and never answers, until it is closed.
+class SilentPort {
+ public:
+  SilentPort() {
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (socket_ == INVALID_SOCKET ||
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 4) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() { Close(); }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  int Port() const { return port_; }
+  // Ends the waiting connection, if one came, and stops listening.
+  void Close() {
+    if (socket_ == INVALID_SOCKET) return;
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(socket_, &ready);
+    timeval wait{5, 0};
+    if (::select(0, &ready, nullptr, nullptr, &wait) == 1) {
+      const SOCKET client = ::accept(socket_, nullptr, nullptr);
+      if (client != INVALID_SOCKET) ::closesocket(client);
+    }
+    ::closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+
+ private:
+  SOCKET socket_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+// The self-update starts the installer and then ends: the installer waits for the program's
+// file to be free instead of failing on it.
+TEST(InstallerOnWindows, WaitsForAnInstalledProgramThatIsStillRunning) {
+  InstallerLock lock;
+  TempDir temp;
+  const std::string folder = temp / "Vaultwick";
+  ASSERT_EQ(RunInstaller(VW_INSTALLER, folder), 0);
+
+  // The installed program, held up by an update server that never answers.
+  SilentPort port;
+  ASSERT_NE(port.Port(), 0);
+  const std::string data = temp.MakeDir("data");
+  temp.WriteFile("data/InternetUpdate.ini", "[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=" +
+                                                std::to_string(port.Port()) + "\r\n");
+  ProgramRun run;
+  run.argv = {folder + "\\vaultwick-cli.exe", "--data-dir", data, "check-update"};
+  run.outFile = temp / "cli-out.txt";
+  run.errFile = temp / "cli-err.txt";
+  ChildProcess program(run);
+  ASSERT_TRUE(program.Started());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  std::chrono::steady_clock::time_point programEnded;
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    port.Close();
+    program.Wait();
+    programEnded = std::chrono::steady_clock::now();
+  });
+  const int installed = RunInstaller(VW_INSTALLER, folder);
+  const auto installerEnded = std::chrono::steady_clock::now();
+  release.join();
+  EXPECT_EQ(installed, 0);
+  EXPECT_LE(programEnded, installerEnded) << "the installer did not wait for the program";
+  EXPECT_TRUE(Exists(folder + "\\vaultwick-cli.exe"));
+
+  ASSERT_EQ(RunAndWait(temp, {folder + "\\Uninstall.exe", "/S"}).status, 0);
+  EXPECT_TRUE(Disappears(folder + "\\Uninstall.exe"));
+}
+
 // ---- The self-update ------------------------------------------------------------------------
 
 bool AppearsWithin(const std::string& path, std::chrono::seconds limit) {
