@@ -11,6 +11,7 @@
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,19 +45,28 @@ bool Exists(const std::string& path) {
   return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The folder the uninstall key names; "" when there is no key.
-std::string RegisteredFolder() {
+// The folder the uninstall key names (the user's, or the machine's); "" when there is no key.
+std::string RegisteredFolder(HKEY root = HKEY_CURRENT_USER) {
   wchar_t value[1024] = {};
   DWORD size = sizeof value;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr,
-                     value, &size) != ERROR_SUCCESS)
+  if (::RegGetValueW(root, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
     return {};
   return Utf8FromWide(value);
 }
 
-// The Start menu of the current user.
-std::string StartMenuPrograms() {
-  return AddBackslash(DataHomeFolder(true)) + "Microsoft\\Windows\\Start Menu\\Programs\\";
+std::string ProgramFiles() {
+  wchar_t* path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &path)) && path)
+    folder = Utf8FromWide(path);
+  ::CoTaskMemFree(path);
+  return folder;
+}
+
+// The Start menu of the current user, or of every user.
+std::string StartMenuPrograms(bool everyUser = false) {
+  return AddBackslash(DataHomeFolder(!everyUser)) + "Microsoft\\Windows\\Start Menu\\Programs\\";
 }
 
 // The installer and the self-update share the current user's registration and Start menu:
@@ -89,8 +99,8 @@ ProgramOutcome RunAndWait(const TempDir& temp, std::vector<std::string> argv) {
 }
 
 // NSIS reads "/D=" only unquoted and last, blanks and all: the command line as it stands.
-int RunInstaller(const std::string& installer, const std::string& folder) {
-  std::wstring line = L"\"" + WideFromUtf8(installer) + L"\" /S /D=" + WideFromUtf8(folder);
+int RunInstallerWith(const std::string& installer, const std::string& options) {
+  std::wstring line = L"\"" + WideFromUtf8(installer) + L"\" " + WideFromUtf8(options);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -104,6 +114,10 @@ int RunInstaller(const std::string& installer, const std::string& folder) {
       !::GetExitCodeProcess(child.get(), &status))
     return -1;
   return static_cast<int>(status);
+}
+
+int RunInstaller(const std::string& installer, const std::string& folder) {
+  return RunInstallerWith(installer, "/S /D=" + folder);
 }
 
 // The marker planted in the user's data folder, and the folder when the test made it.
@@ -174,6 +188,26 @@ TEST(InstallerOnWindows, SilentInstallAndUninstallForTheUserKeepTheDataFolder) {
   EXPECT_FALSE(Exists(shortcut));
   EXPECT_EQ(RegisteredFolder(), "");
   EXPECT_TRUE(marker.StillThere()) << "the uninstaller touched the data folder";
+}
+
+// Run as administrator (under wine every user is one): for every user, into Program Files,
+// registered for the machine, in every user's Start menu; removed the same way.
+TEST(InstallerOnWindows, SilentInstallForEveryUserAsAdministrator) {
+  InstallerLock lock;
+  TempDir temp;
+  ASSERT_EQ(RunInstallerWith(VW_INSTALLER, "/S /AllUsers"), 0);
+  const std::string folder = RegisteredFolder(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(folder, ProgramFiles() + "\\Vaultwick");
+  EXPECT_EQ(RegisteredFolder(), "");
+  EXPECT_TRUE(Exists(folder + "\\vaultwick-cli.exe"));
+  const std::string shortcut = StartMenuPrograms(true) + "Vaultwick command line.lnk";
+  EXPECT_TRUE(Exists(shortcut));
+
+  ASSERT_EQ(RunAndWait(temp, {folder + "\\Uninstall.exe", "/S"}).status, 0);
+  EXPECT_TRUE(Disappears(folder + "\\Uninstall.exe"));
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(Exists(shortcut));
+  EXPECT_EQ(RegisteredFolder(HKEY_LOCAL_MACHINE), "");
 }
 
 // A loopback port that takes connections and never answers, until it is closed.
