@@ -239,6 +239,15 @@ int RealPath(const std::string& path, std::string& resolved) {
   return 0;
 }
 
+int PathOfOpen(int fd, std::string& path) {
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  path = "/proc/self/fd/" + std::to_string(fd);
+  return 0;
+}
+
 std::string CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
   if (!::getcwd(buffer.data(), buffer.size())) return {};

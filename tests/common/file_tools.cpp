@@ -15,6 +15,12 @@ void SplitLast(const std::string& path, std::string& folder, std::string& name) 
 
 }  // namespace
 
+std::string Native(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = kSeparator;
+  return path;
+}
+
 fs::FileStat StatOf(const std::string& path) {
   fs::FileStat st{};
   if (fs::StatPathNoFollow(path, &st) != 0) st = fs::FileStat{};

@@ -19,6 +19,20 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+// `path` with each "/" as the native separator: a path as the program writes it in its lines.
+std::string Native(std::string path);
+
+// On Windows the run's lines join a path's names with "/" in some places and "\\" in others;
+// the suites that compare such lines are skipped there with this reason.
+inline constexpr const char* kMixedSeparators =
+    "known fault: on Windows the run's lines join a mirror path's names with both \\ and /";
+
+// Under wine a link of the host can be found but never removed as itself (through its handle
+// wine would remove its target), so a run leaves it where it stands: the checks that it was
+// replaced are skipped there with this reason, after those that nothing behind it changed.
+inline constexpr const char* kWineKeepsHostLinks =
+    "wine cannot remove a host link as itself: the link stays (what it leads to is untouched)";
+
 // The entry's own status (a link's, never its target's); all zero when it is missing.
 fs::FileStat StatOf(const std::string& path);
 bool Exists(const std::string& path);

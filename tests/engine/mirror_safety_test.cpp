@@ -23,6 +23,7 @@ namespace {
 using ::testing::Contains;
 using vw::testing::Exists;
 using vw::testing::kSeparator;
+using vw::testing::kWineKeepsHostLinks;
 using vw::testing::MirrorNameOf;
 using vw::testing::ReadFile;
 using vw::testing::UnderWine;
@@ -60,10 +61,6 @@ class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
   testing::LinkPlanter links;
 };
 
-// Under wine a link of the host can be found but never removed as itself (through its handle
-// wine would remove its target), so a run leaves it where it stands.
-constexpr const char* kWineKeepsHostLinks =
-    "wine cannot remove a host link as itself: the link stays (what it leads to is untouched)";
 
 TEST_F(MirrorSafetyTest, LinksInsideTheBackupAreReplacedNeverFollowed) {
   for (bool synchronize : {true, false}) {

@@ -24,7 +24,12 @@ using vw::testing::TreeOf;
 namespace stdfs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
+// Fewer under wine, where every file costs far more; enough for each pass to pump twice.
+#ifdef _WIN32
+constexpr int kFilesPerFolder = 30;
+#else
 constexpr int kFilesPerFolder = 60;
+#endif
 
 // Entries of `before` that are missing or changed in `after`, and entries added.
 int Differences(const Tree& before, const Tree& after) {

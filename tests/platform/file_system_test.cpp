@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_shell.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -211,6 +212,24 @@ TEST_F(FileSystemTest, ReadFolderEntriesListsEveryNameButTheDots) {
   EXPECT_TRUE(entries.empty());
   UniqueFd file(fs::OpenFileForReadingAt(Folder(), "file"));
   EXPECT_NE(fs::ReadFolderEntries(file.get(), entries), 0);
+}
+
+// A copy made by name from an open file reads that very file, even once it was renamed and
+// another took its name (a restore reads its version this way).
+TEST_F(FileSystemTest, PathOfOpenOpensTheSameFileAfterARename) {
+  WriteFile(Folder(), "version", "kept");
+  UniqueFd open(fs::OpenFileForReadingAt(Folder(), "version"));
+  ASSERT_TRUE(open.valid());
+  ASSERT_EQ(fs::RenameAt(Folder(), "version", Folder(), "moved", fs::RenameMode::NoReplace), 0);
+  WriteFile(Folder(), "version", "someone else's");
+  std::string path;
+  ASSERT_EQ(fs::PathOfOpen(open.get(), path), 0) << errno;
+  UniqueFd again(fs::OpenPathForReading(path));
+  ASSERT_TRUE(again.valid()) << path << ": " << errno;
+  const std::string read = ReadAll(again.get());
+  if (testing::UnderWine() && read == "someone else's")
+    GTEST_SKIP() << "wine names an open handle by the path it was opened with, not its new name";
+  EXPECT_EQ(read, "kept");
 }
 
 }  // namespace

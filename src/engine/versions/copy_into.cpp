@@ -46,7 +46,9 @@ Status CopyFileInto(const CopyIntoRequest& request) {
   if (!source.ok()) return Error(source.error());
   // The engine's copy opens its source by name; the descriptor's own name opens this very file
   // again, whatever happens to the path meanwhile.
-  const std::string sourceByDescriptor = "/proc/self/fd/" + std::to_string(source.value().get());
+  std::string sourceByDescriptor;
+  if (fs::PathOfOpen(source.value().get(), sourceByDescriptor) != 0)
+    return Error("Failed to open source for reading");
 
   std::string staging = StagingName();
   fs::FileStat st;
