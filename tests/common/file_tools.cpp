@@ -33,9 +33,7 @@ bool Exists(const std::string& path) {
 }
 
 bool SetMtime(const std::string& path, std::time_t seconds, long nanoseconds) {
-  const struct timespec time {
-    seconds, nanoseconds
-  };
+  const struct timespec time { seconds, nanoseconds };
   return fs::SetPathTimes(path, time, time) == 0;
 }
 

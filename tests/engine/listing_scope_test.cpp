@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::kSeparator;
 using testing::Native;
+using ::testing::Not;
 using Files = std::map<std::string, std::string>;
 
 // The files below `root` with their contents (folders left out).

@@ -61,7 +61,6 @@ class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
   testing::LinkPlanter links;
 };
 
-
 TEST_F(MirrorSafetyTest, LinksInsideTheBackupAreReplacedNeverFollowed) {
   for (bool synchronize : {true, false}) {
     SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
