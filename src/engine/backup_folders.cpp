@@ -7,6 +7,7 @@
 #include "engine/long_path.h"
 #include "engine/versions/folder_at.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 
 namespace vw {
 
@@ -37,9 +38,10 @@ BackupFoldersOpening BackupFolders::Open(const std::string& target, const std::s
   while (folders.targetPath_.size() > 1 && folders.targetPath_.back() == '/')
     folders.targetPath_.pop_back();
   folders.mirrorName_ = mirrorName;
-  folders.mirrorPath_ = mirrorName.empty()           ? folders.targetPath_
-                        : folders.targetPath_ == "/" ? "/" + mirrorName
-                                                     : folders.targetPath_ + "/" + mirrorName;
+  folders.mirrorPath_ = mirrorName.empty() ? folders.targetPath_
+                        : folders.targetPath_ == "/"
+                            ? "/" + mirrorName
+                            : folders.targetPath_ + kPathDelim + mirrorName;
   folders.target_ = OpenDirectoryLong(folders.targetPath_);
   const std::optional<FolderIdentity> targetId = IdentityOf(folders.target_.get());
   if (!targetId) {

@@ -10,6 +10,10 @@ std::string HostPath(const std::string& path) {
   return path;
 }
 
+bool UnderWine() {
+  return false;
+}
+
 bool RunHostShell(const std::string& script) {
   const int status = std::system(("/bin/sh -c " + ShellQuoted(script)).c_str());
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

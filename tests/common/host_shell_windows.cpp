@@ -17,6 +17,10 @@ std::string HostPath(const std::string& path) {
   return host;
 }
 
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 bool RunHostShell(const std::string& script) {
   // Wine starts a host program by its path and splits the command line as the C runtime
   // does: the script goes in double quotes, its own quotes and backslashes escaped.

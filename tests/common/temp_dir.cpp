@@ -73,6 +73,10 @@ TempDir::~TempDir() {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+#ifdef _WIN32
+    else  // a read-only file cannot be removed there
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+#endif
   }
   fs::permissions(ToPath(path_), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(ToPath(path_), ec);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/host_shell.h"
 #include "engine/copy_pass.h"
 #include "engine_fixture.h"
 #include "settings/item_folders.h"
@@ -13,6 +14,7 @@ namespace vw {
 namespace {
 
 using ::testing::ElementsAre;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 
 class BackupRunTest : public ::testing::Test, public testing::EngineFixture {};
@@ -321,23 +323,27 @@ TEST_F(BackupRunTest, SynchronizedDeletion) {
   const std::string mirror = Mirror().substr(target.size() + 1);
   temp.WriteFile("tgt/" + mirror + "/keep.txt", "k");
   std::string gone = temp.WriteFile("tgt/" + mirror + "/gone.txt", "g");
-  chmod(gone.c_str(), 0444);
+  testing::SetModeOf(gone, 0444);
   std::string outside = temp.WriteFile("outside.txt", "must stay");
-  ASSERT_EQ(symlink(outside.c_str(), (Mirror() + "/link.txt").c_str()), 0);
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(outside, Mirror() + "/link.txt"));
   testing::SetMtime(source + "/keep.txt", 1600000000);
   testing::SetMtime(Mirror() + "/keep.txt", 1600000000);
 
-  ASSERT_TRUE(RunBackup());
+  const bool succeeded = RunBackup();
+  EXPECT_EQ(ReadFile(outside), "must stay");
+  EXPECT_FALSE(testing::Exists(gone));
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
+  ASSERT_TRUE(succeeded);
   std::vector<std::string> lines = Lines();
   auto at = std::find(lines.begin(), lines.end(), "Checking for files to delete from backup..");
   ASSERT_NE(at, lines.end());
   std::vector<std::string> deletions(at + 1, at + 3);
   std::sort(deletions.begin(), deletions.end());
-  EXPECT_THAT(deletions, ElementsAre("..file " + Mirror() + "/gone.txt deleted",
-                                     "..file " + Mirror() + "/link.txt deleted"));
+  EXPECT_THAT(deletions, ElementsAre("..file " + Native(Mirror() + "/gone.txt") + " deleted",
+                                     "..file " + Native(Mirror() + "/link.txt") + " deleted"));
   EXPECT_EQ(*(at + 3), "..2 files deleted from backup.");
-  EXPECT_EQ(ReadFile(outside), "must stay");
-  EXPECT_NE(access((Mirror() + "/link.txt").c_str(), F_OK), 0);
+  EXPECT_FALSE(testing::Exists(Mirror() + "/link.txt"));
 }
 
 TEST_F(BackupRunTest, EmptySourceKeepsTheBackup) {

@@ -1,6 +1,4 @@
 // The change rule from a table of record pairs: no disk, only what the inventories hold.
-#include <sys/stat.h>
-
 #include <clocale>
 #include <optional>
 #include <ostream>
@@ -12,6 +10,7 @@
 #include "common/scoped_env.h"
 #include "engine/copy_decision.h"
 #include "engine/local_time_drive.h"
+#include "platform/file_mode.h"
 
 namespace vw {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_tools.h"
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
@@ -29,8 +30,9 @@ class EngineFixture {
     settings.backupList = {BackupItem({source, target, "Manual", "0:0:0"}, "")};
   }
 
-  // The working target folder: the target plus the source's letters and digits.
-  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
+  // The working target folder: the target plus the source's letters and digits, as the run
+  // writes it in its lines.
+  std::string Mirror() const { return target + kSeparator + MirrorNameOf(source); }
 
   // The clock reads 0 s at the start of the run and 142 s at every later look.
   bool RunBackup() {

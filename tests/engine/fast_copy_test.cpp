@@ -16,6 +16,7 @@
 #include "engine/backup_read_capability.h"
 #include "engine/fast_copy.h"
 #include "engine_fixture.h"
+#include "platform/file_system.h"
 #include "util/unique_fd.h"
 
 namespace vw {
@@ -97,6 +98,24 @@ TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
   EXPECT_EQ(testing::StatOf(temp / "t/file2").st_mode & 07777, 0640u);
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[1].copied, 40960);
+}
+
+// A restore copies from the descriptor it checked: a file renamed away and another put in its
+// place meanwhile change nothing in what is copied.
+TEST_P(FastCopyTest, AnOpenFileIsCopiedWhateverTakesItsNameMeanwhile) {
+  const std::string src = temp.WriteFile("s/version", "kept");
+  temp.WriteFile("t/.keep", "");
+  UniqueFd open(fs::OpenPathForReading(src));
+  ASSERT_TRUE(open.valid());
+  ASSERT_EQ(::rename(src.c_str(), (temp / "s/moved").c_str()), 0);
+  temp.WriteFile("s/version", "someone else's");
+  UniqueFd target(fs::OpenFolder(temp / "t"));
+  ASSERT_TRUE(target.valid());
+  const CopyOutcome copied = FastCopyOpenFileAt(open.get(), src, target.get(), "restored",
+                                                temp / "t/restored", Recorder(), Io());
+  EXPECT_TRUE(copied.copied);
+  EXPECT_EQ(ReadFile(temp / "t/restored"), "kept");
+  EXPECT_TRUE(Leftovers(temp / "t").empty());
 }
 
 TEST_P(FastCopyTest, EmptySourceAndLongerTarget) {

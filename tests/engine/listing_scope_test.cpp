@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using testing::kSeparator;
+using testing::Native;
 using ::testing::Not;
 using Files = std::map<std::string, std::string>;
 
@@ -80,6 +82,9 @@ TEST_F(ListingScopeTest, AHomeFolderIsBackedUpWholeButTheExcludedFolders) {
 // The excluded folder's copy stays in the backup like the copy of a folder that could not be
 // read, with versions kept or not; what is really gone from the source goes.
 TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << testing::kMixedSeparators;
+#endif
   settings.synchronize = true;
   settings.showActions = true;
   temp.WriteFile("src/keep.txt", "k");
@@ -104,15 +109,15 @@ TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
               (Files{{"keep.txt", "k"}, {".cache/old", "c"}, {".local/share/Trash/z", "z"}}));
     const std::string removed = versions ? " kept as version" : " deleted";
     const std::vector<std::string> lines = Lines();
-    EXPECT_THAT(lines, Contains("..file " + Mirror() + "/gone.txt" + removed));
-    EXPECT_THAT(lines, Contains("..file " + Mirror() + "/.ssh/old_key" + removed));
+    EXPECT_THAT(lines, Contains("..file " + Native(Mirror() + "/gone.txt") + removed));
+    EXPECT_THAT(lines, Contains("..file " + Native(Mirror() + "/.ssh/old_key") + removed));
     EXPECT_THAT(lines, Contains("..2 files deleted from backup."));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("cache"))));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("Trash"))));
     const std::string kept = target + "/.vaultwick-versions/" + testing::MirrorNameOf(source);
     if (versions) {
       ASSERT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 1);
-      EXPECT_EQ(FilesOf(fs::directory_iterator(kept)->path()),
+      EXPECT_EQ(FilesOf(fs::directory_iterator(kept)->path().string()),
                 (Files{{"gone.txt", "g"}, {".ssh/old_key", "o"}}));
     } else {
       EXPECT_FALSE(fs::exists(kept));
@@ -136,9 +141,9 @@ TEST_F(ListingScopeTest, TheVersionsFolderIsNoPartOfAnyListing) {
     ClearLog();
     EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
     const std::vector<std::string> lines = Lines();
-    const auto found =
-        std::find(lines.begin(), lines.end(), "Generating backup file list [" + target + "/]..");
-    ASSERT_NE(found, lines.end());
+    const auto found = std::find(lines.begin(), lines.end(),
+                                 "Generating backup file list [" + target + kSeparator + "]..");
+    ASSERT_NE(found, lines.end()) << ::testing::PrintToString(lines);
     EXPECT_EQ(*(found - 1), "..found 2 files.");  // the source's
     EXPECT_EQ(*(found + 1), run == 0 ? "..found 0 files." : "..found 2 files.");
     EXPECT_THAT(lines, Contains("..0 files deleted from backup."));

@@ -1,14 +1,17 @@
 // A run never reaches outside its mirror: links inside the backup are never followed, the
 // working folder must be a real folder, the target is resolved once, and folders laid out
 // so that a run would delete or nest what it must keep end the run before anything happens.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/host_shell.h"
 #include "engine/backup_folders.h"
 #include "engine/build_file_list.h"
 #include "engine/mirror_writer.h"
@@ -18,8 +21,12 @@ namespace vw {
 namespace {
 
 using ::testing::Contains;
+using vw::testing::Exists;
+using vw::testing::kSeparator;
+using vw::testing::kWineKeepsHostLinks;
 using vw::testing::MirrorNameOf;
 using vw::testing::ReadFile;
+using vw::testing::UnderWine;
 
 namespace fs = std::filesystem;
 
@@ -34,14 +41,10 @@ class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
     target = to;
     settings.backupList = {BackupItem({source, target, "Manual", "0:0:0"}, "")};
   }
-  static bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-  }
   // A folder outside the backup with a read-only file and what looks like a copy's leftover.
   std::string MakeVictim() {
     const std::string victim = temp.MakeDir("victim");
-    chmod(temp.WriteFile("victim/data.txt", "victim's own").c_str(), 0444);
+    testing::SetModeOf(temp.WriteFile("victim/data.txt", "victim's own"), 0444);
     temp.WriteFile("victim/.~vaultwick-part-abcdefgh", "victim's half file");
     temp.WriteFile("victim/file.txt", "victim's file");
     return victim;
@@ -52,6 +55,10 @@ class MirrorSafetyTest : public ::testing::Test, public testing::EngineFixture {
     EXPECT_EQ(ReadFile(victim + "/file.txt"), "victim's file");
     EXPECT_FALSE(Exists(victim + "/new.txt"));
   }
+  // Links planted where the run must meet them (under wine by the host, removed at the end).
+  bool Plant(const std::string& to, const std::string& at) { return links.Plant(to, at); }
+
+  testing::LinkPlanter links;
 };
 
 TEST_F(MirrorSafetyTest, LinksInsideTheBackupAreReplacedNeverFollowed) {
@@ -60,27 +67,34 @@ TEST_F(MirrorSafetyTest, LinksInsideTheBackupAreReplacedNeverFollowed) {
     settings.synchronize = synchronize;
     const std::string victim = MakeVictim();
     fs::create_directories(Mirror());
-    ASSERT_EQ(symlink(victim.c_str(), (Mirror() + "/x").c_str()), 0);
-    ASSERT_EQ(symlink((victim + "/file.txt").c_str(), (Mirror() + "/f.txt").c_str()), 0);
+    ASSERT_TRUE(Plant(victim, Mirror() + "/x"));
+    ASSERT_TRUE(Plant(victim + "/file.txt", Mirror() + "/f.txt"));
     temp.WriteFile("src/x/data.txt", "new data");
     temp.WriteFile("src/x/new.txt", "new");
     temp.WriteFile("src/f.txt", "mine");
 
-    EXPECT_TRUE(RunBackup());
+    const bool succeeded = RunBackup();
     ExpectVictimUntouched(victim);
-    EXPECT_TRUE(S_ISDIR(testing::StatOf(Mirror() + "/x").st_mode));
-    EXPECT_EQ(ReadFile(Mirror() + "/x/data.txt"), "new data");
-    EXPECT_EQ(ReadFile(Mirror() + "/x/new.txt"), "new");
-    EXPECT_TRUE(S_ISREG(testing::StatOf(Mirror() + "/f.txt").st_mode));
-    EXPECT_EQ(ReadFile(Mirror() + "/f.txt"), "mine");
+    if (!UnderWine()) {
+      EXPECT_TRUE(succeeded);
+      EXPECT_TRUE(S_ISDIR(testing::StatOf(Mirror() + "/x").st_mode));
+      EXPECT_EQ(ReadFile(Mirror() + "/x/data.txt"), "new data");
+      EXPECT_EQ(ReadFile(Mirror() + "/x/new.txt"), "new");
+      EXPECT_TRUE(S_ISREG(testing::StatOf(Mirror() + "/f.txt").st_mode));
+      EXPECT_EQ(ReadFile(Mirror() + "/f.txt"), "mine");
+    }
+    links.RemoveAll();
     fs::remove_all(Mirror());
+    testing::SetModeOf(victim + "/data.txt", 0644);  // Windows removes no read-only file
     fs::remove_all(victim);
   }
+  if (UnderWine()) GTEST_SKIP() << kWineKeepsHostLinks;
 }
 
 TEST_F(MirrorSafetyTest, TheBackupListingNeverWalksALinkedFolder) {
   fs::create_directories(Mirror());
-  ASSERT_EQ(symlink("/usr", (Mirror() + "/usr").c_str()), 0);
+  temp.WriteFile("elsewhere/bin/tool", "a tool");
+  ASSERT_TRUE(Plant(temp / "elsewhere", Mirror() + "/usr"));
   FileInventory list;
   InventoryOptions options;
   options.followLinks = false;
@@ -94,7 +108,7 @@ TEST_F(MirrorSafetyTest, AWorkingFolderThatIsALinkFailsTheRunAndTouchesNothing) 
   const std::string victim = MakeVictim();
   temp.WriteFile("src/data.txt", "new data");
   temp.WriteFile("src/new.txt", "new");
-  ASSERT_EQ(symlink(victim.c_str(), Mirror().c_str()), 0);
+  ASSERT_TRUE(Plant(victim, Mirror()));
   EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Failed);
   EXPECT_EQ(Lines().back(),
             "Backup folder [" + Mirror() + "] is a link or a file, not a folder.. Skipping.");
@@ -108,7 +122,7 @@ TEST_F(MirrorSafetyTest, AWriterRefusesAWorkingFolderThatIsALink) {
   EngineContext context{settings, log, host, state};
   BackupFoldersOpening opened = BackupFolders::Open(target, MirrorNameOf(source));
   ASSERT_TRUE(opened.folders);
-  ASSERT_EQ(symlink(victim.c_str(), Mirror().c_str()), 0);
+  ASSERT_TRUE(Plant(victim, Mirror()));
   for (const bool synchronize : {true, false}) {
     SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
     settings.synchronize = synchronize;
@@ -116,7 +130,7 @@ TEST_F(MirrorSafetyTest, AWriterRefusesAWorkingFolderThatIsALink) {
     EXPECT_FALSE(writer.Open("").ok());
     EXPECT_FALSE(writer.Open("x/").ok());
   }
-  EXPECT_EQ(fs::read_symlink(Mirror()), victim);
+  EXPECT_EQ(testing::LinkTextOf(Mirror()), victim);
   ExpectVictimUntouched(victim);
   EXPECT_FALSE(Exists(victim + "/x"));
 }
@@ -133,30 +147,40 @@ TEST_F(MirrorSafetyTest, MakingWayForAFileNeverFollowsALinkAtItsName) {
   for (const bool synchronize : {true, false}) {
     SCOPED_TRACE(synchronize ? "synchronize" : "no synchronize");
     settings.synchronize = synchronize;
-    ASSERT_EQ(symlink(victim.c_str(), (Mirror() + "/f").c_str()), 0);
+    ASSERT_TRUE(Plant(victim, Mirror() + "/f"));
     MirrorWriter writer(context, &*opened.folders, source);
     const Result<MirrorWriter::OpenedFolder> folder = writer.Open("");
     ASSERT_TRUE(folder.ok());
     EXPECT_TRUE(writer.ClearForFile(folder.value().fd, "f", "f", Mirror() + "/f"));
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(fs::read_symlink(Mirror() + "/f"), victim);
-    EXPECT_TRUE(FastCopyFileAt(file, folder.value().fd, "f", Mirror() + "/f", {}).copied);
-    EXPECT_EQ(ReadFile(Mirror() + "/f"), "mine");
+    EXPECT_EQ(testing::LinkTextOf(Mirror() + "/f"), victim);
+    const bool copied = FastCopyFileAt(file, folder.value().fd, "f", Mirror() + "/f", {}).copied;
     ExpectVictimUntouched(victim);
+    if (UnderWine()) {
+      links.RemoveAll();
+      continue;
+    }
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(ReadFile(Mirror() + "/f"), "mine");
     fs::remove(Mirror() + "/f");
   }
+  if (UnderWine()) GTEST_SKIP() << kWineKeepsHostLinks;
 }
 
 // "link/.." names one folder as text and another on disk: the run uses the one on disk for
 // every pass, so the second run finds its own copies and copies nothing.
 TEST_F(MirrorSafetyTest, ATargetTypedThroughALinkIsResolvedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "Windows resolves \"..\" in a path by its text: link\\.. is the link's own folder";
+#endif
   const std::string physical = temp.MakeDir("disk/backups");
   temp.MakeDir("disk/backups/inner");
-  ASSERT_EQ(symlink((physical + "/inner").c_str(), (temp / "link").c_str()), 0);
+  ASSERT_TRUE(Plant(physical + "/inner", temp / "link"));
   SetItem(source, temp / "link/..");
   temp.WriteFile("src/a.txt", "a");
   ASSERT_TRUE(RunBackup());
-  const std::string mirror = physical + "/" + fs::path(Mirror()).filename().string();
+  const std::string mirror = physical + kSeparator + fs::path(Mirror()).filename().string();
   EXPECT_THAT(Lines(), Contains("Generating backup file list [" + mirror + "].."));
   EXPECT_EQ(ReadFile(mirror + "/a.txt"), "a");
   ClearLog();
@@ -173,7 +197,7 @@ struct LayoutCase {
 
 TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
   auto mirrorOf = [](const std::string& targetFolder, const std::string& from) {
-    return targetFolder + "/" + MirrorNameOf(from);
+    return targetFolder + kSeparator + MirrorNameOf(from);
   };
   const LayoutCase cases[] = {
       {"target holds the source", true,
@@ -184,7 +208,7 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
        }},
       {"source . with an empty mirror name", false,
        [](MirrorSafetyTest& t) {
-         EXPECT_EQ(chdir((t.temp / "tree/photos").c_str()), 0);
+         fs::current_path(t.temp / "tree/photos");
          t.SetItem(".", t.temp / "tree");
          return "Backup folder [" + t.temp / "tree" + "] contains source folder [" +
                 t.temp / "tree/photos" + "].. Skipping.";
@@ -212,7 +236,7 @@ TEST_F(MirrorSafetyTest, OverlappingFoldersEndTheRunBeforeAnythingIsDeleted) {
                 "] of another item.. Skipping.";
        }},
   };
-  const std::string cwd = fs::current_path();
+  const fs::path cwd = fs::current_path();
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(temp / "tree");
@@ -249,6 +273,9 @@ TEST_F(MirrorSafetyTest, AMirrorNameNoFolderCanHaveFailsTheRun) {
 // Mirror folders take their source folder's bits (and, as root, owner), also in a backup made
 // before; a change of bits alone reaches the copy; root keeps owners and set-ID bits.
 TEST_F(MirrorSafetyTest, TheMirrorIsNoWiderThanItsSource) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits but read-only, and no owner IDs";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to own files for others";
   auto mode = [](const std::string& path) { return testing::StatOf(path).st_mode & 07777; };
   temp.WriteFile("src/private/secret.txt", "s");
@@ -279,9 +306,13 @@ TEST_F(MirrorSafetyTest, TheMirrorIsNoWiderThanItsSource) {
   EXPECT_FALSE(Has("..1/1 files copied"));
   EXPECT_EQ(mode(Mirror() + "/shared"), 0700u);
   EXPECT_EQ(mode(Mirror() + "/shared/open.txt"), 0600u);
+#endif
 }
 
 TEST_F(MirrorSafetyTest, ACopyOwnedBySomeoneElseLosesItsSetIdBits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no set-ID bits and no switching to another user's ID";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   chmod(temp.WriteFile("src/tool", "#!").c_str(), 06755);  // root's
   const bool ok = testing::AsNobody({temp.path(), source, target, data}, [this] {
@@ -291,13 +322,14 @@ TEST_F(MirrorSafetyTest, ACopyOwnedBySomeoneElseLosesItsSetIdBits) {
            (copy.st_mode & 07777) == 0755;
   });
   EXPECT_TRUE(ok);
+#endif
 }
 
 // The source reaches the target through a link: the source listing leaves the backup out,
 // so the backup is not copied into itself once more on every run.
 TEST_F(MirrorSafetyTest, TheSourceListingNeverEntersTheWorkingFolder) {
   temp.WriteFile("src/a.txt", "a");
-  ASSERT_EQ(symlink(target.c_str(), (source + "/to-target").c_str()), 0);
+  ASSERT_TRUE(Plant(target, source + "/to-target"));
   for (int run = 0; run < 3; ++run) ASSERT_TRUE(RunBackup());
   const std::string name = fs::path(Mirror()).filename().string();
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "a");

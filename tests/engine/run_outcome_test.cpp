@@ -1,7 +1,9 @@
 // How a run ends: the outcome built from what its steps and passes reported, and the last
 // lines that tell the same.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -169,6 +171,10 @@ TEST_F(RunEndLinesTest, AnInterruptedLastFileSaysItWasInterrupted) {
 }
 
 TEST_F(RunEndLinesTest, AnUnreadableSourceIsNoSuccess) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a folder its reader may not list: no user switch on Windows, and under "
+                  "wine every file opens";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   temp.WriteFile("src/a.txt", "a");
   settings.synchronize = false;
@@ -182,6 +188,7 @@ TEST_F(RunEndLinesTest, AnUnreadableSourceIsNoSuccess) {
   });
   chmod(source.c_str(), 0755);
   EXPECT_TRUE(ok);
+#endif
 }
 
 }  // namespace

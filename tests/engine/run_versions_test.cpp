@@ -19,6 +19,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
@@ -34,7 +35,7 @@ class RunVersionsTest : public ::testing::Test, public testing::EngineFixture {
     std::vector<std::string> names;
     if (!fs::is_directory(Versions())) return names;
     for (const auto& entry : fs::directory_iterator(Versions()))
-      names.push_back(entry.path().filename());
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -105,7 +106,7 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
     std::string line;
   } cases[] = {
       {"the copy fails", &fullDisk, false,
-       "..failed to copy " + source + "/data.bin (68,36 KB): Write failed at pos 0"},
+       "..failed to copy " + Native(source + "/data.bin") + " (68,36 KB): Write failed at pos 0"},
       {"keeping fails", nullptr, true,
        "..failed to keep file " + Mirror() + "/data.bin as version ("},
   };
@@ -142,6 +143,9 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
 // also what the listing never saw in it (an excluded folder, a masked file); without, it is
 // removed.
 TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << testing::kMixedSeparators;
+#endif
   struct Case {
     bool folderBecomesFile;
     bool versions;
@@ -152,9 +156,9 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
        true,
        {{"x", "<dir>"}, {"x/a.txt", "a"}, {"x/.cache", "<dir>"}, {"x/.cache/c", "c"}},
        "..directory " + Mirror() + "/x kept as version"},
-      {true, false, {}, "..directory " + Mirror() + "/x removed"},
+      {true, false, {}, "..directory " + Native(Mirror() + "/x") + " removed"},
       {false, true, {{"x", "a file"}}, "..file " + Mirror() + "/x kept as version"},
-      {false, false, {}, "..file " + Mirror() + "/x deleted"},
+      {false, false, {}, "..file " + Native(Mirror() + "/x") + " deleted"},
   };
   settings.synchronize = true;
   settings.showActions = true;

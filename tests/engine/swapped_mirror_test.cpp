@@ -1,10 +1,6 @@
 // The backup folder swapped or moved while a run works in it: the run keeps to the folders it
 // opened at its start, so nothing outside its mirror changes, and it ends as failed instead of
 // "Backup ready".
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,10 +21,15 @@ using ::testing::Not;
 using vw::testing::EngineFixture;
 using vw::testing::ReadFile;
 using vw::testing::TreeOf;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
+// Fewer under wine, where every file costs far more; enough for each pass to pump twice.
+#ifdef _WIN32
+constexpr int kFilesPerFolder = 30;
+#else
 constexpr int kFilesPerFolder = 60;
+#endif
 
 // Entries of `before` that are missing or changed in `after`, and entries added.
 int Differences(const Tree& before, const Tree& after) {
@@ -53,7 +54,7 @@ struct SwapFixture : EngineFixture {
         temp.WriteFile(std::string("src/") + folder + name, "old " + name);
     }
     EXPECT_TRUE(RunBackup());
-    fs::remove_all(source + "/gone");
+    stdfs::remove_all(source + "/gone");
     for (int i = 0; i < kFilesPerFolder; ++i)
       temp.WriteFile("src/change/" + std::to_string(i) + ".txt", "grown copy " + std::to_string(i));
     // Someone else's folder laid out as the mirror is, which a pass led there would change.
@@ -64,8 +65,8 @@ struct SwapFixture : EngineFixture {
 
   // The mirror moved away and a link to `to` put in its place.
   void Swap(const std::string& to) {
-    ASSERT_EQ(rename(Mirror().c_str(), (temp / "moved-mirror").c_str()), 0);
-    ASSERT_EQ(symlink(to.c_str(), Mirror().c_str()), 0);
+    ASSERT_EQ(fs::RenamePath(Mirror(), temp / "moved-mirror", fs::RenameMode::NoReplace), 0);
+    ASSERT_TRUE(links.Plant(to, Mirror()));
   }
 
   RunOutcome Run() {
@@ -80,6 +81,8 @@ struct SwapFixture : EngineFixture {
     const std::vector<std::string> lines = Lines();
     return !lines.empty() && lines.back() == line;
   }
+
+  testing::LinkPlanter links;
 };
 
 enum class SwapAt { BeforeThePasses, InTheDeletionPass, InTheCopyPass };
@@ -134,22 +137,22 @@ TEST(SwappedMirrorTest, ATargetThatDisappearsMidRunFailsTheRun) {
   int pumps = 0;
   f.onPump = [&] {
     if (f.LastLineIs("Checking for new and changed files..") && ++pumps == 2) {
-      ASSERT_EQ(rename(f.target.c_str(), moved.c_str()), 0);
+      ASSERT_EQ(fs::RenamePath(f.target, moved, fs::RenameMode::NoReplace), 0);
     }
   };
   const RunOutcome outcome = f.Run();
-  ASSERT_TRUE(fs::exists(moved));
+  ASSERT_TRUE(stdfs::exists(moved));
   EXPECT_EQ(outcome.verdict, RunVerdict::Failed);
   EXPECT_THAT(f.Lines(),
               Contains("..backup folder [" + f.Mirror() + "] was moved or replaced.. Stopping."));
   EXPECT_THAT(f.Lines(), Not(Contains(HasSubstr("Backup ready ("))));
   // Each new copy in the moved mirror stands beside its kept old copy.
-  const std::string mirror = moved + "/" + fs::path(f.Mirror()).filename().string();
+  const std::string mirror = moved + "/" + stdfs::path(f.Mirror()).filename().string();
   const std::string versions =
-      moved + "/.vaultwick-versions/" + fs::path(f.Mirror()).filename().string();
+      moved + "/.vaultwick-versions/" + stdfs::path(f.Mirror()).filename().string();
   Tree kept;
-  if (fs::is_directory(versions))
-    for (const auto& run : fs::directory_iterator(versions))
+  if (stdfs::is_directory(versions))
+    for (const auto& run : stdfs::directory_iterator(versions))
       for (const auto& [path, content] : TreeOf(run.path().string())) kept[path] = content;
   for (int i = 0; i < kFilesPerFolder; ++i) {
     const std::string name = "change/" + std::to_string(i) + ".txt";

@@ -2,14 +2,12 @@
 // A backup item's folders for the versions store and the restore: a target with a mirror
 // "M", run folders made by hand, and trees read back as path -> content.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "engine/versions/versions_place.h"
 #include "util/datetime.h"
@@ -18,17 +16,18 @@
 namespace vw::testing {
 
 // Every entry below `root` without following links: a file's content, "<dir>" for a folder,
-// "-> text" for a link. Empty when `root` is missing.
+// "-> text" for a link. Empty when `root` is missing. Keys use "/" on both systems.
 inline std::map<std::string, std::string> TreeOf(const std::string& root) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> tree;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const std::string relative = it->path().lexically_relative(root).string();
-    if (it->is_symlink())
-      tree[relative] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory())
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    if (S_ISLNK(StatOf(it->path().string()).st_mode)) {
+      tree[relative] = "-> " + LinkTextOf(it->path().string());
+      it.disable_recursion_pending();
+    } else if (it->is_directory())
       tree[relative] = "<dir>";
     else
       tree[relative] = ReadFile(it->path().string());
@@ -36,10 +35,8 @@ inline std::map<std::string, std::string> TreeOf(const std::string& root) {
   return tree;
 }
 
-inline mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  lstat(path.c_str(), &st);
-  return st.st_mode & 07777;
+inline fs::FileMode ModeOf(const std::string& path) {
+  return StatOf(path).st_mode & 07777;
 }
 
 inline DayNumber At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_shell.h"
 #include "util/unique_fd.h"
 
 namespace vw {
