@@ -93,7 +93,8 @@ void MatchFolderModes(EngineContext& context, MirrorWriter& mirror, const FileIn
     relative.remove_suffix(relative.empty() ? 0 : 1);
     const Place place = PlaceOf(relative);
     if (!mirror.MatchSource(place.folder, place.leaf, st, true))
-      context.Log("..failed to set " + mirror.Path() + "/" + folderRelative + " attributes");
+      context.Log("..failed to set " + LongPathName(mirror.Path() + "/" + folderRelative) +
+                  " attributes");
   }
 }
 

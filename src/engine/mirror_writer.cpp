@@ -8,6 +8,7 @@
 #include "engine/versions/folder_at.h"
 #include "engine/versions/keep_in_pass.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -150,12 +151,12 @@ Result<MirrorWriter::OpenedFolder> MirrorWriter::Open(std::string_view relative)
   fds_.resize(common + 1);
   std::string path = rootPath_, source = sourceRoot_, below;
   for (std::size_t k = 0; k < common; ++k) {
-    path += '/' + names_[k];
+    path += kPathDelim + names_[k];
     source += names_[k] + '/';
     below += names_[k] + '/';
   }
   for (std::size_t k = common; k < wanted.size(); ++k) {
-    path += '/' + wanted[k];
+    path += kPathDelim + wanted[k];
     source += wanted[k] + '/';
     below += wanted[k];
     Result<UniqueFd> next =

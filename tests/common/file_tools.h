@@ -22,11 +22,6 @@ inline constexpr char kSeparator = '/';
 // `path` with each "/" as the native separator: a path as the program writes it in its lines.
 std::string Native(std::string path);
 
-// On Windows the run's lines join a path's names with "/" in some places and "\\" in others;
-// the suites that compare such lines are skipped there with this reason.
-inline constexpr const char* kMixedSeparators =
-    "known fault: on Windows the run's lines join a mirror path's names with both \\ and /";
-
 // Under wine a link of the host can be found but never removed as itself (through its handle
 // wine would remove its target), so a run leaves it where it stands: the checks that it was
 // replaced are skipped there with this reason, after those that nothing behind it changed.

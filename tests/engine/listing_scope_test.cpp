@@ -82,9 +82,6 @@ TEST_F(ListingScopeTest, AHomeFolderIsBackedUpWholeButTheExcludedFolders) {
 // The excluded folder's copy stays in the backup like the copy of a folder that could not be
 // read, with versions kept or not; what is really gone from the source goes.
 TEST_F(ListingScopeTest, AnExcludedFoldersCopyOutlivesASynchronizedRun) {
-#ifdef _WIN32
-  GTEST_SKIP() << testing::kMixedSeparators;
-#endif
   settings.synchronize = true;
   settings.showActions = true;
   temp.WriteFile("src/keep.txt", "k");

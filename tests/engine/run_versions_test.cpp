@@ -78,7 +78,8 @@ TEST_F(RunVersionsTest, DeletedAndReplacedFilesAreKeptInTheRunsFolder) {
         {"/replaced.txt", "old"}, {"/deleted.txt", "gone"}, {"/folder/inner.txt", "inner"}};
     for (const auto& file : keptFiles) EXPECT_EQ(ReadFile(kept + file.path), file.content);
     EXPECT_FALSE(fs::exists(kept + "/same.txt"));
-    EXPECT_THAT(Lines(), Contains("..file " + MirrorFolder() + "/replaced.txt kept as version"));
+    EXPECT_THAT(Lines(), Contains("..file " + Native(MirrorFolder() + "/replaced.txt") +
+                                  " kept as version"));
     // The counts say what they always said.
     EXPECT_THAT(Lines(), Contains("..2 files deleted from backup."));
     EXPECT_THAT(Lines(), Contains("..1/1 files copied"));
@@ -108,7 +109,7 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
       {"the copy fails", &fullDisk, false,
        "..failed to copy " + Native(source + "/data.bin") + " (68,36 KB): Write failed at pos 0"},
       {"keeping fails", nullptr, true,
-       "..failed to keep file " + Mirror() + "/data.bin as version ("},
+       "..failed to keep file " + Native(Mirror() + "/data.bin") + " as version ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,9 +144,6 @@ TEST_F(RunVersionsTest, AFailedReplaceLeavesTheOldCopyInPlace) {
 // also what the listing never saw in it (an excluded folder, a masked file); without, it is
 // removed.
 TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
-#ifdef _WIN32
-  GTEST_SKIP() << testing::kMixedSeparators;
-#endif
   struct Case {
     bool folderBecomesFile;
     bool versions;
@@ -155,9 +153,9 @@ TEST_F(RunVersionsTest, AnEntryReplacedByOneOfTheOtherKindIsKept) {
       {true,
        true,
        {{"x", "<dir>"}, {"x/a.txt", "a"}, {"x/.cache", "<dir>"}, {"x/.cache/c", "c"}},
-       "..directory " + Mirror() + "/x kept as version"},
+       "..directory " + Native(Mirror() + "/x") + " kept as version"},
       {true, false, {}, "..directory " + Native(Mirror() + "/x") + " removed"},
-      {false, true, {{"x", "a file"}}, "..file " + Mirror() + "/x kept as version"},
+      {false, true, {{"x", "a file"}}, "..file " + Native(Mirror() + "/x") + " kept as version"},
       {false, false, {}, "..file " + Native(Mirror() + "/x") + " deleted"},
   };
   settings.synchronize = true;
@@ -212,7 +210,7 @@ TEST_F(RunVersionsTest, RunFoldersOlderThanTheLimitArePruned) {
   fs::create_directories(Versions() + "/not a stamp");
   ASSERT_TRUE(RunBackup());
   EXPECT_EQ(RunFolders(), (std::vector<std::string>{recent, "not a stamp"}));
-  EXPECT_THAT(Lines(), Contains("Checking for old versions in " + Versions() + ".."));
+  EXPECT_THAT(Lines(), Contains("Checking for old versions in " + Native(Versions()) + ".."));
 }
 
 // A keepversionsdays that did not read (7x, 99999999999) is said at the run's start and keeps

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_tools.h"
 #include "common/log_lines.h"
 #include "common/scripted_host.h"
 #include "engine/engine_context.h"
@@ -78,8 +79,10 @@ TEST_F(VersionsFolderTest, RestoreBringsBackHiddenFoldersButNeverTheVersionsFold
       {".vaultwick-versions",
        RestoreOutcome::NotFound,
        {},
-       {"Restoring [" + target + "/.vaultwick-versions] to [" + out + "/.vaultwick-versions]..",
-        "..[" + target + "/.vaultwick-versions] not found.. Nothing restored."}},
+       {"Restoring [" + testing::Native(target + "/.vaultwick-versions") + "] to [" +
+            testing::Native(out + "/.vaultwick-versions") + "]..",
+        "..[" + testing::Native(target + "/.vaultwick-versions") +
+            "] not found.. Nothing restored."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -7,6 +7,7 @@
 #include "engine/versions/copy_into.h"
 #include "engine/versions/folder_at.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 
 namespace vw {
 namespace {
@@ -73,8 +74,8 @@ Status MoveFolderContent(const MoveRequest& request, const fs::FileStat& folder)
     inner.fromFolder = from.get();
     inner.toFolder = to.value().get();
     inner.name = name;
-    inner.fromPath = request.fromPath + "/" + name;
-    inner.toPath = request.toPath + "/" + name;
+    inner.fromPath = request.fromPath + kPathDelim + name;
+    inner.toPath = request.toPath + kPathDelim + name;
     if (Status innerMoved = MoveEntry(inner); !innerMoved.ok() && moved.ok())
       moved = std::move(innerMoved);
   }

@@ -8,6 +8,7 @@
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 
 namespace vw {
 namespace {
@@ -99,7 +100,7 @@ KeepResult VersionStore::Keep(const std::string& relative, const CopyProgressHan
   if (to.ok()) to = MakeFoldersBelow(std::move(to).value(), names, like);
   const std::string toFolder = PathBelow(RunFolder(), names);
   if (!to.ok()) return Failed(what, fromPath, toFolder + ": " + to.error());
-  const std::string toPath = toFolder + "/" + leaf;
+  const std::string toPath = toFolder + kPathDelim + leaf;
 
   MoveRequest move;
   move.fromFolder = from.get();

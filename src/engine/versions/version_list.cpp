@@ -12,6 +12,7 @@
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 
 namespace vw {
 namespace {
@@ -36,9 +37,9 @@ void VisitFiles(int folder, const std::string& path, const std::string& relative
     } else if (S_ISDIR(st.st_mode) && name != kVersionsFolderName) {
       UniqueFd sub = OpenFolderAt(folder, name);
       if (sub)
-        VisitFiles(sub.get(), path + "/" + name, inner, visit, unreadable);
+        VisitFiles(sub.get(), path + kPathDelim + name, inner, visit, unreadable);
       else
-        unreadable.push_back(path + "/" + name + ": " + std::strerror(errno));
+        unreadable.push_back(path + kPathDelim + name + ": " + std::strerror(errno));
     }
   }
 }
@@ -112,7 +113,7 @@ VersionListing VersionStore::List(const std::string& relative) const {
     kept.when = ReadVersionStamp(stamp).value_or(0);  // RunFoldersNewestFirst gives only stamps
     UniqueFd run = OpenFolderAt(root.get(), stamp);
     if (!run) continue;
-    const std::string runPath = versions + "/" + stamp;
+    const std::string runPath = versions + kPathDelim + stamp;
     if (!names.empty()) {
       AddEntry(run.get(), runPath, names, kept, listing);
       continue;

@@ -7,6 +7,7 @@
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 #include "platform/file_system.h"
+#include "util/paths.h"
 #include "util/remove_tree.h"
 
 namespace vw {
@@ -52,7 +53,7 @@ std::vector<VersionLogLine> VersionStore::Prune(int keepDays, DayNumber now) con
   }
   int removed = 0, failed = 0;
   for (const std::string& name : OldRunFolders(root.get(), names.value(), keepDays, now)) {
-    const std::string path = versions + "/" + name;
+    const std::string path = versions + kPathDelim + name;
     if (RemoveTreeAt(root.get(), name)) {
       ++removed;
       lines.push_back({"..version folder " + path + " removed", true});

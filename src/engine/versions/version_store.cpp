@@ -2,6 +2,7 @@
 
 #include "engine/long_path.h"
 #include "engine/versions/version_stamp.h"
+#include "util/paths.h"
 
 namespace vw {
 
@@ -9,7 +10,7 @@ VersionStore::VersionStore(VersionsPlace place, DayNumber runStamp, const Backup
     : place_(std::move(place)), runStamp_(VersionStampText(runStamp)), held_(held) {}
 
 std::string VersionStore::RunFolder() const {
-  return place_.Versions() + "/" + (runFolderName_.empty() ? runStamp_ : runFolderName_);
+  return place_.Versions() + kPathDelim + (runFolderName_.empty() ? runStamp_ : runFolderName_);
 }
 
 VersionStore::Folders VersionStore::Open() const {
