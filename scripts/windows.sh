@@ -25,6 +25,7 @@ source_packages=(libsodium libzip googletest)
 packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev  # the cross compiler (POSIX threads) and zlib
   wine64                                          # runs the Windows tests
+  nsis                                            # makes VaultwickInstall.exe
   cmake ninja-build make dpkg-dev xz-utils  # builds, and unpacks source packages
   autoconf automake libtool                 # libsodium's configure script
   ca-certificates util-linux coreutils

@@ -1,33 +1,13 @@
 #include <windows.h>
 
 #include "cli/open_command.h"
+#include "util/windows_command_line.h"
 #include "util/windows_path.h"
 
 namespace vw::cli {
-namespace {
-
-// One argument as the C runtime splits a command line: in double quotes, with the
-// backslashes before a quote (and before the closing one) doubled.
-std::wstring Quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-}  // namespace
-
 bool RunOpenCommand(const std::string& command, const std::string& path) {
-  std::wstring line = Quoted(WideFromUtf8(command)) + L" " + Quoted(WideFromUtf8(path));
+  std::wstring line =
+      QuotedArgument(WideFromUtf8(command)) + L" " + QuotedArgument(WideFromUtf8(path));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

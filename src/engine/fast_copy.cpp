@@ -273,30 +273,23 @@ bool IsCopyTemporaryName(std::string_view name) {
 
 namespace {
 
-// The copy into `targetName` of `targetFolder`; the source's mode bits are carried over, and
-// told of, when `takeModes`.
-CopyOutcome CopyInto(const std::string& source, int targetFolder, const std::string& targetName,
-                     const std::string& target, const CopyProgressHandler& handler,
-                     const CopyIo* io, bool takeModes, const BeforeReplace& beforeReplace) {
+// The copy of the open file `in` (as it was when `opened` was taken) into `targetName` of
+// `targetFolder`; the source's mode bits are carried over, and told of, when `takeModes`.
+CopyOutcome CopyOpenInto(int in, const fs::FileStat& opened, CopyNotifier& notify, int targetFolder,
+                         const std::string& targetName, const std::string& target, const CopyIo* io,
+                         bool takeModes, const BeforeReplace& beforeReplace) {
   CopyOutcome outcome;
-  CopyNotifier notify(handler, source, target);
-  fs::FileStat opened;
-  UniqueFd in = OpenSource(source, opened);
-  if (!in) {
-    notify(-1, 0, "Failed to open source for reading");
-    return outcome;
-  }
   const std::int64_t size = static_cast<std::int64_t>(opened.st_size);
   TemporaryTarget out(targetFolder, targetName);  // removed on every path but the commit
   if (const Status created = out.Create(); !created.ok()) {
     notify(size, 0, "Exception: Cannot create file " + target + ". " + created.error());
     return outcome;
   }
-  if (!DataCopy(in.get(), out.fd(), opened, notify, io).Run()) return outcome;
+  if (!DataCopy(in, out.fd(), opened, notify, io).Run()) return outcome;
 
   // A source that changed while it was copied is not kept: the next run copies it again.
   fs::FileStat now;
-  const bool known = fs::StatOpen(in.get(), &now) == 0;
+  const bool known = fs::StatOpen(in, &now) == 0;
   if (known && ChangedSince(opened, now)) {
     outcome.report.sourceChanged = true;
     return outcome;
@@ -318,6 +311,20 @@ CopyOutcome CopyInto(const std::string& source, int targetFolder, const std::str
   }
   outcome.copied = true;
   return outcome;
+}
+
+CopyOutcome CopyInto(const std::string& source, int targetFolder, const std::string& targetName,
+                     const std::string& target, const CopyProgressHandler& handler,
+                     const CopyIo* io, bool takeModes, const BeforeReplace& beforeReplace) {
+  CopyNotifier notify(handler, source, target);
+  fs::FileStat opened;
+  const UniqueFd in = OpenSource(source, opened);
+  if (!in) {
+    notify(-1, 0, "Failed to open source for reading");
+    return {};
+  }
+  return CopyOpenInto(in.get(), opened, notify, targetFolder, targetName, target, io, takeModes,
+                      beforeReplace);
 }
 
 }  // namespace
@@ -349,6 +356,19 @@ CopyOutcome FastCopyFileAt(const std::string& source, int targetFolder,
                            const CopyProgressHandler& handler, const CopyIo* io,
                            const BeforeReplace& beforeReplace) {
   return CopyInto(source, targetFolder, targetName, target, handler, io, true, beforeReplace);
+}
+
+CopyOutcome FastCopyOpenFileAt(int sourceFile, const std::string& source, int targetFolder,
+                               const std::string& targetName, const std::string& targetPath,
+                               const CopyProgressHandler& handler, const CopyIo* io) {
+  CopyNotifier notify(handler, source, targetPath);
+  fs::FileStat opened;
+  if (fs::StatOpen(sourceFile, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    notify(-1, 0, "Failed to open source for reading");
+    return {};
+  }
+  return CopyOpenInto(sourceFile, opened, notify, targetFolder, targetName, targetPath, io, true,
+                      {});
 }
 
 }  // namespace vw

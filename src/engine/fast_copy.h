@@ -64,6 +64,13 @@ std::size_t CopyChunkSize(std::int64_t sourceSize);
                                          const CopyProgressHandler& handler,
                                          const CopyIo* io = nullptr,
                                          const BeforeReplace& beforeReplace = {});
+// The same from a regular file already open for reading (its data from the start); `source`
+// names it in messages.
+[[nodiscard]] CopyOutcome FastCopyOpenFileAt(int sourceFile, const std::string& source,
+                                             int targetFolder, const std::string& targetName,
+                                             const std::string& targetPath,
+                                             const CopyProgressHandler& handler,
+                                             const CopyIo* io = nullptr);
 
 // A name of the temporary file a copy writes before it replaces the target.
 bool IsCopyTemporaryName(std::string_view name);

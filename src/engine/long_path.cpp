@@ -1,8 +1,8 @@
 #include "engine/long_path.h"
 
-#include <limits.h>
-
 #include <vector>
+
+#include "util/paths.h"
 
 namespace vw {
 namespace {
@@ -10,13 +10,30 @@ namespace {
 // Pieces handed to one openat call stay well below PATH_MAX.
 constexpr std::size_t kPieceLimit = 2048;
 
+// On Windows "/" and a backslash both separate names.
+bool IsSeparatorChar(char c) {
+  return c == '/' || c == kPathDelim;
+}
+
+std::size_t FindSeparator(const std::string& path, std::size_t from) {
+  for (std::size_t i = from; i < path.size(); ++i)
+    if (IsSeparatorChar(path[i])) return i;
+  return std::string::npos;
+}
+
+std::size_t FindLastSeparator(const std::string& path) {
+  for (std::size_t i = path.size(); i-- > 0;)
+    if (IsSeparatorChar(path[i])) return i;
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
+    std::size_t end = FindSeparator(path, start);
     if (end == std::string::npos) end = path.size();
     if (end > start) parts.push_back(path.substr(start, end - start));
     start = end + 1;
@@ -26,7 +43,7 @@ std::vector<std::string> Components(const std::string& path) {
 
 UniqueFd OpenDirectoryLong(const std::string& path) {
   if (path.empty()) return UniqueFd();
-  if (path.size() < PATH_MAX - 1) return UniqueFd(fs::OpenFolder(path));
+  if (path.size() <= fs::kLongestWholePath) return UniqueFd(fs::OpenFolder(path));
   UniqueFd fd(fs::OpenFolder(path[0] == '/' ? "/" : "."));
   std::string piece;
   auto flush = [&]() {
@@ -49,8 +66,9 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
   UniqueFd fd = OpenDirectoryLong(base);
   if (!noFollow) {
     if (!fd || relative.empty()) return fd;
-    return relative.size() < PATH_MAX - 1 ? UniqueFd(fs::OpenFolderFollowingAt(fd.get(), relative))
-                                          : OpenDirectoryLong(base + "/" + relative);
+    return relative.size() <= fs::kLongestWholePath
+               ? UniqueFd(fs::OpenFolderFollowingAt(fd.get(), relative))
+               : OpenDirectoryLong(base + kPathDelim + relative);
   }
   for (const std::string& part : Components(relative)) {
     if (!fd) return fd;
@@ -61,15 +79,17 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
 
 UniqueFd OpenParentLong(const std::string& path, std::string& leaf) {
   std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::size_t slash = p.rfind('/');
+  while (p.size() > 1 && IsSeparatorChar(p.back())) p.pop_back();
+  const std::size_t slash = FindLastSeparator(p);
   std::string parent;
   if (slash == std::string::npos) {
     leaf = p;
     parent = ".";
   } else {
     leaf = p.substr(slash + 1);
-    parent = slash == 0 ? "/" : p.substr(0, slash);
+    parent = slash == 0 ? p.substr(0, 1) : p.substr(0, slash);
+    // A drive letter alone ("C:") names the current folder on that drive, not its root.
+    if (parent.back() == ':') parent += p[slash];
   }
   if (leaf.empty() || leaf == "." || leaf == "..") return UniqueFd();
   return OpenDirectoryLong(parent);
@@ -77,7 +97,7 @@ UniqueFd OpenParentLong(const std::string& path, std::string& leaf) {
 
 bool StatLong(const std::string& path, fs::FileStat& st, bool noFollow) {
   if (path.empty()) return false;
-  if (path.size() < PATH_MAX - 1)
+  if (path.size() <= fs::kLongestWholePath)
     return (noFollow ? fs::StatPathNoFollow(path, &st) : fs::StatPath(path, &st)) == 0;
   std::string leaf;
   UniqueFd parent = OpenParentLong(path, leaf);

@@ -11,6 +11,7 @@
 //
 // The POSIX implementation is file_system_posix.cpp, the Windows one file_system_windows.cpp.
 
+#include <limits.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -54,6 +55,15 @@ using InodeId = decltype(FileStat{}.st_ino);
 // Stands for the process's current folder where an "At" function takes a folder: the name is
 // then a path taken from there (and may hold separators).
 inline constexpr int kWorkingFolder = -100;
+
+// The longest path (in bytes) the calls that take a whole path accept; a longer one is opened
+// name by name below open folders. Windows takes its paths in NT form, which the 260-character
+// limit of the Win32 calls does not bind (UTF-16 units never outnumber UTF-8 bytes).
+#ifdef _WIN32
+inline constexpr std::size_t kLongestWholePath = 32000;
+#else
+inline constexpr std::size_t kLongestWholePath = PATH_MAX - 2;
+#endif
 
 // ---- Descriptors and their data -------------------------------------------------------------
 

@@ -5,6 +5,9 @@
 #include "platform/file_system.h"
 #include "update/download_paths.h"
 #include "update/installer_folder.h"
+#ifdef _WIN32
+#include "update/installer_start.h"
+#endif
 #include "update/minisign_verify.h"
 #include "update/private_temp_folder.h"
 #include "update/text_file.h"
@@ -35,6 +38,13 @@ UpdateWorkflow::UpdateWorkflow(UpdateHost& host, UpdateSettings settings, std::s
   client_.onDownloadProgress = [this](std::int64_t pos, std::int64_t size) {
     DownloadProgress(pos, size);
   };
+#ifdef _WIN32
+  startInstaller = StartInstaller;
+#else
+  startInstaller = [this](const std::string& installer, const std::string& folder) {
+    return host_.OpenFile(installer, folder);
+  };
+#endif
 }
 
 UpdateWorkflow::UpdateWorkflow(UpdateHost& host, UpdateSettings settings)
@@ -188,7 +198,7 @@ void UpdateWorkflow::DownloadInstaller() {
     outcome_ = UpdateOutcome::DownloadFailed;
     return;
   }
-  const std::string keep = settings_.mainPath + kInstallerFolderName + "/";
+  const std::string keep = AddBackslash(settings_.mainPath + kInstallerFolderName);
   std::unique_ptr<PrivateTempFolder> staging;
   // Its lines are fixed texts that name the folder; the reason is not among them.
   if (MakePrivateFolder(keep).ok())
@@ -267,7 +277,7 @@ void UpdateWorkflow::StartOrSave(const std::string& file) {
     outcome_ = UpdateOutcome::Saved;
     return;
   }
-  if (host_.OpenFile(file, folder)) {
+  if (startInstaller(file, folder)) {
     outcome_ = UpdateOutcome::InstallerStarted;
     host_.TerminateApplication();
     return;

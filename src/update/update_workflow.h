@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ class UpdateWorkflow {
   std::chrono::milliseconds checkOnlyDeadline{45000};
   // The largest installer (or individual file) downloaded; the build-time setting.
   std::int64_t maxInstallerBytes = UpdateClient::kMaxDownloadBytes;
+  // Starts the verified installer from the folder it was verified in; true when it started.
+  // On Windows the program itself with /S through CreateProcessW (StartInstaller); elsewhere
+  // the host's OpenFile. Tests replace it.
+  std::function<bool(const std::string& installer, const std::string& folder)> startInstaller;
 
  private:
   void Log(const std::string& text) { AddToUpdateLog(text, true, true, true, true); }

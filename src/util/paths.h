@@ -19,7 +19,8 @@ inline constexpr char kPathDelim = '/';
 std::string AddBackslash(const std::string& path);  // appends the native separator
 std::string RemoveBackslash(const std::string& path);
 // On Windows a path of more than 260 characters gets the long-path prefix "\\?\" (a network
-// path "\\?\UNC\"); elsewhere paths have no such limit and this is the identity.
+// path "\\?\UNC\"), and every "/" becomes "\"; elsewhere paths have no such limit and this
+// is the identity.
 std::string LongPathName(const std::string& path);
 // On Windows the network name of a path on a mapped drive; elsewhere the identity.
 std::string UniversalName(const std::string& path);

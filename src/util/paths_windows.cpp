@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <winnetwk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -123,7 +124,10 @@ std::string AbsolutePathText(const std::string& path) {
   return path;
 }
 
-std::string LongPathName(const std::string& path) {
+std::string LongPathName(const std::string& name) {
+  // No Windows name holds "/", and a prefixed path takes none as a separator.
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '/', '\\');
   if (WideFromUtf8(path).size() <= kLongPathLimit || path.rfind(kLongPathPrefix, 0) == 0)
     return path;
   // A network path keeps its server in the "UNC" form of the prefix.

@@ -92,8 +92,6 @@ class CliOnWindows : public ::testing::Test {
 };
 
 TEST_F(CliOnWindows, MirrorsAndRestoresAFileBeyondMaxPath) {
-  GTEST_SKIP() << "known fault: a run lists no file of a folder chain reaching past MAX_PATH "
-                  "and says nothing (the deep file is never copied)";
   // Five 60-character folders: the file's path is well beyond 260 characters.
   const std::vector<std::string> deep(5, std::string(60, 'd'));
   {
@@ -118,6 +116,21 @@ TEST_F(CliOnWindows, MirrorsAndRestoresAFileBeyondMaxPath) {
   EXPECT_EQ(ReadAt(bottom.get(), "deep.txt"), "deep");
   UniqueFd sourceBottom = FolderChain(source, deep, false);
   EXPECT_EQ(ReadAt(sourceBottom.get(), "deep.txt"), "deep");
+  // Backslashes separate the names of a path in the backup; none climbs out of it.
+  o = Cli({"restore", "0", deep[0] + "\\" + deep[1], "--to", temp.MakeDir("second")});
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  const struct {
+    std::string path, says;
+  } refused[] = {
+      {deep[0] + "\\..\\..", "climbs out of the backup"},
+      {"C:\\Windows", "is absolute"},
+      {"\\Windows", "is absolute"},
+  };
+  for (const auto& r : refused) {
+    o = Cli({"restore", "0", r.path, "--to", restored});
+    EXPECT_NE(o.status, 0) << r.path;
+    EXPECT_NE((o.out + o.err).find(r.says), std::string::npos) << r.path << ": " << o.out << o.err;
+  }
 }
 
 TEST_F(CliOnWindows, MirrorsCaseTwinsAndReadOnlyFilesAndLeavesPlantedLinksAlone) {

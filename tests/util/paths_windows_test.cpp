@@ -37,6 +37,9 @@ TEST(UtilWindowsPaths, LongPathNameBeyond260Characters) {
       {"\\\\?\\" + at261, "\\\\?\\" + at261},  // already prefixed
       {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},
       {network, "\\\\?\\UNC\\server\\share\\" + std::string(250, 'n')},
+      // A listing's relative part joins with "/", which a prefixed path does not take.
+      {"C:\\Data\\sub/dir/x", "C:\\Data\\sub\\dir\\x"},
+      {"C:\\" + std::string(257, 'a') + "/b/c", "\\\\?\\C:\\" + std::string(257, 'a') + "\\b\\c"},
   };
   for (const auto& c : cases) EXPECT_EQ(LongPathName(c.in), c.out) << c.in.size();
   // Characters count as UTF-16 units: 3 + 255 two-byte letters are 258 characters.

@@ -366,7 +366,8 @@ def live_versions(upto):
     return states
 
 
-def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, converged=False):
+def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, converged=False,
+               removed=()):
     """Checks what one run left against the state before it. `outcome`: (exit, stdout) or
     None for a killed run."""
     name, settings, command = scenario
@@ -427,8 +428,16 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
         if entry[2] not in old_hashes:
             problems.append("kept file is no whole old copy: %s" % rel)
     # Folders of the source whose listing a fault broke (opening one is part of listing it).
-    failed_listing = [p for (k, _, _, p) in fired
+    failed_listing = [(p, seq) for (k, _, _, p, seq) in fired
                       if k in ("dir", "open") and (p + "/").startswith(slot.src + "/")]
+    mirror_real = os.path.realpath(slot.mirror)
+
+    def removed_at(rel):
+        """When the run took the mirror entry away (itself or a folder above it), or None."""
+        path = os.path.join(mirror_real, rel)
+        places = [seq for (seq, p) in removed
+                  if p == path or (p.startswith(mirror_real + "/") and path.startswith(p + "/"))]
+        return min(places) if places else None
     for rel, entry in mirror_old.items():
         if entry[0] != "f" or os.path.basename(rel).startswith(TEMP_PREFIX):
             continue
@@ -442,7 +451,11 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
         if sync and not (source and source[0] == "f"):
             # Gone from the source: deleted (or kept) only when its folder was fully listed.
             src_path = os.path.join(slot.src, rel)
-            if any(src_path.startswith(p.rstrip("/") + "/") for p in failed_listing):
+            # A listing that failed after the entry was taken away (the archive reads the
+            # source again after the mirror run) had no say in it.
+            when = removed_at(rel)
+            if any(src_path.startswith(p.rstrip("/") + "/") and (when is None or seq < when)
+                   for (p, seq) in failed_listing):
                 problems.append("deleted after an incomplete listing: %s" % rel)
                 continue
             if not keeps or entry[2] in kept:
@@ -528,16 +541,21 @@ def check_tree_equal(want, got, problems, what, live=None, old_folders=(), times
 
 
 def read_fired(path):
-    fired, counts, kills = [], {}, []
+    """The faults that struck (kind, n, errno, path, place in the order of calls), the counts,
+    the kills, and the entries unlinked or renamed away (place, path)."""
+    fired, counts, kills, removed = [], {}, [], []
     for line in (read_bytes(path) or b"").decode("utf-8", "replace").splitlines():
-        parts = line.split(" ", 4)
-        if parts[0] == "fail" and len(parts) >= 4:
-            fired.append((parts[1], int(parts[2]), parts[3], parts[4] if len(parts) > 4 else ""))
+        parts = line.split(" ", 5)
+        if parts[0] == "fail" and len(parts) >= 5:
+            fired.append((parts[1], int(parts[2]), parts[3], parts[5] if len(parts) > 5 else "",
+                          int(parts[4])))
+        elif parts[0] == "removed" and len(parts) >= 3:
+            removed.append((int(parts[1]), line.split(" ", 2)[2]))
         elif parts[0] == "count" and len(parts) == 3:
             counts[parts[1]] = int(parts[2])
         elif parts[0] == "kill":
             kills.append(line)
-    return fired, counts, kills
+    return fired, counts, kills, removed
 
 
 def command_args(scenario, slot):
@@ -569,13 +587,13 @@ def run_case(slot, scenario, fault, pres):
         if writer:
             writer.stop.set()
             writer.join()
-    fired, counts, kills = read_fired(log)
+    fired, counts, kills, removed = read_fired(log)
     killed = code == -9
     problems = []
     post = slot.state()
     k = writer.written if writer else 0
     check_case(slot, scenario, pre, post, None if killed else (code, out + err), fired, k,
-               problems)
+               problems, removed=removed)
     # The faults stop: a clean run (synchronized, so the mirror must equal the source).
     conv_settings = dict(settings)
     conv_settings["synchronize"] = 1

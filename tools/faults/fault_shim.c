@@ -7,7 +7,10 @@
 //   VWF_PATH=TEXT                    counts for VWF_FAIL only the calls whose path holds TEXT
 //   VWF_KILL=N                       SIGKILL right after the N-th counted call of any kind
 //   VWF_LOG=FILE                     appends "fail ..." / "kill ..." when it strikes (with the
-//                                    path the call concerned) and the counts at a normal exit
+//                                    path the call concerned), "removed ..." for each entry
+//                                    unlinked or renamed away, and the counts at a normal exit;
+//                                    "fail" and "removed" lines carry the place of the call in
+//                                    the order of all calls, so a check can tell which came first
 // The failing call is not made: the caller sees -1 (or NULL) and errno, as from the kernel.
 // Calls on descriptors 0-2 are not counted: the terminal is not the file system.
 // Only calls that go through the dynamic linker are seen; glibc's calls to itself (opendir's
@@ -55,6 +58,7 @@ static const struct {
 
 static long counts[kKinds];
 static long total;
+static long order;  // every call seen, in the order they came
 static int failKind = -1;
 static long failAt;
 static int failErrno;
@@ -135,6 +139,7 @@ __attribute__((destructor)) static void WriteCounts(void) {
 static int Strike(enum Kind kind, int dirFd, const char* name) {
   char path[4096], line[4200];
   path[0] = '\0';
+  long seq = __atomic_add_fetch(&order, 1, __ATOMIC_SEQ_CST);
   if (pathFilter[0] && (int)kind == failKind) {
     CallPath(dirFd, name, path, sizeof path);
     if (!strstr(path, pathFilter)) return 0;
@@ -142,9 +147,19 @@ static int Strike(enum Kind kind, int dirFd, const char* name) {
   long n = __atomic_add_fetch(&counts[kind], 1, __ATOMIC_SEQ_CST);
   if ((int)kind != failKind || n < failAt || (n > failAt && !failPersist)) return 0;
   if (!path[0]) CallPath(dirFd, name, path, sizeof path);
-  snprintf(line, sizeof line, "fail %s %ld %d %s\n", kKindNames[kind], n, failErrno, path);
+  snprintf(line, sizeof line, "fail %s %ld %d %ld %s\n", kKindNames[kind], n, failErrno, seq, path);
   LogLine(line);
   return failErrno;
+}
+
+// After an unlink or rename has been made: the entry it took away, for the log.
+static void Removed(enum Kind kind, int dirFd, const char* name, long result) {
+  if (!logPath[0] || result != 0 || (kind != kUnlink && kind != kRename)) return;
+  char path[4096], line[4200];
+  CallPath(dirFd, name, path, sizeof path);
+  long seq = __atomic_add_fetch(&order, 1, __ATOMIC_SEQ_CST);
+  snprintf(line, sizeof line, "removed %ld %s\n", seq, path);
+  LogLine(line);
 }
 
 // After a call is made: the kill switch counts calls of every kind.
@@ -172,6 +187,7 @@ static void Made(enum Kind kind, int dirFd, const char* name) {
     }                                       \
     __typeof__(call) result_ = call;        \
     int saved_ = errno;                     \
+    Removed(kind, dirFd, name, result_);    \
     Made(kind, dirFd, name);                \
     errno = saved_;                         \
     return result_;                         \

@@ -44,9 +44,6 @@ bool IsRestoreStagingName(std::string_view name) {
 Status CopyFileInto(const CopyIntoRequest& request) {
   const Result<UniqueFd> source = OpenRegularFile(request.fromFolder, request.fromName);
   if (!source.ok()) return Error(source.error());
-  // The engine's copy opens its source by name; the descriptor's own name opens this very file
-  // again, whatever happens to the path meanwhile.
-  const std::string sourceByDescriptor = "/proc/self/fd/" + std::to_string(source.value().get());
 
   std::string staging = StagingName();
   fs::FileStat st;
@@ -60,8 +57,10 @@ Status CopyFileInto(const CopyIntoRequest& request) {
     if (request.progress)
       request.progress(request.fromPath, request.toPath, total, copied, text, stop);
   };
-  const CopyOutcome copied = FastCopyFileAt(sourceByDescriptor, request.toFolder, staging,
-                                            request.toPath, handler, request.io);
+  // From the descriptor opened above: this very file, whatever happens to the path meanwhile.
+  const CopyOutcome copied =
+      FastCopyOpenFileAt(source.value().get(), request.fromPath, request.toFolder, staging,
+                         request.toPath, handler, request.io);
   if (!copied.copied) {
     return Error(copied.report.sourceChanged ? "the file changed while it was copied"
                  : copyError.empty()         ? "copy stopped"

@@ -1,15 +1,30 @@
 #include "engine/versions/relative_path.h"
 
+#include "util/paths.h"
+
 namespace vw {
+namespace {
+
+// On Windows a backslash separates names too.
+bool IsNameSeparator(char c) {
+  return c == '/' || c == kPathDelim;
+}
+
+bool IsAbsolute(const std::string& text) {
+  if (!text.empty() && IsNameSeparator(text[0])) return true;
+  return kPathDelim == '\\' && text.size() >= 2 && text[1] == ':';  // "C:..."
+}
+
+}  // namespace
 
 Result<std::vector<std::string>> SplitRelativePath(const std::string& text) {
-  if (!text.empty() && text[0] == '/')
+  if (IsAbsolute(text))
     return Error("the path " + text + " is absolute; name it relative to the backup");
   std::vector<std::string> names;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
-    if (end == std::string::npos) end = text.size();
+    std::size_t end = start;
+    while (end < text.size() && !IsNameSeparator(text[end])) ++end;
     std::string name = text.substr(start, end - start);
     if (name == "..") return Error("the path " + text + " climbs out of the backup with \"..\"");
     if (!name.empty() && name != ".") names.push_back(std::move(name));
@@ -26,8 +41,11 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 std::string PathBelow(const std::string& base, const std::vector<std::string>& names) {
   std::string path = base;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  for (const std::string& name : names) path += (path == "/" ? "" : "/") + name;
+  while (path.size() > 1 && IsNameSeparator(path.back())) path.pop_back();
+  for (const std::string& name : names) {
+    if (path.empty() || !IsNameSeparator(path.back())) path += kPathDelim;
+    path += name;
+  }
   return path;
 }
 

@@ -9,13 +9,13 @@
 
 namespace vw {
 
-// The names of `text`; "." and empty names are dropped, so "." names the whole backup (no
-// names). An absolute path or a ".." name is refused, saying why.
+// The names of `text` (on Windows a backslash separates them too); "." and empty names are dropped,
+// so "." names the whole backup (no names). An absolute path or a ".." name is refused, saying why.
 Result<std::vector<std::string>> SplitRelativePath(const std::string& text);
 
 // The names joined with "/" ("" for none).
 std::string JoinNames(const std::vector<std::string>& names);
-// `base` followed by the names, one "/" between each.
+// `base` followed by the names, one separator ("/"; on Windows a backslash) between each.
 std::string PathBelow(const std::string& base, const std::vector<std::string>& names);
 
 }  // namespace vw

@@ -1,6 +1,7 @@
 #include "engine/versions/versions_place.h"
 
 #include "settings/item_folders.h"
+#include "util/paths.h"
 #include "util/physical_path.h"
 
 namespace vw {
@@ -8,7 +9,7 @@ namespace {
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (name.empty()) return folder;
-  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+  return folder.empty() ? name : AddBackslash(folder) + name;
 }
 
 }  // namespace
