@@ -7,8 +7,9 @@
 # it out; docs/testing-failures.md), and the tests of threaded code outside the desktop
 # program run under ThreadSanitizer (VAULTWICK_TSAN_TESTS, default core; all adds the rest,
 # the window tests among them, which cost minutes more to build; none leaves it out). Sources
-# that do not follow .clang-format fail the run too, after the tests, so one run shows both.
-# (clang-tidy runs on its own: scripts/tidy-check.sh.)
+# that do not follow .clang-format, or in which clang-tidy finds something (.clang-tidy,
+# scripts/tidy-check.sh, on this build's compile database), fail the run too, after the tests,
+# so one run shows all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,4 +42,7 @@ if [ "$tsan_tests" != none ]; then
   VAULTWICK_TSAN_TESTS=$tsan_tests bash scripts/tsan.sh
 fi
 
-exit "$format"
+tidy=0
+bash scripts/tidy-check.sh "$build" || tidy=$?
+
+[ "$format" -eq 0 ] && [ "$tidy" -eq 0 ]

@@ -97,7 +97,7 @@ class MainWindow : public QWidget, public GuiHostView, public SchedulerView {
   // GuiHostView
   QWidget* BoxParent() override { return this; }
   void RestoreWindow() override;
-  void ShowBar(ProgressBar bar, const BarState& state) override;
+  void ShowBar(ProgressBar which, const BarState& state) override;
   void ShowCaption(const std::string& caption) override;
   void ShowApplicationTitle(const std::string& title) override;
   void ShowStatusText(const std::string& text) override;

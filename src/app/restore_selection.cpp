@@ -75,11 +75,12 @@ Result<SelectionOutcome> RestoreSelection(EngineContext& context, RestoreRequest
     }
     if (share) {
       // By bytes; a selection of empty files moves by entries.
-      const double from = totalBytes > 0 ? static_cast<double>(bytesBefore) / totalBytes
-                                         : static_cast<double>(k) / paths.size();
-      const double to = totalBytes > 0
-                            ? static_cast<double>(bytesBefore + sizes[k].bytes) / totalBytes
-                            : static_cast<double>(k + 1) / paths.size();
+      const auto bytes = static_cast<double>(totalBytes);
+      const auto entries = static_cast<double>(paths.size());
+      const double from = totalBytes > 0 ? static_cast<double>(bytesBefore) / bytes
+                                         : static_cast<double>(k) / entries;
+      const double to = totalBytes > 0 ? static_cast<double>(bytesBefore + sizes[k].bytes) / bytes
+                                       : static_cast<double>(k + 1) / entries;
       share(from, to);
     }
     bytesBefore += sizes[k].bytes;

@@ -61,7 +61,7 @@ Status AskRunningCopyToShow(const QString& path, int timeoutMs) {
   if (!socket.waitForConnected(timeoutMs)) return Error(socket.errorString().toStdString());
   socket.write(kShowLine.data(), kShowLine.size());
   const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
-  const Status answer = sent ? Status() : Error(socket.errorString().toStdString());
+  Status answer = sent ? Status() : Error(socket.errorString().toStdString());
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
   return answer;

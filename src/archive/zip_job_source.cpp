@@ -186,8 +186,8 @@ zip_source_t* MakeJobSource(zip_t* archive, ZipRun& run, std::size_t job) {
   return source;
 }
 
-int CancelCallback(zip_t*, void* userdata) {
-  auto* run = static_cast<ZipRun*>(userdata);
+int CancelCallback(zip_t*, void* state) {
+  auto* run = static_cast<ZipRun*>(state);
   try {
     return run->Cancelled() ? 1 : 0;
   } catch (...) {

@@ -15,6 +15,6 @@ namespace vw {
 zip_source_t* MakeJobSource(zip_t* archive, ZipRun& run, std::size_t job);
 
 // libzip's cancel callback, with the ZipRun as its state.
-int CancelCallback(zip_t* archive, void* run);
+int CancelCallback(zip_t* archive, void* state);
 
 }  // namespace vw

@@ -17,7 +17,7 @@ std::string ArchiverErrorText(zip_t* archive) {
   return zip_error_strerror(zip_get_error(archive));
 }
 
-std::string NamingItem(std::string text, const std::string& item) {
+std::string NamingItem(const std::string& text, const std::string& item) {
   return item.empty() ? text : text + " (" + item + ")";
 }
 

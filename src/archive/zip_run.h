@@ -22,7 +22,7 @@ std::string ZipErrorText(int zipError, int systemError);
 // The text of the archive's last error.
 std::string ArchiverErrorText(zip_t* archive);
 // "text (item)", or the text alone without an item.
-std::string NamingItem(std::string text, const std::string& item);
+std::string NamingItem(const std::string& text, const std::string& item);
 
 class ZipRun {
  public:

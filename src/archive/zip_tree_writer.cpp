@@ -258,7 +258,7 @@ bool TreeArchiver::CloseArchive() {
     const Status& met = run_.FirstFailure();
     return Fail(met.ok() ? ArchiverErrorText(archive_.get()) : met.error());
   }
-  archive_.release();  // closed: nothing left to discard
+  static_cast<void>(archive_.release());  // closed: nothing left to discard
   return true;
 }
 

@@ -54,7 +54,9 @@ int Main(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!words.empty()) {
+    // Options come before the command; everything from the command on is its own.
+    const bool option = words.empty() && !arg.empty() && arg[0] == '-';
+    if (!option) {
       words.push_back(arg);
     } else if (arg == "--data-dir") {
       // An empty name would quietly stand for the default folder.
@@ -71,10 +73,8 @@ int Main(int argc, char** argv) {
     } else if (arg == "--version") {
       std::fputs(ProgramVersionText("vaultwick-cli").c_str(), stdout);
       return kExitOk;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
     } else {
-      words.push_back(arg);
+      return UsageError("unknown option " + arg);
     }
   }
   if (words.empty()) return UsageError("no command given");

@@ -24,9 +24,7 @@ std::string TerminalText(const std::string& text) {
     if (c == U'\r') {
       result.push_back(U'\n');
       if (i + 1 < codes.size() && codes[i + 1] == U'\n') ++i;
-    } else if (c == U'\n' || c == U'\t') {
-      result.push_back(c);
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+    } else if ((c < 0x20 && c != U'\n' && c != U'\t') || (c >= 0x7F && c <= 0x9F)) {
       result.push_back(U'?');
     } else {
       result.push_back(c);

@@ -83,7 +83,7 @@ class IniFile {
 
 // Integer text as the settings file reads it: optional blanks and sign, then decimal digits,
 // or hex digits after "$" or "0x"; a 32-bit result. None when it is not such a text.
-[[nodiscard]] std::optional<int> ParseIniInteger(const std::string& text);
+[[nodiscard]] std::optional<int> ParseIniInteger(const std::string& raw);
 
 // At most `maxChars` code points of UTF-8 text; bytes are kept as they are, and an invalid
 // byte counts as one character.

@@ -192,7 +192,7 @@ std::string ChooseDataFolder(const std::string& programFile, const std::string& 
   return folder;
 }
 
-SettingsStore::SettingsStore(std::string dataFolder)
+SettingsStore::SettingsStore(const std::string& dataFolder)
     : dataFolder_(AddBackslash(dataFolder)),
       settingsFile_(dataFolder_ + kSettingsFileName),
       firstStart_(!FileExists(settingsFile_)) {}

@@ -52,7 +52,7 @@ Status CheckUsable(const IniFile& ini);
 class SettingsStore {
  public:
   // `dataFolder` as chosen by ChooseDataFolder; the first-start flag is taken here.
-  explicit SettingsStore(std::string dataFolder);
+  explicit SettingsStore(const std::string& dataFolder);
 
   const std::string& DataFolder() const { return dataFolder_; }  // ends with "/"
   const std::string& SettingsFilePath() const { return settingsFile_; }

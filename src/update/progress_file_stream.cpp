@@ -39,7 +39,7 @@ void ProgressFileStream::Write(const char* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   position_ += static_cast<std::int64_t>(size);
-  if (OnProgress) OnProgress(fileName_, position_, total_, uniqueId_);
+  if (onProgress) onProgress(fileName_, position_, total_, uniqueId_);
 }
 
 std::int64_t ProgressFileStream::FileSize() const {

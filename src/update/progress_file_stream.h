@@ -1,7 +1,7 @@
 #pragma once
 // A file opened for a download, reporting its progress: an existing file is replaced
 // by a new one (created exclusively, never through a link), the stream is locked for
-// exclusive use, and every write raises OnProgress with the bytes written so far and the
+// exclusive use, and every write raises onProgress with the bytes written so far and the
 // total.
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class ProgressFileStream {
   Status Close();
 
   std::int64_t Total() const { return total_; }
-  ProgressHandler OnProgress;
+  ProgressHandler onProgress;
 
  private:
   std::string fileName_;

@@ -173,7 +173,7 @@ bool UpdateClient::DownloadFile(const std::string& filename, const std::string& 
   }
 
   ProgressFileStream file(resultFilename, size);
-  file.OnProgress = [this](const std::string&, std::int64_t pos, std::int64_t total,
+  file.onProgress = [this](const std::string&, std::int64_t pos, std::int64_t total,
                            const std::string&) {
     if (onDownloadProgress) onDownloadProgress(pos, total);
   };

@@ -205,13 +205,13 @@ DayNumber Now() {
 // --- Formats ---
 
 std::string NormalizeDateFormat(const std::string& format) {
-  const std::string out = Normalize(format, true);
+  std::string out = Normalize(format, true);
   if (!HasAny(out, "de") || !HasAny(out, "mbBh") || !HasAny(out, "Y")) return "%Y-%m-%d";
   return out;
 }
 
 std::string NormalizeTimeFormat(const std::string& format, bool amPmUsable) {
-  const std::string out = Normalize(format, false);
+  std::string out = Normalize(format, false);
   const bool twelveHour = HasAny(out, "Il");
   if (!HasAny(out, "HkIl") || !HasAny(out, "M") || !HasAny(out, "S") ||
       (twelveHour && (!amPmUsable || !HasAny(out, "pP"))))

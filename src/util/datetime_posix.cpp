@@ -48,12 +48,12 @@ std::optional<DateTimeParts> LocalTimeOf(std::int64_t utcSeconds) {
   return p;
 }
 
-std::optional<std::int64_t> UtcSecondsOf(const DateTimeParts& p) {
-  struct tm local = ToTm(p);
-  local.tm_isdst = -1;  // the zone rules in force on that date decide
-  local.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
-  const time_t seconds = mktime(&local);
-  if (local.tm_wday == -1) return std::nullopt;
+std::optional<std::int64_t> UtcSecondsOf(const DateTimeParts& local) {
+  struct tm fields = ToTm(local);
+  fields.tm_isdst = -1;  // the zone rules in force on that date decide
+  fields.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
+  const time_t seconds = mktime(&fields);
+  if (fields.tm_wday == -1) return std::nullopt;
   return static_cast<std::int64_t>(seconds);
 }
 

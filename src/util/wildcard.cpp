@@ -27,8 +27,8 @@ constexpr char32_t kStar = U'*';
 constexpr char32_t kAny = U'?';
 
 // All-stars test of every suffix: stars[k] is true when s[k..] holds only "*".
-std::vector<char> StarSuffixes(const std::u32string& s) {
-  std::vector<char> stars(s.size() + 1, 1);
+std::vector<unsigned char> StarSuffixes(const std::u32string& s) {
+  std::vector<unsigned char> stars(s.size() + 1, 1);
   for (std::size_t k = s.size(); k-- > 0;) stars[k] = stars[k + 1] && s[k] == kStar;
   return stars;
 }
@@ -46,10 +46,10 @@ bool Match(const std::u32string& a, const std::u32string& b) {
   if (a.find(kStar) == std::u32string::npos && b.find(kStar) == std::u32string::npos)
     return MatchWithoutStars(a, b);
 
-  const std::vector<char> starsA = StarSuffixes(a), starsB = StarSuffixes(b);
+  const std::vector<unsigned char> starsA = StarSuffixes(a), starsB = StarSuffixes(b);
   // Rows i + 1 ("next") and i ("cur") of Walk, Match and SplitA; SplitB per column.
-  std::vector<char> walkNext(m + 1), walkCur(m + 1), matchCur(m + 1);
-  std::vector<char> splitANext(m + 1, 0), splitACur(m + 1, 0), splitB(m + 1, 0);
+  std::vector<unsigned char> walkNext(m + 1), walkCur(m + 1), matchCur(m + 1);
+  std::vector<unsigned char> splitANext(m + 1, 0), splitACur(m + 1, 0), splitB(m + 1, 0);
 
   // Row i = n: A is used up.
   for (std::size_t j = 0; j <= m; ++j) walkNext[j] = starsB[j];

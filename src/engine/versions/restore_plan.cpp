@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/fast_copy.h"
@@ -89,7 +90,8 @@ RestorePlan PlanRestore(const TreeRoot& version, const std::vector<std::string>&
   plan.found = true;
   Planner planner(version, destination, plan);
   for (std::size_t k = 1; withParents && k < from.size(); ++k) {
-    const std::vector<std::string> names(from.begin(), from.begin() + k);
+    const std::vector<std::string> names(from.begin(),
+                                         from.begin() + static_cast<std::ptrdiff_t>(k));
     fs::FileStat folder;
     UniqueFd fd = version.Open(names);
     if (fd && fs::StatOpen(fd.get(), &folder) == 0) planner.Add(names, names, folder);
