@@ -11,20 +11,14 @@ namespace {
 constexpr std::size_t kPieceLimit = 2048;
 
 // On Windows "/" and a backslash both separate names.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 bool IsSeparatorChar(char c) {
   return c == '/' || c == kPathDelim;
-}
-
-std::size_t FindSeparator(const std::string& path, std::size_t from) {
-  for (std::size_t i = from; i < path.size(); ++i)
-    if (IsSeparatorChar(path[i])) return i;
-  return std::string::npos;
-}
-
-std::size_t FindLastSeparator(const std::string& path) {
-  for (std::size_t i = path.size(); i-- > 0;)
-    if (IsSeparatorChar(path[i])) return i;
-  return std::string::npos;
 }
 
 }  // namespace
@@ -33,7 +27,7 @@ std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = FindSeparator(path, start);
+    std::size_t end = path.find_first_of(kSeparators, start);
     if (end == std::string::npos) end = path.size();
     if (end > start) parts.push_back(path.substr(start, end - start));
     start = end + 1;
@@ -80,7 +74,7 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
 UniqueFd OpenParentLong(const std::string& path, std::string& leaf) {
   std::string p = path;
   while (p.size() > 1 && IsSeparatorChar(p.back())) p.pop_back();
-  const std::size_t slash = FindLastSeparator(p);
+  const std::size_t slash = p.find_last_of(kSeparators);
   std::string parent;
   if (slash == std::string::npos) {
     leaf = p;
