@@ -17,10 +17,6 @@ constexpr const char* kSeparators = "/\\";
 constexpr const char* kSeparators = "/";
 #endif
 
-bool IsSeparatorChar(char c) {
-  return c == '/' || c == kPathDelim;
-}
-
 }  // namespace
 
 std::vector<std::string> Components(const std::string& path) {
@@ -73,7 +69,7 @@ UniqueFd OpenDirectoryBelow(const std::string& base, const std::string& relative
 
 UniqueFd OpenParentLong(const std::string& path, std::string& leaf) {
   std::string p = path;
-  while (p.size() > 1 && IsSeparatorChar(p.back())) p.pop_back();
+  while (p.size() > 1 && IsPathSeparator(p.back())) p.pop_back();
   const std::size_t slash = p.find_last_of(kSeparators);
   std::string parent;
   if (slash == std::string::npos) {

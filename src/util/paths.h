@@ -16,6 +16,11 @@ inline constexpr char kPathDelim = '\\';
 inline constexpr char kPathDelim = '/';
 #endif
 
+// "/", and on Windows also "\\": both separate the names of a path there.
+inline bool IsPathSeparator(char c) {
+  return c == '/' || c == kPathDelim;
+}
+
 std::string AddBackslash(const std::string& path);  // appends the native separator
 std::string RemoveBackslash(const std::string& path);
 // On Windows a path of more than 260 characters gets the long-path prefix "\\?\" (a network

@@ -53,10 +53,6 @@ std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {
   return data;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The length of the part of `path` that names a drive or a network share and is never made:
 // "C:\", "\\server\share\", with or without the long-path prefix; 0 for a relative path.
 std::size_t RootLength(const std::string& path) {
@@ -67,7 +63,7 @@ std::size_t RootLength(const std::string& path) {
     network = true;
   } else if (path.rfind(kLongPathPrefix, 0) == 0) {
     start = kLongPathPrefix.size();
-  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  } else if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
     start = 2;
     network = true;
   }
@@ -75,14 +71,14 @@ std::size_t RootLength(const std::string& path) {
     // Server and share.
     std::size_t end = start;
     for (int names = 0; names < 2 && end < path.size(); ++names) {
-      while (end < path.size() && !IsSeparator(path[end])) ++end;
+      while (end < path.size() && !IsPathSeparator(path[end])) ++end;
       if (end < path.size()) ++end;
     }
     return end;
   }
   if (path.size() >= start + 2 && path[start + 1] == ':')
-    return path.size() > start + 2 && IsSeparator(path[start + 2]) ? start + 3 : start + 2;
-  return IsSeparator(path[0]) ? 1 : 0;  // the current drive's root
+    return path.size() > start + 2 && IsPathSeparator(path[start + 2]) ? start + 3 : start + 2;
+  return IsPathSeparator(path[0]) ? 1 : 0;  // the current drive's root
 }
 
 struct timespec FromFileTime(const FILETIME& time) {
@@ -165,10 +161,11 @@ bool IsDirectory(const std::string& path) {
 bool ForceDirectoriesLong(const std::string& path) {
   if (path.empty()) return false;
   // Runs of separators name the same folder as one (after a network path's leading pair).
-  const std::size_t lead = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) ? 2 : 0;
+  const std::size_t lead =
+      path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) ? 2 : 0;
   std::string p = path.substr(0, lead);
   for (std::size_t i = lead; i < path.size(); ++i) {
-    const char c = IsSeparator(path[i]) ? kPathDelim : path[i];
+    const char c = IsPathSeparator(path[i]) ? kPathDelim : path[i];
     if (c != kPathDelim || p.size() <= lead || p.back() != kPathDelim) p.push_back(c);
   }
   const std::size_t root = RootLength(p);

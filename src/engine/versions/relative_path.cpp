@@ -5,13 +5,8 @@
 namespace vw {
 namespace {
 
-// On Windows a backslash separates names too.
-bool IsNameSeparator(char c) {
-  return c == '/' || c == kPathDelim;
-}
-
 bool IsAbsolute(const std::string& text) {
-  if (!text.empty() && IsNameSeparator(text[0])) return true;
+  if (!text.empty() && IsPathSeparator(text[0])) return true;
   return kPathDelim == '\\' && text.size() >= 2 && text[1] == ':';  // "C:..."
 }
 
@@ -24,7 +19,7 @@ Result<std::vector<std::string>> SplitRelativePath(const std::string& text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = start;
-    while (end < text.size() && !IsNameSeparator(text[end])) ++end;
+    while (end < text.size() && !IsPathSeparator(text[end])) ++end;
     std::string name = text.substr(start, end - start);
     if (name == "..") return Error("the path " + text + " climbs out of the backup with \"..\"");
     if (!name.empty() && name != ".") names.push_back(std::move(name));
@@ -41,9 +36,9 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 std::string PathBelow(const std::string& base, const std::vector<std::string>& names) {
   std::string path = base;
-  while (path.size() > 1 && IsNameSeparator(path.back())) path.pop_back();
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
   for (const std::string& name : names) {
-    if (path.empty() || !IsNameSeparator(path.back())) path += kPathDelim;
+    if (path.empty() || !IsPathSeparator(path.back())) path += kPathDelim;
     path += name;
   }
   return path;
