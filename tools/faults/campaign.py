@@ -454,8 +454,14 @@ def check_case(slot, scenario, pre, post, outcome, fired, writer_k, problems, co
             # A listing that failed after the entry was taken away (the archive reads the
             # source again after the mirror run) had no say in it.
             when = removed_at(rel)
-            if any(src_path.startswith(p.rstrip("/") + "/") and (when is None or seq < when)
-                   for (p, seq) in failed_listing):
+            # A file of the source where a folder above it stood proves it gone: the folder's
+            # copy made way for that file's (a listing cut short still saw that entry).
+            parts = rel.split("/")
+            replaced_by_file = any(src_now.get("/".join(parts[:k]), ("",))[0] == "f"
+                                   for k in range(1, len(parts)))
+            if not replaced_by_file and any(
+                    src_path.startswith(p.rstrip("/") + "/") and (when is None or seq < when)
+                    for (p, seq) in failed_listing):
                 problems.append("deleted after an incomplete listing: %s" % rel)
                 continue
             if not keeps or entry[2] in kept:
