@@ -1,23 +1,15 @@
 #include "app/about_box.h"
 
-#include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
+#include "app/app_context.h"
 #include "app/message_boxes.h"
 #include "app/update_window.h"
 #include "gradient_button.h"
 #include "styled_label.h"
 #include "update/update_settings.h"
 #include "vaultwick/version.h"
-
-// The logo is compiled into the static window library; registering it by name keeps the
-// linker from dropping it (a second registration is a no-op).
-static void InitLogoResource() {
-  Q_INIT_RESOURCE(vaultwick);
-}
 
 namespace vw::app {
 using controls::GradientButton;
@@ -29,24 +21,6 @@ QFont PixelFont(const QFont& base, int pixels) {
   QFont font = base;
   font.setPixelSize(pixels);
   return font;
-}
-
-// The logo drawn into `size`, keeping its proportions; null when there is none.
-QPixmap LogoPicture(const QSize& size) {
-  InitLogoResource();
-  if (!QFile::exists(QString::fromUtf8(kLogoResource))) return {};
-  QSvgRenderer renderer(QString::fromUtf8(kLogoResource));
-  if (!renderer.isValid()) return {};
-  QSizeF picture = renderer.defaultSize();
-  if (picture.isEmpty()) picture = size;
-  picture.scale(size, Qt::KeepAspectRatio);
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  const QPointF corner((size.width() - picture.width()) / 2,
-                       (size.height() - picture.height()) / 2);
-  renderer.render(&painter, QRectF(corner, picture));
-  return pixmap;
 }
 
 GradientButton* MakeButton(QWidget* parent, const char* name, const char* caption,
@@ -79,7 +53,7 @@ AboutBox::AboutBox(QWidget* owner, UpdateWindow* updateWindow)
   logo_->setGeometry(8, 4, 364, 63);
   logo_->setAlignment(Qt::AlignCenter);
   logo_->setAttribute(Qt::WA_TranslucentBackground);
-  const QPixmap picture = LogoPicture(logo_->size());
+  const QPixmap picture = LogoPixmap(logo_->size());
   if (picture.isNull()) {
     logo_->setText(QStringLiteral("Vaultwick"));
     logo_->setFont(PixelFont(font(), 32));

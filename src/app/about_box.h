@@ -20,7 +20,6 @@ class UpdateWindow;
 
 inline constexpr const char* kAboutCaption = "About VWK";
 inline constexpr const char* kFailedToOpenBrowser = "Failed to open browser.";
-inline constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.svg";
 
 class AboutBox : public QDialog {
   Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "archive/old_archives.h"
 #include "util/datetime.h"
@@ -16,33 +15,35 @@ static void InitAppResources() {
 namespace vw::app {
 namespace {
 
-constexpr const char* kIconResource = ":/vaultwick/vaultwick-icon.svg";
-constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.svg";
-
-QPixmap RenderSvg(const char* resource, const QSize& size) {
-  InitAppResources();
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer{QString::fromLatin1(resource)};
-  if (!renderer.isValid()) return pixmap;
-  QPainter painter(&pixmap);
-  renderer.render(&painter);
-  return pixmap;
-}
+// PNG renditions of the SVG drawings (tools/icons draws them): the same pictures on every system.
+constexpr const char* kIconResource = ":/vaultwick/vaultwick-icon-%1.png";
+constexpr const char* kLogoResource = ":/vaultwick/vaultwick-logo.png";
 
 }  // namespace
 
 QIcon AppIcon() {
+  InitAppResources();
   QIcon icon;
   for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addPixmap(RenderSvg(kIconResource, QSize(side, side)));
+    icon.addFile(QString::fromLatin1(kIconResource).arg(side), QSize(side, side));
   return icon;
 }
 
 QPixmap LogoPixmap(const QSize& size) {
-  // Sharp on high-density screens: drawn at device pixels, shown at the logical size.
+  InitAppResources();
+  const QPixmap logo(QString::fromLatin1(kLogoResource));
+  if (logo.isNull()) return {};
+  // Sharp on high-density screens: drawn at device pixels, shown at the logical size; the
+  // logo keeps its proportions, centred.
   const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-  QPixmap pixmap = RenderSvg(kLogoResource, size * ratio);
+  const QSize pixels = size * ratio;
+  const QPixmap scaled = logo.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPixmap pixmap(pixels);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.drawPixmap((pixels.width() - scaled.width()) / 2, (pixels.height() - scaled.height()) / 2,
+                     scaled);
+  painter.end();
   pixmap.setDevicePixelRatio(ratio);
   return pixmap;
 }

@@ -3,12 +3,8 @@
 // settings window, update window, changes dialog, select-backup dialog, Restore window) and
 // destroyed in the reverse order at exit. Of the command line it reads --help and --version
 // (program_options.h) and a request for a minimized start (start_options.h); the rest is Qt's.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +17,7 @@
 #include "app/program_options.h"
 #include "app/restore_window.h"
 #include "app/select_backup_dialog.h"
+#include "app/session_end_signals.h"
 #include "app/settings_window.h"
 #include "app/show_request.h"
 #include "app/start_options.h"
@@ -32,48 +29,6 @@
 
 namespace vw::app {
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnSessionEndSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGHUP end the session: handled on the window's thread like a log-off.
-class SessionEndSignals {
- public:
-  explicit SessionEndSignals(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-      char bytes[16];
-      while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-      }
-      onEnd_();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnSessionEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-  }
-  ~SessionEndSignals() {
-    if (!notifier_) return;
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    notifier_.reset();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-  }
-  SessionEndSignals(const SessionEndSignals&) = delete;
-  SessionEndSignals& operator=(const SessionEndSignals&) = delete;
-
- private:
-  std::function<void()> onEnd_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-};
 
 // A second copy: asks the running one to show its window and ends, before it shows a window,
 // logs a line or writes a file.
@@ -174,7 +129,8 @@ int Main(int argc, char** argv) {
   QObject::connect(mainWindow.get(), &MainWindow::closedForGood, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
   // Log-off or shut-down: the close request aborts a run without asking. The session
-  // manager asks through Qt; a desktop without one sends SIGTERM (or SIGHUP).
+  // manager (Windows: the session's end query) asks through Qt; a Linux desktop without one
+  // sends SIGTERM (or SIGHUP).
   QObject::connect(&application, &QGuiApplication::commitDataRequest, mainWindow.get(),
                    [&](QSessionManager&) { mainWindow->SessionEnding(); });
 

@@ -19,6 +19,7 @@
 #include "controls/gradient_panel.h"
 #include "controls/log_memo.h"
 #include "controls/styled_progress_bar.h"
+#include "desktop/privileges.h"
 #include "engine/backup_read_capability.h"
 #include "vaultwick/version.h"
 
@@ -351,10 +352,15 @@ void MainWindow::OnActivated() {
 
   ShowSettingsFileReport(this, context_.store);
   context_.log.Add("Vaultwick Started.");
+#ifdef _WIN32
+  // The security privilege, then the backup privilege; a line for each that failed.
+  for (const std::string& line : EnableStartupPrivileges()) context_.log.Add(line);
+#else
   // Owners and permission bits are read with the files themselves: the backup read
   // capability is the only one a run needs.
   // The start-up line is a fixed text; the reason stays out of it.
   if (!EnableBackupReadCapability().ok()) context_.log.Add("- Failed to set backup privileges.");
+#endif
 
   // The check ends by its own deadline; the scheduler starts before any of its boxes, which
   // may wait for an answer long after a backup fell due (a start at log-on, nobody there).

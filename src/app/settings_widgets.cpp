@@ -1,5 +1,12 @@
 #include "app/settings_widgets.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
+#include <QDir>
+#include <string>
+#endif
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -77,12 +84,19 @@ QRect KeptOnScreen(const QRect& wanted, const QSize& minimum) {
 }
 
 bool OpenFolderOnDesktop(const QString& folder) {
+#ifdef _WIN32
+  // The shell's "explore" verb: the folder in a file manager window (above 32 is success).
+  const std::wstring path = QDir::toNativeSeparators(folder).toStdWString();
+  return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"explore", path.c_str(), nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
+#else
   // Qt hands a folder to the launcher the desktop names or to xdg-open; without either it
   // only warns on the terminal, which nobody at the window sees.
   if (qEnvironmentVariableIsEmpty("DESKTOP_LAUNCH") &&
       QStandardPaths::findExecutable("xdg-open").isEmpty())
     return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+#endif
 }
 
 }  // namespace vw::app

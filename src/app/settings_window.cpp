@@ -419,7 +419,7 @@ QWidget* SettingsWindow::BuildMiscTab() {
   // The autostart entry, not a setting of the file: it acts at once.
   startupCheck_ = new StyledCheckBox(page);
   startupCheck_->setObjectName("Checkbox5");
-  startupCheck_->setCaption("Start backup tool at log-on (minimized)");
+  startupCheck_->setCaption(kStartAtLogOnCaption);
   content->addWidget(startupCheck_);
   content->addStretch(1);
   connect(startupCheck_, &StyledCheckBox::clicked, this, &SettingsWindow::StartAtLogOnClicked);

@@ -35,6 +35,13 @@ namespace vw::app {
 
 class BackupListView;
 
+// The start-up check box names the system's own moment: Windows start-up, or log-on elsewhere.
+#ifdef _WIN32
+inline constexpr const char* kStartAtLogOnCaption =
+    "Start backup tool on Windows start-up (minimized)";
+#else
+inline constexpr const char* kStartAtLogOnCaption = "Start backup tool at log-on (minimized)";
+#endif
 inline constexpr const char* kDontCreateDirWarning =
     "Important note:\rWhen using multiple sources, not using\rwhole source folder as first folder "
     "name might cause\rfolders with same name overwritten.";

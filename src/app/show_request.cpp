@@ -4,22 +4,14 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include "desktop/process_limit.h"
-
 namespace vw::app {
 namespace {
 
-constexpr const char* kSocketName = "/VaultwickInstance.socket";
 constexpr QByteArrayView kShowLine = "show\n";
 // A client gets this long to send its line; then it is dropped.
 constexpr int kClientMs = 2000;
 
 }  // namespace
-
-QString ShowRequestSocketPath() {
-  const std::string folder = SingleInstanceLock::LockFolder();
-  return folder.empty() ? QString() : QString::fromStdString(folder + kSocketName);
-}
 
 ShowRequestServer::ShowRequestServer(QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)) {

@@ -1,8 +1,10 @@
 #pragma once
 // A second start of the program asks the running copy to show its window, then ends. The
-// running copy listens on a local socket beside its instance lock (in $XDG_RUNTIME_DIR, or
-// the private fallback folder), open to its own user only. The request is one short line;
-// anything else is ignored, so the socket can do nothing but bring the window forward.
+// running copy listens on a local socket open to its own user only: on Linux beside its
+// instance lock (in $XDG_RUNTIME_DIR, or the private fallback folder), on Windows a named pipe
+// whose name holds the log-on session and the user, as the instance mutex is per session. The
+// request is one short line; anything else is ignored, so the socket can do nothing but bring the
+// window forward.
 
 #include <QObject>
 #include <QString>

@@ -60,7 +60,7 @@ server_depends=$(dpkg-deb -f "$server" Depends)
 echo "vaultwick depends on: $main_depends"
 echo "vaultwick-update-server depends on: $server_depends"
 needed=(libc6 libstdc++6 libzip4 libsodium23 libcap2)
-[ "$gui" = 1 ] && needed+=(libqt6widgets6 libqt6svg6)
+[ "$gui" = 1 ] && needed+=(libqt6widgets6)
 # The package names in a Depends line, one a line.
 names() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/[ (].*//'; }
 for lib in "${needed[@]}"; do

@@ -567,7 +567,11 @@ TEST_F(SettingsWindowTest, AutostartBoxActsAtOnceAndCancelDoesNotUndoIt) {
   (void)RemoveAutostartEntry(kStartupEntryName);  // there may be none
   SettingsWindow& window = Open();
   auto* box = Find<StyledCheckBox>("Checkbox5");
+#ifdef _WIN32
+  EXPECT_EQ(box->caption(), "Start backup tool on Windows start-up (minimized)");
+#else
   EXPECT_EQ(box->caption(), "Start backup tool at log-on (minimized)");
+#endif
   EXPECT_FALSE(box->checked());
   Click("Checkbox5");
   EXPECT_TRUE(AutostartEntryExists("Vaultwick"));
