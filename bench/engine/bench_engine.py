@@ -64,15 +64,24 @@ def make_big_file(root, size):
             out.write(block[i % 256:] + block[:i % 256])
 
 
+# With --rounds, every timed run is printed: wall and CPU seconds (user + system), the CPU
+# time being the steadier figure on a machine with other work.
+SHOW_ROUNDS = False
+
+
 def timed(cmd, env=None):
-    """Wall seconds and the peak resident size (KiB) of the largest process of `cmd`."""
+    """Wall seconds, the peak resident size (KiB) of the largest process of `cmd`, and its CPU
+    seconds."""
     with tempfile.NamedTemporaryFile(mode="r") as report:
         start = time.perf_counter()
         subprocess.run(["/usr/bin/time", "-v", "-o", report.name] + cmd, env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
-        match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", report.read())
-        return seconds, int(match.group(1)) if match else 0
+        text = report.read()
+        match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
+        cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)",
+                                               text))
+        return seconds, int(match.group(1)) if match else 0, cpu
 
 
 class Vaultwick:
@@ -114,12 +123,16 @@ def median_runs(runs, tools, warm=False):
     peaks = {t.name: [] for t in tools}
     for round_ in range(runs):
         # Each round starts with another tool, so that none always follows the same one.
+        line = []
         for tool in tools[round_ % len(tools):] + tools[:round_ % len(tools)]:
             if tool.prepare:
                 tool.prepare()
-            seconds, peak = timed(tool.cmd, tool.env)
+            seconds, peak, cpu = timed(tool.cmd, tool.env)
             times[tool.name].append(seconds)
             peaks[tool.name].append(peak)
+            line.append("%s %.3f s (cpu %.3f)" % (tool.name, seconds, cpu))
+        if SHOW_ROUNDS:
+            print("  round %d: %s" % (round_ + 1, ", ".join(line)), flush=True)
     return {name: (statistics.median(times[name]), max(peaks[name])) for name in times}
 
 
@@ -193,7 +206,11 @@ def main():
                         help="an older vaultwick-cli run in the same rounds, for its ratios")
     parser.add_argument("--workdir", default=None, help="where the trees go (default: $TMPDIR)")
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build-bench-engine"))
+    parser.add_argument("--rounds", action="store_true",
+                        help="print every round's wall and CPU seconds")
     args = parser.parse_args()
+    global SHOW_ROUNDS
+    SHOW_ROUNDS = args.rounds
     wanted = set(args.only or ["nochange", "full", "big", "sparse", "versions"])
 
     binary = build(args.build_dir)
