@@ -37,6 +37,18 @@ bool LinkPlanter::Plant(const std::string& to, const std::string& at) {
   return true;
 }
 
+bool LinkPlanter::PlantText(const std::string& text, const std::string& at) {
+  const std::string hostAt = HostOf(at);
+  if (hostAt.empty()) return false;
+  RunHostShell("ln -s " + ShellQuoted(text) + " " + ShellQuoted(hostAt));
+  // A dangling link is no entry wine can find: wait for the host's own answer.
+  if (!Within10Seconds(
+          [&] { return Exists(at) || RunHostShell("test -L " + ShellQuoted(hostAt)); }))
+    return false;
+  planted_.push_back(at);
+  return true;
+}
+
 void LinkPlanter::RemoveAll() {
   if (planted_.empty()) return;
   std::string script = "rm -f";
