@@ -49,6 +49,9 @@ class ScheduleOldArchives : public ::testing::Test {
 
 // File names are names: "keep*" is not an archive because "*.zip" matches it the other way.
 TEST_F(ScheduleOldArchives, NamesThatLookLikePatternsAreNotArchives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "\"*\" and \"?\" cannot be part of a file name on Windows";
+#endif
   const std::string star = Put("keep*", 400), question = Put("notes.zi?", 400);
   const std::string old = Put("old*.zip", 400);
   ASSERT_TRUE(RemoveOldArchives(settings, log, now));

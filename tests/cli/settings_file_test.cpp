@@ -182,7 +182,7 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
       "p/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') +
       "/" + std::string(250, 'd') + "/" + std::string(250, 'e') + "/" + std::string(250, 'f') +
       "/" + std::string(250, 'g'));
-  const std::string far =
+  const std::string farTarget =
       temp.MakeDir(parent.substr(temp.path().size() + 1) + "/" + std::string(250, 'h'));
   // The source is sized so that the first 2047 characters end exactly with the parent.
   const std::size_t sourceLength = 2047 - 2 - parent.size();
@@ -190,7 +190,7 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   const std::string longSource =
       temp.MakeDir(std::string(sourceLength - temp.path().size() - 1, 's'));
   temp.WriteFile(longSource.substr(temp.path().size() + 1) + "/a.txt", "a");
-  const std::string row = longSource + "||" + far + "||Manual||0:0:0||||";
+  const std::string row = longSource + "||" + farTarget + "||Manual||0:0:0||||";
   WriteIni("[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
   ASSERT_EQ((longSource + "||" + parent).size(), 2047u);
 
@@ -203,9 +203,9 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.out, HasSubstr("> Backup item longer than 2047 characters, kept as it "
                                  "stands and not run: S:" +
-                                 longSource + " T:" + far));
+                                 longSource + " T:" + farTarget));
   EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
-  EXPECT_TRUE(fs::is_empty(far));
+  EXPECT_TRUE(fs::is_empty(farTarget));
   EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
 }
 

@@ -54,6 +54,11 @@ inline CommandResult RunCommand(const std::string& command) {
 inline std::string Quoted(const std::string& path) {
   return ShellQuoted(HostPath(path));
 }
+
+// Any other word (an archive member's name), quoted.
+inline std::string QuotedWord(const std::string& word) {
+  return ShellQuoted(word);
+}
 #else
 // Runs a shell command (paths of our own temporary folders only) and returns its output.
 inline CommandResult RunCommand(const std::string& command) {
@@ -70,6 +75,10 @@ inline CommandResult RunCommand(const std::string& command) {
 
 inline std::string Quoted(const std::string& path) {
   return "'" + path + "'";
+}
+
+inline std::string QuotedWord(const std::string& word) {
+  return Quoted(word);
 }
 
 // Runs `check` in a child process; true when it answered true.

@@ -2,6 +2,7 @@
 
 #include "common/file_tools.h"
 #include "common/host_shell.h"
+#include "common/temp_dir.h"
 
 namespace vw::testing {
 
@@ -40,11 +41,13 @@ bool LinkPlanter::Plant(const std::string& to, const std::string& at) {
 bool LinkPlanter::PlantText(const std::string& text, const std::string& at) {
   const std::string hostAt = HostOf(at);
   if (hostAt.empty()) return false;
-  RunHostShell("ln -s " + ShellQuoted(text) + " " + ShellQuoted(hostAt));
-  // A dangling link is no entry wine can find: wait for the host's own answer.
-  if (!Within10Seconds(
-          [&] { return Exists(at) || RunHostShell("test -L " + ShellQuoted(hostAt)); }))
-    return false;
+  // A dangling link is no entry wine can find: the host says when it is made.
+  const TempDir scratch;
+  const std::string hostScratch = HostPath(scratch.path());
+  if (hostScratch.empty()) return false;
+  RunHostShell("ln -s " + ShellQuoted(text) + " " + ShellQuoted(hostAt) + " && : > " +
+               ShellQuoted(hostScratch + "/planted"));
+  if (!Within10Seconds([&] { return Exists(scratch / "planted"); })) return false;
   planted_.push_back(at);
   return true;
 }

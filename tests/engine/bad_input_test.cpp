@@ -367,13 +367,14 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   temp.WriteFile("src/a.txt", "a");
   temp.WriteFile("src/b/c.txt", "c");
   FileInventory sourceList, targetList;
-  sourceList.SetRoot(source + "/");
+  // Roots end with the native separator, as the listing gives them.
+  sourceList.SetRoot(source + testing::kSeparator);
   for (const char* name : {"a.txt", "b/c.txt"})  // in this order
     ASSERT_TRUE(sourceList.Add(name, 0, 1, S_IFREG | 0644));
   temp.WriteFile("tgt/a.txt", "old");
   temp.WriteFile("tgt/b/gone.txt", "g");
-  targetList.SetRoot(target + "/");
-  ASSERT_TRUE(targetList.AddRecordText(target + "/a.txt|x|3|0|"));
+  targetList.SetRoot(target + testing::kSeparator);
+  ASSERT_TRUE(targetList.AddRecordText(target + testing::kSeparator + "a.txt|x|3|0|"));
   // A copy that cannot be judged is a failure and is never overwritten; with skip exceptions
   // the pass goes on with the next file.
   for (const bool skip : {false, true}) {
@@ -381,7 +382,7 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
     settings.skipExceptions = skip;
     ClearLog();
     EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
-    EXPECT_TRUE(Has("..couldn't retrieve " + Native(target + "/a.txt") + " time"));
+    EXPECT_TRUE(PrintAndHas("..couldn't retrieve " + Native(target + "/a.txt") + " time"));
     EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
     EXPECT_EQ(Exists(target + "/b/c.txt"), skip);
   }

@@ -281,14 +281,20 @@ TEST_F(InventoryTest, PartFileSweepRemovesOnlyOldLeftoversOfItsOwnNames) {
   const std::string root = temp.MakeDir("r");
   const std::vector<std::string> removed = {".~vaultwick-part-abcd1234",
                                             ".~vaultwick-restore-0z9y8x7w"};
-  const std::vector<std::string> userFiles = {
-      ".~vaultwick-part-abcd123",  ".~vaultwick-part-abcd12345",    ".~vaultwick-part-ABCD1234",
-      "~vaultwick-part-abcd1234",  ".~vaultwick-part-abcd1234.txt", ".~vaultwick-parts-abcd1234",
-      ".~vaultwick-part-abcd_234", ".~vaultwick-restore-abcd1234~"};
+  std::vector<std::string> userFiles = {
+      ".~vaultwick-part-abcd123",      ".~vaultwick-part-abcd12345", "~vaultwick-part-abcd1234",
+      ".~vaultwick-part-abcd1234.txt", ".~vaultwick-parts-abcd1234", ".~vaultwick-part-abcd_234",
+      ".~vaultwick-restore-abcd1234~"};
+  // On Windows a name that differs only in case is the leftover itself, and a dangling link is
+  // no entry wine lists.
+  const bool posix = kSeparator == '/';
+  if (posix) userFiles.push_back(".~vaultwick-part-ABCD1234");
   for (const std::string& name : removed) temp.WriteFile("r/" + name, "half");
   for (const std::string& name : userFiles) temp.WriteFile("r/" + name, "the user's");
   testing::LinkPlanter links;
-  ASSERT_TRUE(links.PlantText("elsewhere", root + "/.~vaultwick-part-link0001"));
+  if (posix) {
+    ASSERT_TRUE(links.PlantText("elsewhere", root + "/.~vaultwick-part-link0001"));
+  }
   temp.MakeDir("r/.~vaultwick-part-folder01");
   temp.WriteFile("r/.~vaultwick-part-folder01/inside", "kept");
   testing::WaitUntilOlder(root + "/.~vaultwick-part-folder01");
@@ -301,10 +307,13 @@ TEST_F(InventoryTest, PartFileSweepRemovesOnlyOldLeftoversOfItsOwnNames) {
   for (const auto& entry : std::filesystem::directory_iterator(root))
     left.insert(entry.path().filename().string());
   std::set<std::string> expected(userFiles.begin(), userFiles.end());
-  expected.insert(
-      {".~vaultwick-part-link0001", ".~vaultwick-part-folder01", ".~vaultwick-part-fresh001"});
+  expected.insert({".~vaultwick-part-folder01", ".~vaultwick-part-fresh001"});
+  if (posix) expected.insert(".~vaultwick-part-link0001");
   EXPECT_EQ(left, expected);
   EXPECT_EQ(testing::ReadFile(root + "/.~vaultwick-part-folder01/inside"), "kept");
+  if (!posix)
+    GTEST_SKIP() << "names that differ only in case are one file on Windows, and wine lists no "
+                    "dangling link: the upper-case name and the link were not checked";
 }
 
 // Fixed answers for both the run's filter and IsMaskedOut, so that a fault the two share cannot

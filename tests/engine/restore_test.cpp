@@ -199,7 +199,7 @@ TEST_F(RestoreTest, SaysWhatItCannotRestore) {
     EXPECT_EQ(TreeOf(c.into ? out : source), Tree{});
   }
   // Into the backup itself: refused before anything is read.
-  out = Mirror() + "/docs/sub";
+  out = Native(Mirror() + "/docs/sub");  // whole, as the program hands it on
   log.Clear();
   EXPECT_EQ(Restore("docs/a.txt", "", true).outcome, RestoreOutcome::Refused);
   EXPECT_EQ(Lines().back(),

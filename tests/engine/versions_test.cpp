@@ -113,7 +113,7 @@ TEST_F(VersionStoreTest, KeepMovesTheEntryToItsPlaceInTheRunFolder) {
     }
     const std::string what = fs::is_directory(result.keptPath) ? "..directory " : "..file ";
     EXPECT_EQ(result.line, (VersionLogLine{what + Native(place.Mirror() + c.line), true}));
-    EXPECT_EQ(result.keptPath, store.RunFolder() + "/" + c.keeps.back());
+    EXPECT_EQ(result.keptPath, Native(store.RunFolder() + "/" + c.keeps.back()));
     EXPECT_EQ(TreeOf(store.RunFolder()), c.kept);
     Tree left = TreeOf(place.Mirror());
     left.erase(".vaultwick-versions");
@@ -123,10 +123,10 @@ TEST_F(VersionStoreTest, KeepMovesTheEntryToItsPlaceInTheRunFolder) {
   // The layout others rely on.
   VersionsFixture fixed;
   EXPECT_EQ(VersionStore(fixed.Place(), At(2024, 5, 1)).RunFolder(),
-            fixed.target + "/.vaultwick-versions/M/2024-05-01 120000");
+            Native(fixed.target + "/.vaultwick-versions/M/2024-05-01 120000"));
   fixed.mirrorName = "";
   EXPECT_EQ(VersionStore(fixed.Place(), At(2024, 5, 1)).RunFolder(),
-            fixed.target + "/.vaultwick-versions/2024-05-01 120000");
+            Native(fixed.target + "/.vaultwick-versions/2024-05-01 120000"));
 }
 
 TEST_F(VersionStoreTest, FoldersMadeForKeptFilesTakeTheMirrorFoldersBits) {
@@ -228,8 +228,11 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
     testing::SetMtime(file, 1000000000, 5);
     place.InMirror("d/x", "X");
     place.InMirror("d/s/y", "Y");
+    // Under wine a link is the host's, which the keep must leave where it stands.
     testing::LinkPlanter links;
-    ASSERT_TRUE(links.PlantText("x", place.Mirror() + "/d/l"));
+    if (!testing::UnderWine()) {
+      ASSERT_TRUE(links.PlantText("x", place.Mirror() + "/d/l"));
+    }
     const Tree before = TreeOf(place.Mirror());
     const VersionStore store(place.Place(), At(2024, 5, 1));
     const KeepResult a = store.Keep("a.txt", {}, io);
@@ -252,10 +255,13 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
     EXPECT_EQ(TreeOf(place.Mirror()), Tree{});
     const vw::fs::FileStat kept = testing::StatOf(store.RunFolder() + "/a.txt");
     // Windows keeps the owner's write bit only, and file times in steps of 100 ns.
-    EXPECT_EQ(kept.st_mode & 07777, testing::kSeparator == '/' ? 0640u : 0666u);
+    EXPECT_EQ(kept.st_mode & 07777, testing::kSeparator == '/' ? 0640u : 0644u);
     EXPECT_EQ(kept.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(kept.st_mtim.tv_nsec, testing::kSeparator == '/' ? 5 : 0);
   }
+  if (testing::UnderWine())
+    GTEST_SKIP() << "wine makes no links (a host link it must not move): the files were kept, "
+                    "a link among them was not";
 }
 
 // The same with a mirror on another file system for real: a file system mounted there.
@@ -289,7 +295,7 @@ TEST_F(VersionStoreTest, RunsOfOneSecondKeepInFoldersOfTheirOwn) {
   const VersionStore second = Store();
   const KeepResult kept = second.Keep("a.txt");
   ASSERT_EQ(kept.outcome, KeptAsVersion::Kept) << kept.line.text;
-  EXPECT_EQ(second.RunFolder(), Versions() + "/2024-05-01 120000-2");
+  EXPECT_EQ(second.RunFolder(), Native(Versions() + "/2024-05-01 120000-2"));
   EXPECT_EQ(ReadFile(RunFolder() + "/a.txt"), "first");
   EXPECT_EQ(ReadFile(second.RunFolder() + "/a.txt"), "second");
 
