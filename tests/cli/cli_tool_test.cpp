@@ -126,11 +126,23 @@ class CliToolTest : public ::testing::Test {
   }
   static Outcome Wait(vw::testing::ChildProcess& child) {
     const vw::testing::ProgramOutcome ended = child.Wait();
-    return {ended.timedOut ? -1 : ended.status, ended.out, ended.err};
+    return {ended.timedOut ? -1 : ended.status, Unix(ended.out), Unix(ended.err)};
   }
-  Outcome Tool(const std::vector<std::string>& args) const { return Wait(*Start(args)); }
+  // The program's standard output and error are text streams: on Windows their lines end with
+  // CR LF, read here as LF.
+  static std::string Unix(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+    return text;
+  }
+  Outcome Tool(const std::vector<std::string>& args) const {
+    return Wait(*Start(args));
+  }
 
-  std::string Mirror() const { return target + kSeparator + MirrorNameOf(source); }
+  std::string Mirror() const {
+    return target + kSeparator + MirrorNameOf(source);
+  }
   // Sets a key of the settings section, replacing the value the tool wrote.
   void SetOption(const std::string& key, const std::string& value) {
     std::string text = ReadFile(data + "/Vaultwick.ini");
@@ -220,7 +232,7 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   MakeFirstItemDue();
 
   Outcome tick = Tool({"tick"});
-  ASSERT_EQ(tick.status, 0) << tick.err;
+  ASSERT_EQ(tick.status, 0) << tick.err << tick.out;
   EXPECT_THAT(tick.Lines(), Contains("--- [" + source + "] BACKUP STARTED ---"));
   EXPECT_EQ(Tree(Mirror()), Tree(source));
   EXPECT_THAT(tick.Lines(), Contains("Creating archive " + archives + kSeparator +

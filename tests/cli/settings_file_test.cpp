@@ -23,6 +23,8 @@
 #include "common/host_shell.h"
 #include "common/one_cli_at_a_time.h"
 #include "common/temp_dir.h"
+#include "platform/file_system.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -39,13 +41,34 @@ struct Outcome {
   std::string out, err;
 };
 
+// The program's standard output and error are text streams: on Windows their lines end with
+// CR LF, read here as LF.
+std::string Lines(std::string text) {
+#ifdef _WIN32
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+  return text;
+}
+
+// The names in a folder, read through the file-system layer, which takes paths longer than
+// Windows's 260 characters.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  UniqueFd open(vw::fs::OpenFolder(folder));
+  std::vector<vw::fs::FolderEntry> entries;
+  if (!open.valid() || vw::fs::ReadFolderEntries(open.get(), entries) != 0)
+    return {"(cannot list " + folder + ")"};
+  std::vector<std::string> names;
+  for (const vw::fs::FolderEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
 class CliSettingsFileTest : public ::testing::Test {
  protected:
   CliSettingsFileTest()
       : source(temp.MakeDir("src")),
         target(temp.MakeDir("tgt")),
         data(temp.MakeDir("data")),
-        ini(data + "/Vaultwick.ini"),
+        ini(vw::testing::Native(data + "/Vaultwick.ini")),
         runtime(temp.MakeDir("runtime")) {
     vw::testing::SetModeOf(runtime, 0700);
     temp.WriteFile("src/a.txt", "a");
@@ -64,8 +87,8 @@ class CliSettingsFileTest : public ::testing::Test {
     // Under wine a start of the program takes seconds.
     run.timeout = std::chrono::seconds(vw::testing::UnderWine() ? 120 : 60);
     const vw::testing::ProgramOutcome ended = vw::testing::RunProgram(run);
-    if (ended.timedOut) return {-1, ended.out, ""};
-    return {ended.status, ended.out, ended.err};
+    if (ended.timedOut) return {-1, Lines(ended.out), ""};
+    return {ended.status, Lines(ended.out), Lines(ended.err)};
   }
 
 #ifndef _WIN32
@@ -204,8 +227,8 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   EXPECT_THAT(run.out, HasSubstr("> Backup item longer than 2047 characters, kept as it "
                                  "stands and not run: S:" +
                                  longSource + " T:" + farTarget));
-  EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
-  EXPECT_TRUE(fs::is_empty(farTarget));
+  EXPECT_EQ(NamesIn(parent).size(), 1u);
+  EXPECT_TRUE(NamesIn(farTarget).empty());
   EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
 }
 
