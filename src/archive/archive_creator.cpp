@@ -1,5 +1,7 @@
 #include "archive/archive_creator.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "archive/archive_name.h"
@@ -52,9 +54,17 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
     options.progress = [this](int percent, const std::string& item) {
       ProgressEvent(percent, item);
     };
-    // The descriptor's own name leads to the held folder itself, wherever its path leads now.
-    const std::string readFrom =
-        heldFolder >= 0 ? "/proc/self/fd/" + std::to_string(heldFolder) + "/" : root;
+    // The held folder's own path leads to it, wherever the folder's path leads now.
+    std::string readFrom = root;
+    if (heldFolder >= 0) {
+      std::string held;
+      if (fs::PathOfOpen(heldFolder, held) != 0) {
+        log_.Add("..error: Can't read folder: " + std::string(std::strerror(errno)) + " (" +
+                 folder + ")");
+        return false;
+      }
+      readFrom = AddBackslash(held);
+    }
     const Status written = ZipFolderTree(archive, readFrom, options);
     if (!written.ok()) {
       // The writer has already removed a new archive it could not finish; one that was there

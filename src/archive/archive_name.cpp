@@ -7,7 +7,8 @@
 namespace vw {
 
 std::string ArchiveFileName(const Settings& settings, const std::string& folder, DayNumber now) {
-  std::string base = RemoveBackslash(AddBackslash(settings.autoArchiveFolder) +
+  // The folder with the native separators first: on Windows a trailing "/" is a separator too.
+  std::string base = RemoveBackslash(AddBackslash(LongPathName(settings.autoArchiveFolder)) +
                                      MirrorFolderName(folder, settings.dontCreateDir));
   if (settings.addDateTimeToArchive) {
     // Appended piece by piece: "_" + a + b + c trips a false -Wrestrict in GCC 12 at -O2.

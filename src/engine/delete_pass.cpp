@@ -114,7 +114,8 @@ DeletionCounts DeleteRemovedFiles(EngineContext& context, const FileInventory& s
   }
   const std::string sourcePrefix = EffectivePrefix(sourceList, sourceRoot);
   for (const std::string& folder : sourceList.FailedFolders())
-    context.Log("..folder " + sourcePrefix + folder + " could not be read, its backup is kept.");
+    context.Log("..folder " + LongPathName(sourcePrefix + folder) +
+                " could not be read, its backup is kept.");
 
   // Called outside a run, the pass holds the working folder for itself.
   BackupFoldersOpening own;

@@ -173,6 +173,9 @@ int ReadLinkAt(int parent, const std::string& name, std::string& text);
 
 // The path with every link, "." and ".." resolved; every part of it must exist.
 int RealPath(const std::string& path, std::string& resolved);
+// A path that leads to the open file or folder `fd` itself, wherever its old path leads now:
+// "/proc/self/fd/N" on Linux, the handle's own final path on Windows.
+int PathOfOpen(int fd, std::string& path);
 // The process's current folder; empty when it cannot be told.
 std::string CurrentFolder();
 

@@ -239,6 +239,11 @@ int RealPath(const std::string& path, std::string& resolved) {
   return 0;
 }
 
+int PathOfOpen(int fd, std::string& path) {
+  path = "/proc/self/fd/" + std::to_string(fd);
+  return 0;
+}
+
 std::string CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
   if (!::getcwd(buffer.data(), buffer.size())) return {};

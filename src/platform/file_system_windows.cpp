@@ -1096,6 +1096,15 @@ int RealPath(const std::string& path, std::string& resolved) {
   return 0;
 }
 
+int PathOfOpen(int fd, std::string& path) {
+  const HANDLE handle = HandleOf(fd);
+  if (!handle) return -1;
+  std::wstring final_path;
+  if (!FinalPath(handle, final_path)) return FailWithLastError();
+  path = Utf8FromWide(PlainPath(final_path));
+  return 0;
+}
+
 std::string CurrentFolder() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};

@@ -1,6 +1,8 @@
 // Removal of old archives: which files go, the summary lines, and the errors.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -34,8 +36,7 @@ class ScheduleOldArchives : public ::testing::Test {
     std::string path = temp.WriteFile("archive/" + name, "zip");
     const std::optional<struct timespec> time = DayNumberToFileTime(now - age);
     EXPECT_TRUE(time.has_value());
-    struct timespec times[2] = {time.value_or(timespec{}), time.value_or(timespec{})};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    SetMtime(path, time.value_or(timespec{}).tv_sec, time.value_or(timespec{}).tv_nsec);
     return path;
   }
   std::vector<std::string> Lines() const { return Unstamped(log.Lines()); }
@@ -48,6 +49,9 @@ class ScheduleOldArchives : public ::testing::Test {
 
 // File names are names: "keep*" is not an archive because "*.zip" matches it the other way.
 TEST_F(ScheduleOldArchives, NamesThatLookLikePatternsAreNotArchives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "\"*\" and \"?\" cannot be part of a file name on Windows";
+#endif
   const std::string star = Put("keep*", 400), question = Put("notes.zi?", 400);
   const std::string old = Put("old*.zip", 400);
   ASSERT_TRUE(RemoveOldArchives(settings, log, now));
@@ -117,6 +121,9 @@ TEST_F(ScheduleOldArchives, ALimitThatIsNoNumberRemovesNothing) {
 }
 
 TEST_F(ScheduleOldArchives, FailedDeletionsAreCountedAndTheRestGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, nor owners and sticky folders";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   // In a sticky folder the user nobody may delete its own archives only.
   const std::string own1 = Put("a.zip", 40), own2 = Put("b.zip", 40), roots = Put("c.zip", 40);
@@ -132,9 +139,13 @@ TEST_F(ScheduleOldArchives, FailedDeletionsAreCountedAndTheRestGoesOn) {
   EXPECT_FALSE(fs::exists(own1));
   EXPECT_FALSE(fs::exists(own2));
   EXPECT_TRUE(fs::exists(roots));
+#endif
 }
 
 TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, nor owners and sticky folders";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   const std::string a = Put("a.zip", 40), b = Put("b.zip", 40);
   chmod(temp.path().c_str(), 0777);
@@ -148,6 +159,7 @@ TEST_F(ScheduleOldArchives, WhenNoDeletionSucceedsNoFilesAreRemoved) {
            }) == 2;
   }));
   EXPECT_TRUE(fs::exists(a) && fs::exists(b));
+#endif
 }
 
 TEST_F(ScheduleOldArchives, AnUnreadableListingEntryEndsTheStepWithItsError) {

@@ -1,18 +1,23 @@
 // vaultwick-cli run as a separate process on temporary trees: its output, exit status,
 // instance lock and signals.
-#include <dirent.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -21,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include "common/child_process.h"
+#include "common/file_tools.h"
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
+#include "common/one_cli_at_a_time.h"
 #include "common/temp_dir.h"
 #include "util/unique_fd.h"
 
@@ -32,10 +39,46 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using vw::testing::kSeparator;
 using vw::testing::MessageOf;
 using vw::testing::MirrorNameOf;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 using vw::testing::TempDir;
+namespace stdfs = std::filesystem;
+
+// The program's instance lock, held by this test as another copy of the program would hold it.
+class InstanceLockHeld {
+ public:
+#ifdef _WIN32
+  explicit InstanceLockHeld(const std::string&)
+      : mutex_(::CreateMutexW(nullptr, TRUE, L"Local\\VaultwickInstance")),
+        held_(mutex_ != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS) {}
+  ~InstanceLockHeld() {
+    if (held_) ::ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+  }
+  bool Held() const {
+    return held_;
+  }
+
+ private:
+  HANDLE mutex_;
+  bool held_;
+#else
+  explicit InstanceLockHeld(const std::string& runtime)
+      : fd_(open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600)) {}
+  ~InstanceLockHeld() {
+    close(fd_);
+  }
+  bool Held() const {
+    return flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+
+ private:
+  int fd_;
+#endif
+};
 
 struct Outcome {
   int status = -1;
@@ -60,32 +103,46 @@ class CliToolTest : public ::testing::Test {
         target(temp.MakeDir("tgt")),
         data(temp.MakeDir("data")),
         runtime(temp.MakeDir("runtime")) {
-    chmod(runtime.c_str(), 0700);
+    vw::testing::SetModeOf(runtime, 0700);
   }
 
-  // Starts the tool; standard output and error go to files in the temporary folder.
-  pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
-    all.insert(all.end(), args.begin(), args.end());
-    return vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
-      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      // The default data folder, should a command fall back to it, stays in the test's folder.
-      setenv("XDG_DATA_HOME", (temp / "xdg-data").c_str(), 1);
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-    });
+  // The tool with `args`; standard output and error go to files in the temporary folder.
+  vw::testing::ProgramRun Run(const std::vector<std::string>& args) const {
+    vw::testing::ProgramRun run;
+    run.argv = {VW_CLI_BINARY, "--data-dir", data};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    // The instance lock, and the default data folder should a command fall back to it, stay
+    // in the test's folder.
+    run.env = {{"XDG_RUNTIME_DIR", runtime}, {"XDG_DATA_HOME", temp / "xdg-data"}};
+    if (std::getenv("ASAN_OPTIONS") == nullptr)
+      run.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    run.outFile = temp / "out";
+    run.errFile = temp / "err";
+    run.timeout = std::chrono::seconds(240);
+    return run;
   }
-  Outcome Wait(pid_t child) {
-    Outcome o;
-    int status = 0;
-    waitpid(child, &status, 0);
-    o.status = vw::testing::ShellStatus(status);
-    o.out = ReadFile(temp / "out");
-    o.err = ReadFile(temp / "err");
-    return o;
+  std::unique_ptr<vw::testing::ChildProcess> Start(const std::vector<std::string>& args) const {
+    return std::make_unique<vw::testing::ChildProcess>(Run(args));
   }
-  Outcome Tool(const std::vector<std::string>& args) { return Wait(Start(args)); }
+  static Outcome Wait(vw::testing::ChildProcess& child) {
+    const vw::testing::ProgramOutcome ended = child.Wait();
+    return {ended.timedOut ? -1 : ended.status, Unix(ended.out), Unix(ended.err)};
+  }
+  // The program's standard output and error are text streams: on Windows their lines end with
+  // CR LF, read here as LF.
+  static std::string Unix(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+    return text;
+  }
+  Outcome Tool(const std::vector<std::string>& args) const {
+    return Wait(*Start(args));
+  }
 
-  std::string Mirror() const { return target + "/" + MirrorNameOf(source); }
+  std::string Mirror() const {
+    return target + kSeparator + MirrorNameOf(source);
+  }
   // Sets a key of the settings section, replacing the value the tool wrote.
   void SetOption(const std::string& key, const std::string& value) {
     std::string text = ReadFile(data + "/Vaultwick.ini");
@@ -94,7 +151,7 @@ class CliToolTest : public ::testing::Test {
     at = text.find("[settings]");
     ASSERT_NE(at, std::string::npos);
     text.insert(at + 10, "\n" + key + "=" + value);
-    std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << text;
+    std::ofstream(data + "/Vaultwick.ini", std::ios::binary | std::ios::trunc) << text;
   }
   // Clears the first item's last-backup time, so that it is due.
   void MakeFirstItemDue() {
@@ -102,42 +159,30 @@ class CliToolTest : public ::testing::Test {
     const std::size_t stamp = ini.find("168:00:00||");
     ASSERT_NE(stamp, std::string::npos);
     ini.replace(stamp + 11, ini.find("||", stamp + 11) - (stamp + 11), "");
-    std::ofstream(data + "/Vaultwick.ini", std::ios::trunc) << ini;
+    std::ofstream(data + "/Vaultwick.ini", std::ios::binary | std::ios::trunc) << ini;
   }
-  // Every file below a folder with its content, by relative path.
-  static void Collect(const std::string& root, const std::string& rel,
-                      std::map<std::string, std::string>& files) {
-    UniqueDir dir(opendir((root + "/" + rel).c_str()));
-    if (!dir) return;
-    while (dirent* e = readdir(dir.get())) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      std::string path = rel.empty() ? name : rel + "/" + name;
-      struct stat st;
-      lstat((root + "/" + path).c_str(), &st);
-      if (S_ISDIR(st.st_mode))
-        Collect(root, path, files);
-      else
-        files[path] = ReadFile(root + "/" + path);
-    }
-  }
-  static std::size_t CountFiles(const std::string& folder) {
-    std::size_t count = 0;
-    UniqueDir dir(opendir(folder.c_str()));
-    if (!dir) return 0;
-    while (dirent* e = readdir(dir.get())) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      count += e->d_type == DT_DIR ? CountFiles(folder + "/" + name) : 1;
-    }
-    return count;
-  }
+  // Every file below a folder (a link too) with its content, by relative path.
   static std::map<std::string, std::string> Tree(const std::string& root) {
     std::map<std::string, std::string> files;
-    Collect(root, "", files);
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(root, ec);
+         !ec && it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!stdfs::is_directory(it->symlink_status(ec)))
+        files[it->path().lexically_relative(root).generic_string()] = ReadFile(it->path().string());
+    }
     return files;
   }
+  // The files below a folder, counted while a run may be writing there.
+  static std::size_t CountFiles(const std::string& folder) {
+    std::size_t count = 0;
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(folder, ec);
+         !ec && it != stdfs::recursive_directory_iterator(); it.increment(ec))
+      count += !stdfs::is_directory(it->symlink_status(ec));
+    return count;
+  }
 
+  vw::testing::OneCliAtATime oneCli;
   TempDir temp;
   std::string source, target, data, runtime;
 };
@@ -187,11 +232,11 @@ TEST_F(CliToolTest, TickRunsTheDueItemAndArchivesIt) {
   MakeFirstItemDue();
 
   Outcome tick = Tool({"tick"});
-  ASSERT_EQ(tick.status, 0) << tick.err;
+  ASSERT_EQ(tick.status, 0) << tick.err << tick.out;
   EXPECT_THAT(tick.Lines(), Contains("--- [" + source + "] BACKUP STARTED ---"));
   EXPECT_EQ(Tree(Mirror()), Tree(source));
-  EXPECT_THAT(tick.Lines(),
-              Contains("Creating archive " + archives + "/" + MirrorNameOf(Mirror()) + ".zip.."));
+  EXPECT_THAT(tick.Lines(), Contains("Creating archive " + archives + kSeparator +
+                                     MirrorNameOf(Mirror()) + ".zip.."));
   EXPECT_EQ(CountFiles(archives), 1u);
 
   Outcome idle = Tool({"tick"});
@@ -240,7 +285,8 @@ TEST_F(CliToolTest, TickWaitsForTheTargetOfAnItemMarkedSo) {
 
 // The update commands are wired to the update check: with no server listening, the check fails.
 TEST_F(CliToolTest, UpdateCommandsReportAFailedCheck) {
-  std::ofstream(data + "/InternetUpdate.ini") << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
+  std::ofstream(data + "/InternetUpdate.ini", std::ios::binary)
+      << "[UpdateSettings]\nHost=127.0.0.1\nPort=1\n";
   EXPECT_EQ(Tool({"check-update"}).status, 1);
   EXPECT_EQ(Tool({"update"}).status, 1);
   EXPECT_EQ(Tool({"update", "extra"}).status, 2);
@@ -312,10 +358,12 @@ TEST_F(CliToolTest, LogFileWhenSaveLogIsOn) {
 }
 
 TEST_F(CliToolTest, SecondInstanceIsRefused) {
-  int fd = open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-  Outcome refused = Tool({"list"});
-  close(fd);
+  Outcome refused;
+  {
+    const InstanceLockHeld lock(runtime);
+    ASSERT_TRUE(lock.Held());
+    refused = Tool({"list"});
+  }
   EXPECT_EQ(refused.status, 3);
   EXPECT_THAT(refused.err, HasSubstr("another instance"));
   EXPECT_EQ(Tool({"list"}).status, 0);
@@ -345,8 +393,8 @@ TEST_F(CliToolTest, UsageErrorsNameTheirCause) {
 
 // Help and version answer while another instance holds the lock, and open no data folder.
 TEST_F(CliToolTest, HelpAndVersionTakeNeitherLockNorDataFolder) {
-  int fd = open((runtime + "/VaultwickInstance.lock").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const InstanceLockHeld lock(runtime);
+  ASSERT_TRUE(lock.Held());
   // The first line printed, as a pattern.
   const std::string usage = R"(usage: vaultwick-cli \[--data-dir DIR\] \[--yes\] )";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -367,7 +415,6 @@ TEST_F(CliToolTest, HelpAndVersionTakeNeitherLockNorDataFolder) {
         << o.out;
     EXPECT_EQ(o.err, "");
   }
-  close(fd);
   EXPECT_FALSE(std::filesystem::exists(unused));
 }
 
@@ -412,18 +459,39 @@ class CliInterruptTest : public CliToolTest {
                        std::string(100 + f, 'a' + d % 26));
     ASSERT_EQ(Tool({"add", source, target}).status, 0);
   }
-  // Waits until the run has copied something, then sends the signal.
-  Outcome InterruptWith(int signal) {
-    pid_t child = Start({"run", "0"});
+  // Waits until the run has copied something.
+  void UntilSomethingIsCopied() const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (CountFiles(Mirror()) < 20 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(child, signal);
-    return Wait(child);
   }
+#ifndef _WIN32
+  // Then sends the signal.
+  Outcome InterruptWith(int signal) {
+    std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data, "run", "0"};
+    pid_t child = vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("XDG_DATA_HOME", (temp / "xdg-data").c_str(), 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    });
+    UntilSomethingIsCopied();
+    kill(child, signal);
+    Outcome o;
+    int status = 0;
+    waitpid(child, &status, 0);
+    o.status = vw::testing::ShellStatus(status);
+    o.out = ReadFile(temp / "out");
+    o.err = ReadFile(temp / "err");
+    return o;
+  }
+#endif
 };
 
 TEST_F(CliInterruptTest, TermActsAsAbort) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no SIGTERM on Windows: a console program is stopped by a console event, "
+                  "which a program started without a console never gets";
+#else
   Outcome stopped = InterruptWith(SIGTERM);
   EXPECT_EQ(stopped.status, 1);
   std::vector<std::string> lines = stopped.Lines();
@@ -434,11 +502,19 @@ TEST_F(CliInterruptTest, TermActsAsAbort) {
 
   ASSERT_EQ(Tool({"run"}).status, 0);
   EXPECT_EQ(Tree(Mirror()), Tree(source));
+#endif
 }
 
 TEST_F(CliInterruptTest, KilledRunIsRepairedByTheNext) {
-  Outcome killed = InterruptWith(SIGKILL);
+  const std::unique_ptr<vw::testing::ChildProcess> run = Start({"run", "0"});
+  UntilSomethingIsCopied();
+  run->Kill();
+  Outcome killed = Wait(*run);
+#ifdef _WIN32
+  EXPECT_EQ(killed.status, 1);  // TerminateProcess's exit code
+#else
   EXPECT_EQ(killed.status, 128 + SIGKILL);
+#endif
   Outcome next = Tool({"run", "0"});
   ASSERT_EQ(next.status, 0) << next.out;
   EXPECT_EQ(Tree(Mirror()), Tree(source));  // no partial files, no leftovers

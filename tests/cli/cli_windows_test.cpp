@@ -12,6 +12,7 @@
 
 #include "common/child_process.h"
 #include "common/host_shell.h"
+#include "common/one_cli_at_a_time.h"
 #include "common/temp_dir.h"
 #include "platform/file_system.h"
 #include "util/unique_fd.h"
@@ -84,6 +85,7 @@ class CliOnWindows : public ::testing::Test {
     return false;
   }
 
+  OneCliAtATime oneCli;  // the program's instance lock is one for the session
   TempDir temp;
   std::string data = temp.MakeDir("data");
   std::string source = temp.MakeDir("src");

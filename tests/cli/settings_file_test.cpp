@@ -1,13 +1,15 @@
 // vaultwick-cli on settings files a careless user, a hand-editor or a hostile file leave
 // behind: what is stored reads back whole, and whatever cannot be read or written is said.
-#include <fcntl.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,13 +19,19 @@
 #include <gtest/gtest.h>
 
 #include "common/child_process.h"
+#include "common/file_tools.h"
+#include "common/host_shell.h"
+#include "common/one_cli_at_a_time.h"
 #include "common/temp_dir.h"
+#include "platform/file_system.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 using vw::testing::TempDir;
 namespace fs = std::filesystem;
@@ -33,30 +41,67 @@ struct Outcome {
   std::string out, err;
 };
 
+// The program's standard output and error are text streams: on Windows their lines end with
+// CR LF, read here as LF.
+std::string Lines(std::string text) {
+#ifdef _WIN32
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+  return text;
+}
+
+// The names in a folder, read through the file-system layer, which takes paths longer than
+// Windows's 260 characters.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  UniqueFd open(vw::fs::OpenFolder(folder));
+  std::vector<vw::fs::FolderEntry> entries;
+  if (!open.valid() || vw::fs::ReadFolderEntries(open.get(), entries) != 0)
+    return {"(cannot list " + folder + ")"};
+  std::vector<std::string> names;
+  for (const vw::fs::FolderEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
 class CliSettingsFileTest : public ::testing::Test {
  protected:
   CliSettingsFileTest()
       : source(temp.MakeDir("src")),
         target(temp.MakeDir("tgt")),
         data(temp.MakeDir("data")),
-        ini(data + "/Vaultwick.ini"),
+        ini(vw::testing::Native(data + "/Vaultwick.ini")),
         runtime(temp.MakeDir("runtime")) {
-    chmod(runtime.c_str(), 0700);
+    vw::testing::SetModeOf(runtime, 0700);
     temp.WriteFile("src/a.txt", "a");
   }
 
-  // Runs the tool on the data folder; `fileSizeLimit` > 0 stands in for a full disk.
-  Outcome Tool(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
+  // Runs the tool on the data folder; killed after the time allowed.
+  Outcome Tool(const std::vector<std::string>& args) const {
+    vw::testing::ProgramRun run;
+    run.argv = {VW_CLI_BINARY, "--data-dir", data};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.env = {{"XDG_RUNTIME_DIR", runtime}};
+    if (std::getenv("ASAN_OPTIONS") == nullptr)
+      run.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    run.outFile = temp / "out";
+    run.errFile = temp / "err";
+    // Under wine a start of the program takes seconds.
+    run.timeout = std::chrono::seconds(vw::testing::UnderWine() ? 120 : 60);
+    const vw::testing::ProgramOutcome ended = vw::testing::RunProgram(run);
+    if (ended.timedOut) return {-1, Lines(ended.out), ""};
+    return {ended.status, Lines(ended.out), Lines(ended.err)};
+  }
+
+#ifndef _WIN32
+  // The same with a file size limit, which stands in for a full disk.
+  Outcome Tool(const std::vector<std::string>& args, rlim_t fileSizeLimit) const {
     std::vector<std::string> all = {VW_CLI_BINARY, "--data-dir", data};
     all.insert(all.end(), args.begin(), args.end());
     const pid_t child = vw::testing::StartWithOutputFiles(all, temp / "out", temp / "err", [&] {
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-      if (fileSizeLimit > 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
     });
     Outcome o;
     int status = 0;
@@ -75,9 +120,13 @@ class CliSettingsFileTest : public ::testing::Test {
     o.err = ReadFile(temp / "err");
     return o;
   }
+#endif
 
-  void WriteIni(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+  void WriteIni(const std::string& text) const {
+    std::ofstream(ini, std::ios::binary) << text;
+  }
 
+  vw::testing::OneCliAtATime oneCli;
   TempDir temp;
   std::string source, target, data, ini, runtime;
 };
@@ -156,7 +205,7 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
       "p/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') +
       "/" + std::string(250, 'd') + "/" + std::string(250, 'e') + "/" + std::string(250, 'f') +
       "/" + std::string(250, 'g'));
-  const std::string far =
+  const std::string farTarget =
       temp.MakeDir(parent.substr(temp.path().size() + 1) + "/" + std::string(250, 'h'));
   // The source is sized so that the first 2047 characters end exactly with the parent.
   const std::size_t sourceLength = 2047 - 2 - parent.size();
@@ -164,7 +213,7 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   const std::string longSource =
       temp.MakeDir(std::string(sourceLength - temp.path().size() - 1, 's'));
   temp.WriteFile(longSource.substr(temp.path().size() + 1) + "/a.txt", "a");
-  const std::string row = longSource + "||" + far + "||Manual||0:0:0||||";
+  const std::string row = longSource + "||" + farTarget + "||Manual||0:0:0||||";
   WriteIni("[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
   ASSERT_EQ((longSource + "||" + parent).size(), 2047u);
 
@@ -177,9 +226,9 @@ TEST_F(CliSettingsFileTest, AnOverlongRowIsKeptWholeAndNotRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.out, HasSubstr("> Backup item longer than 2047 characters, kept as it "
                                  "stands and not run: S:" +
-                                 longSource + " T:" + far));
-  EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
-  EXPECT_TRUE(fs::is_empty(far));
+                                 longSource + " T:" + farTarget));
+  EXPECT_EQ(NamesIn(parent).size(), 1u);
+  EXPECT_TRUE(NamesIn(farTarget).empty());
   EXPECT_EQ(ReadFile(ini), "[settings]\r\nsource_count=1\r\nsource0=" + row + "\r\n");
 }
 
@@ -209,6 +258,10 @@ TEST_F(CliSettingsFileTest, ACountDoesNotInventRowsAndTheCapHolds) {
 // here a file size limit) stops the run with its box; a log file that cannot be written (on
 // a full disk) stops it with the reason on standard error.
 TEST_F(CliSettingsFileTest, FailedWritesAtTheStartOfARunAreSaid) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file size limit (setrlimit) nor /dev/full on Windows to stand in for a "
+                  "full disk";
+#else
   ASSERT_EQ(Tool({"add", source, target}).status, 0);
   std::ofstream(ini, std::ios::app) << "padding=" << std::string(4000, 'p') << "\n";
   const Outcome refused = Tool({"run", "0"}, 2048);
@@ -225,31 +278,40 @@ TEST_F(CliSettingsFileTest, FailedWritesAtTheStartOfARunAreSaid) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "vaultwick-cli: Error writing to log file " + data +
                           "/Vaultwick.log: No space left on device\n");
+#endif
 }
 
 // A settings file that exists but cannot be used: one line naming the file and the reason,
 // status 1, and the file as it was. A FIFO in its place (or in the update configuration's)
 // cannot hang the tool.
 TEST_F(CliSettingsFileTest, AnUnusableSettingsFileIsSaid) {
+  vw::testing::LinkPlanter links;
+  const bool posix = vw::testing::kSeparator == '/';
   const struct {
     const char* name;
     std::function<void()> make;
     const char* reason;
+    bool here;  // false where the entry cannot be made
   } cases[] = {
       {"binary garbage", [&] { WriteIni(std::string("\x00\x01\xfe\xff garbage\n", 13)); },
-       "no [settings] section"},
-      {"a folder", [&] { fs::create_directory(ini); }, "Is a directory"},
+       "no [settings] section", true},
+      {"a folder", [&] { fs::create_directory(ini); }, "Is a directory", true},
       {"over the size cap",
        [&] {
          WriteIni("[settings]\n");
          fs::resize_file(ini, 65LL * 1024 * 1024);
        },
-       "larger than 64 MiB"},
-      {"a link loop", [&] { fs::create_symlink(ini, ini); }, "Too many levels of symbolic links"},
-      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }, "not a regular file"},
+       "larger than 64 MiB", true},
+      {"a link loop", [&] { ASSERT_TRUE(links.PlantText("Vaultwick.ini", ini)); },
+       "Too many levels of symbolic links", posix},
+#ifndef _WIN32
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }, "not a regular file", true},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.here) continue;
+    links.RemoveAll();
     fs::remove_all(ini);
     c.make();
     const auto before = fs::symlink_status(ini).type();
@@ -274,8 +336,13 @@ TEST_F(CliSettingsFileTest, AnUnusableSettingsFileIsSaid) {
   EXPECT_EQ(Tool({"add", source, target}).status, 0);
   EXPECT_EQ(Tool({"run"}).status, 0);
 
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows, and a link loop is no entry wine can open (the other "
+                  "unusable files were checked)";
+#else
   ASSERT_EQ(mkfifo((data + "/InternetUpdate.ini").c_str(), 0600), 0);
   EXPECT_EQ(Tool({"check-update"}).status, 1);  // not -1: it did not hang
+#endif
 }
 
 }  // namespace

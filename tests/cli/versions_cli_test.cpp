@@ -1,8 +1,5 @@
 // "versions" and "restore" of vaultwick-cli, run in this process through the command table:
 // their output lines, error lines and exit statuses.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -10,6 +7,8 @@
 
 #include "cli/cli_context.h"
 #include "cli/command_table.h"
+#include "common/file_tools.h"
+#include "common/host_shell.h"
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
@@ -22,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 
 constexpr const char* kRun = "2024-05-01 120000";
@@ -68,6 +68,7 @@ class VersionsCliTest : public ::testing::Test {
   LogBook log;
   vw::testing::ScriptedHost host;
   RunState state;
+  vw::testing::LinkPlanter links;  // removed before the temporary folder
 };
 
 TEST_F(VersionsCliTest, VersionsPrintsTheCopyAndTheKeptVersionsNewestFirst) {
@@ -87,12 +88,12 @@ TEST_F(VersionsCliTest, VersionsPrintsTheCopyAndTheKeptVersionsNewestFirst) {
 
   // A versions folder that cannot be read is named, and the listing did not succeed.
   fs::remove_all(target + "/.vaultwick-versions");
-  symlink(source.c_str(), (target + "/.vaultwick-versions").c_str());
+  ASSERT_TRUE(links.Plant(source, target + "/.vaultwick-versions"));
   o = Tool("versions", {"0", "docs/a.txt"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "current\tfile\t5\tdocs/a.txt\n");
-  EXPECT_EQ(o.err, "vaultwick-cli: cannot read " + target + "/.vaultwick-versions/" + Name() +
-                       ": Not a directory\n");
+  EXPECT_EQ(o.err, "vaultwick-cli: cannot read " +
+                       Native(target + "/.vaultwick-versions/" + Name()) + ": Not a directory\n");
 }
 
 TEST_F(VersionsCliTest, BadArgumentsGiveAClearLineAndStatus) {
@@ -157,9 +158,11 @@ TEST_F(VersionsCliTest, RestoreRefusesToOverwriteUntilForced) {
 
   o = Tool("restore", {"0", "docs/a.txt", "--at", kRun});
   EXPECT_EQ(o.status, 1);
-  EXPECT_THAT(o.log, ElementsAre("Restoring [" + target + "/.vaultwick-versions/" + Name() + "/" +
-                                     kRun + "/docs/a.txt] to [" + source + "/docs/a.txt]..",
-                                 "..file " + source + "/docs/a.txt exists",
+  EXPECT_THAT(o.log, ElementsAre("Restoring [" +
+                                     Native(target + "/.vaultwick-versions/" + Name() + "/" + kRun +
+                                            "/docs/a.txt") +
+                                     "] to [" + Native(source + "/docs/a.txt") + "]..",
+                                 "..file " + Native(source + "/docs/a.txt") + " exists",
                                  "Restore refused: 1 in the way, nothing written."));
   EXPECT_EQ(o.err,
             "vaultwick-cli: existing files were left as they are; --force overwrites them\n");
@@ -187,24 +190,24 @@ TEST_F(VersionsCliTest, RestoreIntoAnotherFolderWhenTheSourceIsGone) {
 // private file behind it is not restored into an open folder.
 TEST_F(VersionsCliTest, ALinkPlantedAsTheMirrorIsRefused) {
   const std::string secret = temp.MakeDir("secret");
-  chmod(temp.WriteFile("secret/ssh/id_key", "private key").c_str(), 0700);
-  chmod((secret + "/ssh").c_str(), 0700);
-  chmod(secret.c_str(), 0700);
+  vw::testing::SetModeOf(temp.WriteFile("secret/ssh/id_key", "private key"), 0700);
+  vw::testing::SetModeOf(secret + "/ssh", 0700);
+  vw::testing::SetModeOf(secret, 0700);
   fs::remove_all(target + "/" + Name());
-  ASSERT_EQ(symlink(secret.c_str(), (target + "/" + Name()).c_str()), 0);
+  ASSERT_TRUE(links.Plant(secret, target + "/" + Name()));
   const std::string open = temp.MakeDir("public");
-  chmod(open.c_str(), 0755);
+  vw::testing::SetModeOf(open, 0755);
 
   Outcome o = Tool("restore", {"0", ".", "--to", open});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.log.back(), "Restore refused: backup folder [" + target + "/" + Name() +
+  EXPECT_EQ(o.log.back(), "Restore refused: backup folder [" + Native(target + "/" + Name()) +
                               "] is a link or a file, not a folder.");
   EXPECT_TRUE(fs::is_empty(open));
 
   o = Tool("versions", {"0"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "2024-05-01 120000\tfile\t3\tdocs/a.txt\n");
-  EXPECT_EQ(o.err, "vaultwick-cli: cannot read " + target + "/" + Name() +
+  EXPECT_EQ(o.err, "vaultwick-cli: cannot read " + Native(target + "/" + Name()) +
                        ": is a link or a file, not a folder\n");
 }
 
@@ -219,7 +222,8 @@ TEST_F(VersionsCliTest, WithoutTheSubfolderTheVersionsFolderIsNoPartOfTheBackup)
 
   Outcome o = Tool("restore", {"0", ".vaultwick-versions", "--to", out});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.log.back(), "..[" + target + "/.vaultwick-versions] not found.. Nothing restored.");
+  EXPECT_EQ(o.log.back(),
+            "..[" + Native(target + "/.vaultwick-versions") + "] not found.. Nothing restored.");
   EXPECT_TRUE(fs::is_empty(out));
   o = Tool("versions", {"0", ".vaultwick-versions"});
   EXPECT_EQ(o.status, 1);

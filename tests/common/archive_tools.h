@@ -1,33 +1,65 @@
 #pragma once
 // Shared bits of the archive and after-backup tests: file times, and running the archive
-// tools nobody here wrote.
+// tools nobody here wrote (the host's zip, unzip and zipinfo; under wine through the host's
+// shell, on the host's paths of the files).
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include "common/as_nobody.h"
+#endif
+#include "common/file_tools.h"
+#include "common/host_shell.h"
 #include "common/log_lines.h"
+#include "common/temp_dir.h"
 
 namespace vw::testing {
-
-inline void SetMtime(const std::string& path, time_t seconds) {
-  struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
 
 struct CommandResult {
   int status = -1;
   std::string output;
 };
 
+#ifdef _WIN32
+// The host's shell runs the command; its output and then its status go to files, since wine
+// reports a host program ended before it has done its work.
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  TempDir scratch;
+  const std::string host = HostPath(scratch.path());
+  if (host.empty()) return result;
+  RunHostShell("(" + command + ") > " + ShellQuoted(host + "/output") + " 2>&1; echo $? > " +
+               ShellQuoted(host + "/status.part") + " && mv " + ShellQuoted(host + "/status.part") +
+               " " + ShellQuoted(host + "/status"));
+  for (int waited = 0; waited < 6000 && !Exists(scratch / "status"); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!Exists(scratch / "status")) return result;
+  result.status = std::stoi("0" + ReadFile(scratch / "status"));
+  result.output = ReadFile(scratch / "output");
+  return result;
+}
+
+// A path for the host's shell, quoted.
+inline std::string Quoted(const std::string& path) {
+  return ShellQuoted(HostPath(path));
+}
+
+// Any other word (an archive member's name), quoted.
+inline std::string QuotedWord(const std::string& word) {
+  return ShellQuoted(word);
+}
+#else
 // Runs a shell command (paths of our own temporary folders only) and returns its output.
 inline CommandResult RunCommand(const std::string& command) {
   CommandResult result;
@@ -45,6 +77,10 @@ inline std::string Quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
+inline std::string QuotedWord(const std::string& word) {
+  return Quoted(word);
+}
+
 // Runs `check` in a child process; true when it answered true.
 inline bool InChild(const std::function<bool()>& check) {
   std::fflush(nullptr);
@@ -54,6 +90,7 @@ inline bool InChild(const std::function<bool()>& check) {
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 // In a child process: compares, and prints both texts when they differ.
 inline bool SameText(const std::string& actual, const std::string& expected) {

@@ -2,11 +2,12 @@
 // Makes a planted entry older than what starts next: waits until the clock that stamps file
 // times (which lags the precise clock by up to one tick) has passed the entry's last change.
 
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "common/file_tools.h"
 
 namespace vw::testing {
 
@@ -17,8 +18,8 @@ inline bool ClockPassed(const timespec& stamp) {
 }
 
 inline void WaitUntilOlder(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
+  if (!Exists(path)) return;
+  const fs::FileStat st = StatOf(path);
   for (int waited = 0; waited < 2000 && !ClockPassed(st.st_ctim); ++waited) usleep(1000);
 }
 

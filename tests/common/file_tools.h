@@ -50,6 +50,9 @@ class LinkPlanter {
 
   // False when no link could be made (on Windows without wine).
   bool Plant(const std::string& to, const std::string& at);
+  // A link whose text is `text` as it stands ("/" between names), relative to the link's own
+  // folder: loops, dangling links and links within a tree.
+  bool PlantText(const std::string& text, const std::string& at);
   // Removes the links planted so far.
   void RemoveAll();
 

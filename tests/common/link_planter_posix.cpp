@@ -12,6 +12,10 @@ bool LinkPlanter::Plant(const std::string& to, const std::string& at) {
   return true;
 }
 
+bool LinkPlanter::PlantText(const std::string& text, const std::string& at) {
+  return Plant(text, at);
+}
+
 void LinkPlanter::RemoveAll() {
   for (const std::string& link : planted_) std::remove(link.c_str());
   planted_.clear();

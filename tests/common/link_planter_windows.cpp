@@ -2,6 +2,7 @@
 
 #include "common/file_tools.h"
 #include "common/host_shell.h"
+#include "common/temp_dir.h"
 
 namespace vw::testing {
 
@@ -33,6 +34,20 @@ bool LinkPlanter::Plant(const std::string& to, const std::string& at) {
   if (hostTo.empty() || hostAt.empty()) return false;
   RunHostShell("ln -s " + ShellQuoted(hostTo) + " " + ShellQuoted(hostAt));
   if (!Within10Seconds([&] { return Exists(at); })) return false;
+  planted_.push_back(at);
+  return true;
+}
+
+bool LinkPlanter::PlantText(const std::string& text, const std::string& at) {
+  const std::string hostAt = HostOf(at);
+  if (hostAt.empty()) return false;
+  // A dangling link is no entry wine can find: the host says when it is made.
+  const TempDir scratch;
+  const std::string hostScratch = HostPath(scratch.path());
+  if (hostScratch.empty()) return false;
+  RunHostShell("ln -s " + ShellQuoted(text) + " " + ShellQuoted(hostAt) + " && : > " +
+               ShellQuoted(hostScratch + "/planted"));
+  if (!Within10Seconds([&] { return Exists(scratch / "planted"); })) return false;
   planted_.push_back(at);
   return true;
 }

@@ -41,9 +41,10 @@ TEST_F(BackupRunTest, TargetSubfolderNames) {
   NoteVeryLongMirrorName(context, "/" + longName);
   EXPECT_THAT(Lines(), ElementsAre("Note: Very long name " + longName + " (300/260)"));
   EXPECT_EQ(MirrorFolderName("/data", true), "");
-  EXPECT_EQ(MirrorFolderPath("/t", "data"), "/t/data");
-  EXPECT_EQ(MirrorFolderPath("/t/", "data"), "/t/data");
-  EXPECT_EQ(MirrorFolderPath("/t", ""), "/t");
+  const std::string t = Native(testing::kSeparator == '/' ? "/t" : "C:/t");
+  EXPECT_EQ(MirrorFolderPath(t, "data"), t + testing::kSeparator + "data");
+  EXPECT_EQ(MirrorFolderPath(t + testing::kSeparator, "data"), t + testing::kSeparator + "data");
+  EXPECT_EQ(MirrorFolderPath(t, ""), t);
 }
 
 TEST_F(BackupRunTest, WithoutSubfolderFilesGoStraightIntoTheTarget) {
@@ -54,7 +55,7 @@ TEST_F(BackupRunTest, WithoutSubfolderFilesGoStraightIntoTheTarget) {
   EXPECT_THAT(Lines(), ElementsAre("", "--- [" + source + "] BACKUP STARTED ---",
                                    "--- skip exceptions", "--- skip directory creation",
                                    "Generating source file list [" + source + "]..",
-                                   "Generating backup file list [" + target + "/]..",
+                                   "Generating backup file list [" + Native(target + "/") + "]..",
                                    "Checking for new and changed files..", "..1/1 files copied",
                                    "Backup ready (2,37 min)."));
   EXPECT_EQ(ReadFile(target + "/a.txt"), "a");
@@ -64,6 +65,9 @@ TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
   temp.WriteFile("src/a.txt", "alpha");
   temp.WriteFile("src/sub/b.txt", "bravo!");
   testing::SetMtime(source + "/a.txt", 1600000000, 5);
+  // Windows keeps file times in steps of 100 ns: there the copy's time is the source's as kept.
+  const long nanoseconds = testing::StatOf(source + "/a.txt").st_mtim.tv_nsec;
+  EXPECT_EQ(nanoseconds, testing::kSeparator == '/' ? 5 : 0);
   const std::string before = settings.backupList[0].LastBackupText();
 
   ASSERT_TRUE(RunBackup());
@@ -76,7 +80,7 @@ TEST_F(BackupRunTest, FirstRunMirrorsAndSecondRunFindsNothing) {
                                    "Backup ready (2,37 min)."));
   EXPECT_EQ(ReadFile(Mirror() + "/a.txt"), "alpha");
   EXPECT_EQ(ReadFile(Mirror() + "/sub/b.txt"), "bravo!");
-  EXPECT_EQ(testing::StatOf(Mirror() + "/a.txt").st_mtim.tv_nsec, 5);
+  EXPECT_EQ(testing::StatOf(Mirror() + "/a.txt").st_mtim.tv_nsec, nanoseconds);
   EXPECT_NE(settings.backupList[0].LastBackupText(), before);
   EXPECT_NE(ReadFile(store.SettingsFilePath()).find(FormatBackupRow(settings.backupList[0])),
             std::string::npos);
@@ -109,7 +113,7 @@ TEST_F(BackupRunTest, ShowAllActionsAndTheChangeRule) {
   testing::SetMtime(Mirror() + "/grown.txt", 1600000000);
 
   ASSERT_TRUE(RunBackup());
-  const std::string edited = source + "/edited.txt", grown = source + "/grown.txt";
+  const std::string edited = Native(source + "/edited.txt"), grown = Native(source + "/grown.txt");
   auto dayText = [](time_t s) { return DateTimeToText(FileTimeToDayNumber({s, 0})); };
   std::vector<std::string> lines = Lines();
   std::vector<std::string> pass(lines.begin() + 7, lines.end());
@@ -164,7 +168,7 @@ TEST_F(BackupRunTest, ChangeToleranceBoundary) {
   ASSERT_EQ(host.changesShown.size(), 1u);
   const std::vector<std::string>& review = host.changesShown[0];
   for (const auto& c : cases) {
-    const std::string path = source + "/" + c.name;
+    const std::string path = Native(source + "/" + c.name);
     const auto line = std::find_if(review.begin(), review.end(), [&](const std::string& l) {
       return l.find(" " + path + " ") != std::string::npos;
     });
@@ -238,8 +242,8 @@ TEST_F(BackupRunTest, FreeSpaceWarning) {
   // Other work on the machine (the package test writes over a hundred MB) may change the
   // free space between the run's look and this one; a wrong unit would be off 1024-fold.
   const std::string question = host.calls.back();
-  const std::string before = "confirm: Only ",
-                    after = " MBytes free on target drive /. Abort backup?";
+  const std::string before = "confirm: Only ", after = " MBytes free on target drive " +
+                                                       target.substr(0, 1) + ". Abort backup?";
   ASSERT_EQ(question.substr(0, before.size()), before);
   ASSERT_GT(question.size(), before.size() + after.size());
   EXPECT_EQ(question.substr(question.size() - after.size()), after);
@@ -268,10 +272,9 @@ TEST_F(BackupRunTest, ReviewCancelRunsNeitherPass) {
   EXPECT_TRUE(RunBackup());
   ASSERT_EQ(host.changesShown.size(), 1u);
   EXPECT_THAT(host.changesShown[0],
-              ElementsAre("File " + source +
-                              "/new.txt does not exist on target (read time or "
-                              "size failed)",
-                          "File " + Mirror() + "/old.txt does not exist on source"));
+              ElementsAre("File " + Native(source + "/new.txt") +
+                              " does not exist on target (read time or size failed)",
+                          "File " + Native(Mirror() + "/old.txt") + " does not exist on source"));
   std::vector<std::string> lines = Lines();
   EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
               ElementsAre("..Skipped backing up " + source + " from modified files view.",
@@ -301,7 +304,7 @@ TEST_F(BackupRunTest, ReviewReportsNewFoldersSoTheyAreCopied) {
   ClearLog();
   ASSERT_TRUE(RunBackup());
   EXPECT_THAT(host.changesShown.back(),
-              ElementsAre("Directory " + Mirror() + "/new/deep missing from target"));
+              ElementsAre("Directory " + Native(Mirror() + "/new/deep") + " missing from target"));
   EXPECT_EQ(ReadFile(Mirror() + "/new/deep/c.txt"), "c");
   std::vector<std::string> lines = Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "..1 files differ."), lines.end());

@@ -1,9 +1,9 @@
 // Faults and awkward input during a run: the run logs them, ends cleanly, never changes the
 // source, and the next run brings the backup back to an exact mirror.
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -29,6 +29,8 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
+using vw::testing::Exists;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 
 class BadInputTest : public ::testing::Test, public testing::EngineFixture {
@@ -37,16 +39,20 @@ class BadInputTest : public ::testing::Test, public testing::EngineFixture {
     std::vector<std::string> lines = Lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
+#ifndef _WIN32
   bool AsNobody(const std::function<bool()>& check) {
     return testing::AsNobody({temp.path(), source, target, data}, check);
   }
+#endif
   bool PrintAndHas(const std::string& line) {
     if (Has(line)) return true;
     for (const std::string& l : Lines()) fprintf(stderr, "  log: %s\n", l.c_str());
     fprintf(stderr, "  missing: %s\n", line.c_str());
     return false;
   }
-  std::string MirrorRel() const { return Mirror().substr(target.size() + 1); }
+  std::string MirrorRel() const {
+    return Mirror().substr(target.size() + 1);
+  }
 };
 
 TEST_F(BadInputTest, FullDiskKeepsTheOldCopyAndTheNextRunRepairs) {
@@ -59,7 +65,8 @@ TEST_F(BadInputTest, FullDiskKeepsTheOldCopyAndTheNextRunRepairs) {
   };
   engine.SetCopyIo(&full);
   EXPECT_TRUE(RunBackup());
-  EXPECT_TRUE(Has("..failed to copy " + source + "/data.bin (68,36 KB): Write failed at pos 0"));
+  EXPECT_TRUE(Has("..failed to copy " + Native(source + "/data.bin") +
+                  " (68,36 KB): Write failed at pos 0"));
   EXPECT_TRUE(Has("..error(s) while copying, 0/1 files copied"));
   EXPECT_EQ(ReadFile(Mirror() + "/data.bin"), "old good copy");
 
@@ -74,7 +81,7 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   onPump = [this] {
     for (int i = 0; i < 30; ++i) {
       std::string name = "/f" + std::to_string(i);
-      if (access((Mirror() + name).c_str(), F_OK) != 0) unlink((source + name).c_str());
+      if (!Exists(Mirror() + name)) std::filesystem::remove(source + name);
     }
     onPump = {};
   };
@@ -86,12 +93,12 @@ TEST_F(BadInputTest, FilesVanishingOrShrinkingDuringTheRun) {
   // pass, whose own event pumping would shrink it before the copy starts.)
   settings.synchronize = false;
   std::string big = temp.WriteFile("src/shrinks", std::string(3 << 20, 's'));
-  onPump = [big] { truncate(big.c_str(), 1572864); };
+  onPump = [big] { std::filesystem::resize_file(big, 1572864); };
   state.copyProgressPump.DueOnNextCall();  // the first report of the copy lets events run
   ClearLog();
   EXPECT_TRUE(RunBackup());
-  EXPECT_TRUE(Has("..failed to copy " + big + " (3,00 MB): Nothing read at 1572864"));
-  EXPECT_NE(access((Mirror() + "/shrinks").c_str(), F_OK), 0);
+  EXPECT_TRUE(Has("..failed to copy " + Native(big) + " (3,00 MB): Nothing read at 1572864"));
+  EXPECT_FALSE(Exists(Mirror() + "/shrinks"));
   onPump = {};
   EXPECT_TRUE(RunBackup());
   EXPECT_EQ(ReadFile(Mirror() + "/shrinks"), std::string(1572864, 's'));
@@ -109,9 +116,9 @@ TEST_F(BadInputTest, AFileRewrittenWhileItIsCopiedIsCopiedAgain) {
     onPump = {};
   };
   EXPECT_TRUE(RunBackup());
-  EXPECT_TRUE(Has("..file " + file + " changed while copying"));
+  EXPECT_TRUE(Has("..file " + Native(file) + " changed while copying"));
   EXPECT_TRUE(Has("..error(s) while copying, 0/1 files copied"));
-  EXPECT_NE(access((Mirror() + "/video.bin").c_str(), F_OK), 0);  // no copy of no one moment
+  EXPECT_FALSE(Exists(Mirror() + "/video.bin"));  // no copy of no one moment
 
   ClearLog();
   EXPECT_EQ(engine.Run(source, source, target).verdict, RunVerdict::Succeeded);
@@ -133,10 +140,12 @@ TEST_F(BadInputTest, AFolderReplacedByAFileOrTheOtherWayRound) {
   } cases[] = {
       {true, true, RunVerdict::Succeeded, ""},
       {true, false, RunVerdict::CompletedWithErrors,
-       "..cannot replace folder " + Mirror() + "/x by a file while synchronize is off"},
+       "..cannot replace folder " + Native(Mirror() + "/x") +
+           " by a file while synchronize is off"},
       {false, true, RunVerdict::Succeeded, ""},
       {false, false, RunVerdict::CompletedWithErrors,
-       "..cannot replace file " + Mirror() + "/x by a folder while synchronize is off"},
+       "..cannot replace file " + Native(Mirror() + "/x") +
+           " by a folder while synchronize is off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folderBecomesFile ? "folder to file" : "file to folder") +
@@ -198,6 +207,9 @@ TEST(FileTimeMsTest, TimesFarOutsideAreHeld) {
 // A file system that keeps 64-bit seconds (tmpfs) takes times of ±9e18 s: the run lists,
 // compares, shows and copies them, and the next run finds nothing to do.
 TEST(FarTimesTest, FilesWithTimesFarOutsideAreBackedUp) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no tmpfs: Windows file times end in the year 30828";
+#else
   struct stat shm;
   if (stat("/dev/shm", &shm) != 0 || access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no writable /dev/shm";
@@ -222,23 +234,33 @@ TEST(FarTimesTest, FilesWithTimesFarOutsideAreBackedUp) {
   f.ClearLog();
   EXPECT_EQ(f.engine.Run(f.source, f.source, f.target).verdict, RunVerdict::Succeeded);
   EXPECT_THAT(f.Lines(), Not(Contains(::testing::HasSubstr("files copied"))));
+#endif
 }
 
 TEST_F(BadInputTest, OddNamesLoopsAndLeftovers) {
-  temp.WriteFile("src/bad\xff\xfe name.txt", "latin1");
-  temp.WriteFile("src/pipe|in|name.txt", "pipes");
+  // Names of bytes that are no UTF-8, or with "|", cannot be made on Windows.
+  const bool oddNames = testing::kSeparator == '/';
+  if (oddNames) {
+    temp.WriteFile("src/bad\xff\xfe name.txt", "latin1");
+    temp.WriteFile("src/pipe|in|name.txt", "pipes");
+  }
   temp.WriteFile("src/sub/x.txt", "x");
-  ASSERT_EQ(symlink("..", (source + "/sub/loop").c_str()), 0);
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.PlantText("..", source + "/sub/loop"));
   // A temporary file that a killed run left behind.
   testing::WaitUntilOlder(
       temp.WriteFile("tgt/" + MirrorRel() + "/sub/.~vaultwick-part-zzzzzzzz", "half"));
   EXPECT_TRUE(RunBackup());
-  EXPECT_TRUE(Has("..3/3 files copied"));
-  EXPECT_EQ(ReadFile(Mirror() + "/bad\xff\xfe name.txt"), "latin1");
-  EXPECT_EQ(ReadFile(Mirror() + "/pipe|in|name.txt"), "pipes");
+  EXPECT_TRUE(Has(oddNames ? "..3/3 files copied" : "..1/1 files copied"));
+  if (oddNames) {
+    EXPECT_EQ(ReadFile(Mirror() + "/bad\xff\xfe name.txt"), "latin1");
+    EXPECT_EQ(ReadFile(Mirror() + "/pipe|in|name.txt"), "pipes");
+  }
   EXPECT_EQ(ReadFile(Mirror() + "/sub/x.txt"), "x");
-  EXPECT_NE(access((Mirror() + "/sub/.~vaultwick-part-zzzzzzzz").c_str(), F_OK), 0);
-  EXPECT_NE(access((Mirror() + "/sub/loop").c_str(), F_OK), 0);
+  EXPECT_FALSE(Exists(Mirror() + "/sub/.~vaultwick-part-zzzzzzzz"));
+  EXPECT_FALSE(Exists(Mirror() + "/sub/loop"));
+  if (!oddNames)
+    GTEST_SKIP() << "names with bytes that are no UTF-8 or with \"|\" cannot be made on Windows";
 }
 
 TEST_F(BadInputTest, MaskedFilesAreNeitherCopiedNorDeleted) {
@@ -247,29 +269,36 @@ TEST_F(BadInputTest, MaskedFilesAreNeitherCopiedNorDeleted) {
   temp.WriteFile("src/scratch.TMP", "s");
   temp.WriteFile("tgt/" + MirrorRel() + "/old.tmp", "kept in backup");
   EXPECT_TRUE(RunBackup());
-  EXPECT_NE(access((Mirror() + "/scratch.TMP").c_str(), F_OK), 0);
+  EXPECT_FALSE(Exists(Mirror() + "/scratch.TMP"));
   EXPECT_EQ(ReadFile(Mirror() + "/old.tmp"), "kept in backup");
   EXPECT_EQ(ReadFile(Mirror() + "/keep.txt"), "k");
 }
 
 TEST_F(BadInputTest, FilesNamedLikePatternsAreBackedUp) {
   settings.maskList = {"*.bak", "*.~*", "*.tmp"};
+#ifdef _WIN32
+  GTEST_SKIP() << "\"*\" and \"?\" cannot be part of a file name on Windows";
+#endif
   const std::vector<std::string> names = {"notes*2024.txt", "a*b", "data.ba?", "*"};
   for (const std::string& name : names) temp.WriteFile("src/" + name, name);
   temp.WriteFile("src/old.bak", "masked");
   EXPECT_TRUE(RunBackup());
   for (const std::string& name : names) EXPECT_EQ(ReadFile(Mirror() + "/" + name), name);
-  EXPECT_NE(access((Mirror() + "/old.bak").c_str(), F_OK), 0);
+  EXPECT_FALSE(Exists(Mirror() + "/old.bak"));
 }
 
 TEST_F(BadInputTest, ReadOnlyBackupCopyIsReplaced) {
-  temp.WriteFile("src/doc.txt", "new text");
-  chmod((source + "/doc.txt").c_str(), 0640);
+  const std::string doc = temp.WriteFile("src/doc.txt", "new text");
+  testing::SetModeOf(doc, 0640);
   std::string old = temp.WriteFile("tgt/" + MirrorRel() + "/doc.txt", "old");
-  chmod(old.c_str(), 0444);
+  testing::SetModeOf(old, 0444);
   EXPECT_TRUE(RunBackup());
   EXPECT_EQ(ReadFile(old), "new text");
+  // Windows keeps the owner's write bit only (as the read-only attribute).
+  EXPECT_EQ(testing::StatOf(old).st_mode & 07777, testing::StatOf(doc).st_mode & 07777);
+#ifndef _WIN32
   EXPECT_EQ(testing::StatOf(old).st_mode & 07777, 0640u);
+#endif
 }
 
 TEST_F(BadInputTest, TreeDeeperThanThePathLimitIsBackedUp) {
@@ -282,13 +311,15 @@ TEST_F(BadInputTest, TreeDeeperThanThePathLimitIsBackedUp) {
   ASSERT_EQ(mirror.Count(), 1u);
   EXPECT_EQ(mirror.Size(0), 4);
   for (const std::string& root : {source, Mirror()}) {
-    int parent = open(root.c_str(), O_PATH | O_DIRECTORY);
-    EXPECT_TRUE(RemoveTreeAt(parent, name));
-    close(parent);
+    UniqueFd parent(fs::OpenFolder(root));
+    EXPECT_TRUE(RemoveTreeAt(parent.get(), name));
   }
 }
 
 TEST_F(BadInputTest, UnreadableSourceFileAndFolderAsAnOrdinaryUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, and no permission bits but read-only";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   temp.WriteFile("src/ok.txt", "ok");
   std::string secret = temp.WriteFile("src/secret.txt", "s");
@@ -309,9 +340,13 @@ TEST_F(BadInputTest, UnreadableSourceFileAndFolderAsAnOrdinaryUser) {
            ReadFile(Mirror() + "/locked/inner.txt") == "backed up earlier" &&
            ReadFile(Mirror() + "/ok.txt") == "ok";
   }));
+#endif
 }
 
 TEST_F(BadInputTest, ReadOnlyTargetFolderAsAnOrdinaryUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, and no permission bits but read-only";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   temp.WriteFile("src/a.txt", "a");
   temp.MakeDir("tgt/" + MirrorRel());
@@ -323,6 +358,7 @@ TEST_F(BadInputTest, ReadOnlyTargetFolderAsAnOrdinaryUser) {
            PrintAndHas("..error(s) while copying, 0/1 files copied");
   }));
   chmod(Mirror().c_str(), 0777);
+#endif
 }
 
 // The passes on hand-made inventories: records that cannot be read, failed folders.
@@ -331,13 +367,14 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
   temp.WriteFile("src/a.txt", "a");
   temp.WriteFile("src/b/c.txt", "c");
   FileInventory sourceList, targetList;
-  sourceList.SetRoot(source + "/");
+  // Roots end with the native separator, as the listing gives them.
+  sourceList.SetRoot(source + testing::kSeparator);
   for (const char* name : {"a.txt", "b/c.txt"})  // in this order
     ASSERT_TRUE(sourceList.Add(name, 0, 1, S_IFREG | 0644));
   temp.WriteFile("tgt/a.txt", "old");
   temp.WriteFile("tgt/b/gone.txt", "g");
-  targetList.SetRoot(target + "/");
-  ASSERT_TRUE(targetList.AddRecordText(target + "/a.txt|x|3|0|"));
+  targetList.SetRoot(target + testing::kSeparator);
+  ASSERT_TRUE(targetList.AddRecordText(target + testing::kSeparator + "a.txt|x|3|0|"));
   // A copy that cannot be judged is a failure and is never overwritten; with skip exceptions
   // the pass goes on with the next file.
   for (const bool skip : {false, true}) {
@@ -345,9 +382,9 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
     settings.skipExceptions = skip;
     ClearLog();
     EXPECT_FALSE(CopyNewAndChanged(context, sourceList, targetList, source, target).ok);
-    EXPECT_TRUE(Has("..couldn't retrieve " + target + "/a.txt time"));
+    EXPECT_TRUE(PrintAndHas("..couldn't retrieve " + Native(target + "/a.txt") + " time"));
     EXPECT_EQ(ReadFile(target + "/a.txt"), "old");
-    EXPECT_EQ(access((target + "/b/c.txt").c_str(), F_OK) == 0, skip);
+    EXPECT_EQ(Exists(target + "/b/c.txt"), skip);
   }
 
   // The deletion pass keeps what lies below a source folder that could not be listed.
@@ -359,8 +396,8 @@ TEST_F(BadInputTest, PassesOnUnreadableRecordsAndFailedFolders) {
       DeleteRemovedFiles(context, sourceList, targetList, source, target);
   EXPECT_TRUE(deletion.ok);
   EXPECT_EQ(deletion.deleted, 0);
-  EXPECT_THAT(Lines(),
-              Contains("..folder " + source + "/b/ could not be read, its backup is kept."));
+  EXPECT_THAT(Lines(), Contains("..folder " + Native(source + "/b/") +
+                                " could not be read, its backup is kept."));
   EXPECT_EQ(ReadFile(target + "/b/gone.txt"), "g");
 }
 

@@ -1,9 +1,9 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "common/failure_text.h"
+#include "common/host_shell.h"
 #include "common/temp_dir.h"
+#ifndef _WIN32
 #include "engine/backup_read_capability.h"
+#endif
 #include "engine/fast_copy.h"
 #include "engine_fixture.h"
 #include "platform/file_system.h"
@@ -22,6 +25,7 @@
 namespace vw {
 namespace {
 
+using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -36,7 +40,7 @@ class FastCopyTest : public ::testing::TestWithParam<bool> {
   const CopyIo* Io() {
     if (!GetParam()) return nullptr;
     io_.write = [](int fd, const void* data, std::size_t count) {
-      return ::write(fd, data, count);
+      return fs::Write(fd, data, count);
     };
     return &io_;
   }
@@ -50,10 +54,12 @@ class FastCopyTest : public ::testing::TestWithParam<bool> {
   // Files left in the target folder besides the target itself.
   std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> names;
-    UniqueDir dir(opendir(folder.c_str()));
-    if (!dir) return {"(cannot list " + folder + ")"};
-    while (dirent* e = readdir(dir.get()))
-      if (IsCopyTemporaryName(e->d_name)) names.push_back(e->d_name);
+    UniqueFd open(fs::OpenFolder(folder));
+    std::vector<fs::FolderEntry> entries;
+    if (!open.valid() || fs::ReadFolderEntries(open.get(), entries) != 0)
+      return {"(cannot list " + folder + ")"};
+    for (const fs::FolderEntry& entry : entries)
+      if (IsCopyTemporaryName(entry.name)) names.push_back(entry.name);
     return names;
   }
 
@@ -76,6 +82,8 @@ TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   std::string src = temp.WriteFile("s/file", content);
   testing::SetMtime(src, 1600000000, 123456789);
+  // Windows keeps file times in steps of 100 ns.
+  const long nanoseconds = testing::kSeparator == '/' ? 123456789 : 123456700;
   std::string dst = temp.MakeDir("t") + "/file";
   ASSERT_TRUE(FastCopyFile(src, dst, Recorder(), Io()));
   EXPECT_EQ(ReadFile(dst), content);
@@ -83,19 +91,24 @@ TEST_P(FastCopyTest, CopiesInChunksWithProgressAndTimes) {
   EXPECT_EQ(reports[0].copied, 4096);
   EXPECT_EQ(reports.back().copied, 61439);
   EXPECT_EQ(reports.back().total, 61439);
-  struct stat st = testing::StatOf(dst);
+  const fs::FileStat st = testing::StatOf(dst);
   EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(st.st_mtim.tv_nsec, nanoseconds);
   EXPECT_TRUE(Leftovers(temp / "t").empty());
 
   // 61440 bytes: three chunks of 20480; the mode bits carried over when asked.
   reports.clear();
   temp.WriteFile("s/file2", std::string(61440, 'y'));
-  chmod((temp / "s/file2").c_str(), 0640);
+  testing::SetModeOf(temp / "s/file2", 0640);
   CopyReport attributes;
   ASSERT_TRUE(FastCopyFile(temp / "s/file2", temp / "t/file2", Recorder(), Io(), &attributes));
   EXPECT_TRUE(attributes.read && attributes.set);
+  // Windows keeps the owner's write bit only (as the read-only attribute).
+  EXPECT_EQ(testing::StatOf(temp / "t/file2").st_mode & 07777,
+            testing::StatOf(temp / "s/file2").st_mode & 07777);
+#ifndef _WIN32
   EXPECT_EQ(testing::StatOf(temp / "t/file2").st_mode & 07777, 0640u);
+#endif
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[1].copied, 40960);
 }
@@ -107,7 +120,9 @@ TEST_P(FastCopyTest, AnOpenFileIsCopiedWhateverTakesItsNameMeanwhile) {
   temp.WriteFile("t/.keep", "");
   UniqueFd open(fs::OpenPathForReading(src));
   ASSERT_TRUE(open.valid());
-  ASSERT_EQ(::rename(src.c_str(), (temp / "s/moved").c_str()), 0);
+  std::error_code ec;
+  std::filesystem::rename(src, temp / "s/moved", ec);
+  ASSERT_FALSE(ec) << ec.message();
   temp.WriteFile("s/version", "someone else's");
   UniqueFd target(fs::OpenFolder(temp / "t"));
   ASSERT_TRUE(target.valid());
@@ -146,14 +161,14 @@ TEST_P(FastCopyTest, ShrunkSourceEndsWithNothingRead) {
   temp.MakeDir("t");
   bool first = true;
   auto shrink = [&](bool&) {
-    if (first) truncate(src.c_str(), 1572864);
+    if (first) std::filesystem::resize_file(src, 1572864);
     first = false;
   };
   EXPECT_FALSE(FastCopyFile(src, dst, Recorder(shrink), Io()));
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports[0].copied, 1048576);
   EXPECT_EQ(reports.back().error, "Nothing read at 1572864");
-  EXPECT_NE(access(dst.c_str(), F_OK), 0);  // no partial file under the target's name
+  EXPECT_FALSE(Exists(dst));  // no partial file under the target's name
   EXPECT_TRUE(Leftovers(temp / "t").empty());
 }
 
@@ -170,8 +185,8 @@ std::string Contents(const std::string& path) {
 TEST_P(FastCopyTest, SparseSourceKeepsItsHoles) {
   struct Case {
     const char* name;
-    off_t size;
-    std::vector<std::pair<off_t, std::size_t>> data;  // offset, length
+    std::int64_t size;
+    std::vector<std::pair<std::int64_t, std::size_t>> data;  // offset, length
   } cases[] = {
       {"data, holes between and after", 3 << 20, {{0, 10000}, {(3 << 19) + 12345, 5000}}},
       {"no data at all", (2 << 20) + 5, {}},
@@ -183,19 +198,19 @@ TEST_P(FastCopyTest, SparseSourceKeepsItsHoles) {
     SCOPED_TRACE(c.name);
     const std::string src = temp / "s/sparse", dst = temp / "t/sparse";
     {
-      UniqueFd fd(open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-      ASSERT_TRUE(fd);
+      UniqueFd fd(fs::CreateOrEmptyFile(src, 0644));
+      ASSERT_TRUE(fd.valid());
       for (const auto& [offset, length] : c.data)
-        ASSERT_EQ(pwrite(fd.get(), std::string(length, 'd').data(), length, offset),
+        ASSERT_EQ(fs::WriteAt(fd.get(), std::string(length, 'd').data(), length, offset),
                   static_cast<ssize_t>(length));
-      ASSERT_EQ(ftruncate(fd.get(), c.size), 0);
+      ASSERT_EQ(fs::Truncate(fd.get(), c.size), 0);
     }
-    const struct stat source = testing::StatOf(src);
+    const fs::FileStat source = testing::StatOf(src);
     if (source.st_blocks * 512 >= c.size) GTEST_SKIP() << "the file system keeps no holes";
     reports.clear();
     ASSERT_TRUE(FastCopyFile(src, dst, Recorder(), Io()));
     const std::vector<Report> sparseReports = reports;
-    const struct stat copy = testing::StatOf(dst);
+    const fs::FileStat copy = testing::StatOf(dst);
     EXPECT_EQ(copy.st_size, c.size);
     EXPECT_LE(copy.st_blocks, source.st_blocks + 8);
     const std::string content = Contents(src);
@@ -229,7 +244,7 @@ TEST(FastCopyFaultTest, FullDiskKeepsThePreviousCopy) {
       errno = ENOSPC;
       return -1;
     }
-    return ::write(fd, data, count);
+    return fs::Write(fd, data, count);
   };
   std::vector<std::string> errors;
   CopyProgressHandler handler = [&](const std::string&, const std::string&, std::int64_t,
@@ -253,19 +268,25 @@ TEST(FastCopyFaultTest, MissingSourceAndLinkedTarget) {
   EXPECT_FALSE(FastCopyFile(temp / "s/none", temp / "t/x", handler));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Failed to open source for reading");
-  EXPECT_NE(access((temp / "t/x").c_str(), F_OK), 0);
+  EXPECT_FALSE(Exists(temp / "t/x"));
 
   // A link at the target's name is replaced; the file it points to stays as it was.
   std::string victim = temp.WriteFile("victim", "do not touch");
-  ASSERT_EQ(symlink(victim.c_str(), (temp / "t/link").c_str()), 0);
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(victim, temp / "t/link"));
   std::string src = temp.WriteFile("s/data", "new data");
-  EXPECT_TRUE(FastCopyFile(src, temp / "t/link", handler));
+  const bool copied = FastCopyFile(src, temp / "t/link", handler);
   EXPECT_EQ(ReadFile(victim), "do not touch");
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
+  EXPECT_TRUE(copied);
   EXPECT_TRUE(S_ISREG(testing::StatOf(temp / "t/link").st_mode));
   EXPECT_EQ(ReadFile(temp / "t/link"), "new data");
 }
 
 TEST(BackupReadCapabilityTest, EffectiveExactlyWhenPermitted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "CAP_DAC_READ_SEARCH is Linux's: Windows reads with the backup privilege";
+#else
   // Root holds CAP_DAC_READ_SEARCH; the user nobody does not.
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   EXPECT_TRUE(EnableBackupReadCapability().ok());
@@ -273,6 +294,7 @@ TEST(BackupReadCapabilityTest, EffectiveExactlyWhenPermitted) {
     return testing::FailureText(EnableBackupReadCapability()) ==
            "CAP_DAC_READ_SEARCH is not permitted to this process";
   }));
+#endif
 }
 
 }  // namespace

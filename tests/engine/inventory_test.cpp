@@ -1,8 +1,7 @@
-#include <fcntl.h>
-#include <sys/socket.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +27,8 @@
 namespace vw {
 namespace {
 
+using testing::Exists;
+using testing::kSeparator;
 using testing::TempDir;
 
 TEST(FileRecordTest, ReadersOfWellFormedAndMalformedTexts) {
@@ -82,36 +83,38 @@ TEST_F(InventoryTest, ListsFilesDepthFirstLeavingOutTheVersionsFolder) {
 
   FileInventory list;
   BuildFileList(list, root);
-  EXPECT_EQ(list.Root(), root + "/");
+  // The root ends with the native separator; the names below it are joined with "/".
+  const std::string top = root + kSeparator;
+  EXPECT_EQ(list.Root(), top);
   std::vector<std::string> paths = Paths(list);
   std::set<std::string> got(paths.begin(), paths.end());
-  std::set<std::string> want = {root + "/a.txt",
-                                root + "/.profile",
-                                root + "/empty",
-                                root + "/sub/b.txt",
-                                root + "/sub/deeper/c.txt",
-                                root + "/z.txt",
-                                root + "/.cache/hidden.txt",
-                                root + "/sub/.git/config"};
+  std::set<std::string> want = {top + "a.txt",
+                                top + ".profile",
+                                top + "empty",
+                                top + "sub/b.txt",
+                                top + "sub/deeper/c.txt",
+                                top + "z.txt",
+                                top + ".cache/hidden.txt",
+                                top + "sub/.git/config"};
   EXPECT_EQ(got, want);
   // Depth first: the records below sub/ stand together.
   auto first = std::find_if(paths.begin(), paths.end(),
-                            [&](auto& p) { return p.rfind(root + "/sub/", 0) == 0; });
+                            [&](auto& p) { return p.rfind(top + "sub/", 0) == 0; });
   ASSERT_NE(first, paths.end());
   EXPECT_TRUE(
-      std::all_of(first, first + 2, [&](auto& p) { return p.rfind(root + "/sub/", 0) == 0; }));
+      std::all_of(first, first + 2, [&](auto& p) { return p.rfind(top + "sub/", 0) == 0; }));
 
   const std::optional<std::size_t> a = list.Find("a.txt");
   ASSERT_TRUE(a);
   EXPECT_EQ(list.Size(*a), 5);
   EXPECT_EQ(list.Size(list.Find("empty").value()), 0);
-  EXPECT_EQ(list.RecordText(*a).substr(0, root.size() + 7), root + "/a.txt|");
+  EXPECT_EQ(list.RecordText(*a).substr(0, root.size() + 7), top + "a.txt|");
   EXPECT_EQ(RecordSize(list.RecordText(*a)), 5);
   EXPECT_TRUE(S_ISREG(list.Attributes(*a)));
 
   // A trailing separator on the root gives the same paths; a second call appends.
   FileInventory again;
-  BuildFileList(again, root + "/");
+  BuildFileList(again, top);
   EXPECT_EQ(Paths(again), paths);
   BuildFileList(again, root);
   EXPECT_EQ(again.Count(), 2 * paths.size());
@@ -208,7 +211,9 @@ TEST_F(InventoryTest, AbortStopsTheListingAndProtectsTheRest) {
 TEST_F(InventoryTest, FullSizesAndMillisecondTimes) {
   std::string root = temp.MakeDir("r");
   std::string big = temp.WriteFile("r/big", "");
-  ASSERT_EQ(truncate(big.c_str(), 5368709120LL), 0);  // sparse, 5 GiB
+  std::error_code ec;
+  std::filesystem::resize_file(big, 5368709120LL, ec);  // sparse, 5 GiB
+  ASSERT_FALSE(ec) << ec.message();
   testing::SetMtime(big, 1700000000, 987654321);
   FileInventory list;
   BuildFileList(list, root);
@@ -222,19 +227,26 @@ TEST_F(InventoryTest, LinksLoopsAndSpecialFiles) {
   std::string root = temp.MakeDir("r");
   temp.WriteFile("outside/o.txt", "o");
   temp.WriteFile("r/sub/f.txt", "f");
-  ASSERT_EQ(symlink((temp / "outside").c_str(), (root + "/linked").c_str()), 0);
-  ASSERT_EQ(symlink("..", (root + "/sub/loop").c_str()), 0);         // a cycle
-  ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);    // target missing
-  ASSERT_EQ(symlink("sub/f.txt", (root + "/filelink").c_str()), 0);  // a link to a file
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(temp / "outside", root + "/linked"));
+  ASSERT_TRUE(links.PlantText("..", root + "/sub/loop"));         // a cycle
+  ASSERT_TRUE(links.PlantText("nowhere", root + "/dangling"));    // target missing
+  ASSERT_TRUE(links.PlantText("sub/f.txt", root + "/filelink"));  // a link to a file
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+#endif
 
   FileInventory list;
   BuildFileList(list, root);
   std::vector<std::string> paths = Paths(list);
   std::set<std::string> got(paths.begin(), paths.end());
-  std::set<std::string> want = {root + "/sub/f.txt", root + "/linked/o.txt", root + "/filelink"};
+  const std::string top = root + kSeparator;
+  std::set<std::string> want = {top + "sub/f.txt", top + "linked/o.txt", top + "filelink"};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(list.FailedFolders().empty());
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows (the links were checked)";
+#endif
 }
 
 TEST_F(InventoryTest, MasksAndCopyTemporaries) {
@@ -243,7 +255,8 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   temp.WriteFile("r/sub/skip.TMP", "s");
   std::string stale = temp.WriteFile("r/.~vaultwick-part-abcd1234", "partial");
   const std::string link = root + "/.~vaultwick-part-link0001";
-  ASSERT_EQ(symlink("keep.txt", link.c_str()), 0);
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.PlantText("keep.txt", link));
   testing::WaitUntilOlder(stale);
   const PartFileLeftovers leftovers;
   std::vector<std::string> masks = {"*.tmp"};
@@ -252,15 +265,14 @@ TEST_F(InventoryTest, MasksAndCopyTemporaries) {
   BuildFileList(source, root, {&masks, nullptr});
   EXPECT_EQ(source.Count(), 3u);  // the temporary is an ordinary file in a source tree
   EXPECT_FALSE(source.Find("sub/skip.TMP"));
-  EXPECT_EQ(access(stale.c_str(), F_OK), 0);
+  EXPECT_TRUE(Exists(stale));
 
   FileInventory target;
   BuildFileList(target, root, {&masks, &leftovers, nullptr, false});
   EXPECT_EQ(target.Count(), 1u);
   EXPECT_TRUE(target.Find("keep.txt"));
-  EXPECT_NE(access(stale.c_str(), F_OK), 0);  // a killed copy's leftover is removed
-  struct stat st;
-  EXPECT_EQ(lstat(link.c_str(), &st), 0);  // a link of that name is not, nor listed
+  EXPECT_FALSE(Exists(stale));  // a killed copy's leftover is removed
+  EXPECT_TRUE(Exists(link));    // a link of that name is not, nor listed
 }
 
 // Only regular files of exactly the names a copy or a restore gives its temporaries, and
@@ -269,29 +281,39 @@ TEST_F(InventoryTest, PartFileSweepRemovesOnlyOldLeftoversOfItsOwnNames) {
   const std::string root = temp.MakeDir("r");
   const std::vector<std::string> removed = {".~vaultwick-part-abcd1234",
                                             ".~vaultwick-restore-0z9y8x7w"};
-  const std::vector<std::string> userFiles = {
-      ".~vaultwick-part-abcd123",  ".~vaultwick-part-abcd12345",    ".~vaultwick-part-ABCD1234",
-      "~vaultwick-part-abcd1234",  ".~vaultwick-part-abcd1234.txt", ".~vaultwick-parts-abcd1234",
-      ".~vaultwick-part-abcd_234", ".~vaultwick-restore-abcd1234~"};
+  std::vector<std::string> userFiles = {
+      ".~vaultwick-part-abcd123",      ".~vaultwick-part-abcd12345", "~vaultwick-part-abcd1234",
+      ".~vaultwick-part-abcd1234.txt", ".~vaultwick-parts-abcd1234", ".~vaultwick-part-abcd_234",
+      ".~vaultwick-restore-abcd1234~"};
+  // On Windows a name that differs only in case is the leftover itself, and a dangling link is
+  // no entry wine lists.
+  const bool posix = kSeparator == '/';
+  if (posix) userFiles.push_back(".~vaultwick-part-ABCD1234");
   for (const std::string& name : removed) temp.WriteFile("r/" + name, "half");
   for (const std::string& name : userFiles) temp.WriteFile("r/" + name, "the user's");
-  ASSERT_EQ(symlink("elsewhere", (root + "/.~vaultwick-part-link0001").c_str()), 0);
+  testing::LinkPlanter links;
+  if (posix) {
+    ASSERT_TRUE(links.PlantText("elsewhere", root + "/.~vaultwick-part-link0001"));
+  }
   temp.MakeDir("r/.~vaultwick-part-folder01");
   temp.WriteFile("r/.~vaultwick-part-folder01/inside", "kept");
   testing::WaitUntilOlder(root + "/.~vaultwick-part-folder01");
   PartFileLeftovers sweep;
   const std::string fresh = temp.WriteFile("r/.~vaultwick-part-fresh001", "being written");
 
-  UniqueFd folder(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(fs::OpenFolder(root));
   sweep.SweepFolder(folder.get());
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(root))
     left.insert(entry.path().filename().string());
   std::set<std::string> expected(userFiles.begin(), userFiles.end());
-  expected.insert(
-      {".~vaultwick-part-link0001", ".~vaultwick-part-folder01", ".~vaultwick-part-fresh001"});
+  expected.insert({".~vaultwick-part-folder01", ".~vaultwick-part-fresh001"});
+  if (posix) expected.insert(".~vaultwick-part-link0001");
   EXPECT_EQ(left, expected);
   EXPECT_EQ(testing::ReadFile(root + "/.~vaultwick-part-folder01/inside"), "kept");
+  if (!posix)
+    GTEST_SKIP() << "names that differ only in case are one file on Windows, and wine lists no "
+                    "dangling link: the upper-case name and the link were not checked";
 }
 
 // Fixed answers for both the run's filter and IsMaskedOut, so that a fault the two share cannot
@@ -326,6 +348,9 @@ TEST(MaskFilterTest, MasksOutExactlyTheExpectedNames) {
 }
 
 TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, and no permission bits but read-only";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
   std::string root = temp.MakeDir("r");
   temp.WriteFile("r/ok.txt", "o");
@@ -348,6 +373,7 @@ TEST_F(InventoryTest, UnreadableFolderIsRemembered) {
   }));
   chmod(root.c_str(), 0700);
   chmod(locked.c_str(), 0700);
+#endif
 }
 
 TEST_F(InventoryTest, TreeDeeperThanThePathLimit) {
@@ -360,9 +386,8 @@ TEST_F(InventoryTest, TreeDeeperThanThePathLimit) {
   EXPECT_GT(list.Path(0).size(), static_cast<std::size_t>(PATH_MAX));
   EXPECT_EQ(list.Size(0), 4);
   // The temporary folder's own clean-up works on paths; remove the deep tree by descriptors.
-  int parent = open(root.c_str(), O_PATH | O_DIRECTORY);
-  EXPECT_TRUE(RemoveTreeAt(parent, name));
-  close(parent);
+  UniqueFd parent(fs::OpenFolder(root));
+  EXPECT_TRUE(RemoveTreeAt(parent.get(), name));
 }
 
 }  // namespace

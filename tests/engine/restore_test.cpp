@@ -1,10 +1,6 @@
 // Restore from the backup: a file or a folder, the mirror's copy or a kept version, to the
 // source place or into another folder; nothing written when something is in the way, no link
 // in the destination followed, and an abort that leaves no half-written file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -24,6 +20,7 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 using ::testing::ElementsAre;
 using vw::testing::ModeOf;
+using vw::testing::Native;
 using vw::testing::TreeOf;
 
 constexpr const char* kRun = "2024-05-01 120000";
@@ -37,7 +34,7 @@ class RestoreTest : public ::testing::Test, public vw::testing::VersionsFixture 
     InMirror("docs/a.txt", "cur-a");
     InMirror("docs/sub/b.txt", "cur-b");
     InMirror("docs/.hidden/h", "h");
-    symlink("/etc/hostname", (Mirror() + "/docs/link").c_str());
+    links.Plant(temp.WriteFile("elsewhere/hostname", "a file outside"), Mirror() + "/docs/link");
     Kept(kRun, "docs/a.txt", "old-a");
   }
 
@@ -54,6 +51,7 @@ class RestoreTest : public ::testing::Test, public vw::testing::VersionsFixture 
   LogBook log;
   vw::testing::ScriptedHost host;
   RunState state;
+  vw::testing::LinkPlanter links;  // removed before the temporary folder
 };
 
 TEST_F(RestoreTest, RestoresAFileOrAFolderToItsPlaceOrIntoAFolder) {
@@ -95,22 +93,25 @@ TEST_F(RestoreTest, RestoresAFileOrAFolderToItsPlaceOrIntoAFolder) {
 }
 
 TEST_F(RestoreTest, KeepsTheVersionsTimesAndBitsAndMakesFoldersLikeItsOwn) {
-  chmod((Mirror() + "/docs").c_str(), 0750);
-  chmod((Mirror() + "/docs/a.txt").c_str(), 0604);
-  const struct timespec times[2] = {{1000000000, 7}, {1000000000, 7}};
-  utimensat(AT_FDCWD, (Mirror() + "/docs/a.txt").c_str(), times, 0);
+  vw::testing::SetModeOf(Mirror() + "/docs", 0750);
+  vw::testing::SetModeOf(Mirror() + "/docs/a.txt", 0604);
+  vw::testing::SetMtime(Mirror() + "/docs/a.txt", 1000000000, 7);
   settings.showActions = true;
   EXPECT_EQ(Restore("docs/a.txt", "", false).outcome, RestoreOutcome::Restored);
-  EXPECT_EQ(ModeOf(source + "/docs"), 0750u);
-  EXPECT_EQ(ModeOf(source + "/docs/a.txt"), 0604u);
-  struct stat st {};
-  stat((source + "/docs/a.txt").c_str(), &st);
+  const bool posix = vw::testing::kSeparator == '/';
+  if (posix) {  // Windows keeps no permission bits but the owner's write bit
+    EXPECT_EQ(ModeOf(source + "/docs"), 0750u);
+    EXPECT_EQ(ModeOf(source + "/docs/a.txt"), 0604u);
+  } else {
+    EXPECT_EQ(ModeOf(source + "/docs/a.txt"), ModeOf(Mirror() + "/docs/a.txt"));
+  }
+  const vw::fs::FileStat st = vw::testing::StatOf(source + "/docs/a.txt");
   EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 7);
-  EXPECT_THAT(Lines(), ElementsAre("Restoring [" + Mirror() + "/docs/a.txt] to [" + source +
-                                       "/docs/a.txt]..",
-                                   "..directory " + source + "/docs created",
-                                   "..file " + source + "/docs/a.txt restored",
+  EXPECT_EQ(st.st_mtim.tv_nsec, posix ? 7 : 0);  // Windows: steps of 100 ns
+  EXPECT_THAT(Lines(), ElementsAre("Restoring [" + Native(Mirror() + "/docs/a.txt") + "] to [" +
+                                       Native(source + "/docs/a.txt") + "]..",
+                                   "..directory " + Native(source + "/docs") + " created",
+                                   "..file " + Native(source + "/docs/a.txt") + " restored",
                                    "Restore ready: 1/1 files restored"));
 }
 
@@ -120,8 +121,9 @@ TEST_F(RestoreTest, WritesNothingOverAnExistingFileUnlessReplacing) {
   EXPECT_EQ(refused.outcome, RestoreOutcome::Refused);
   EXPECT_EQ(refused.existing, 1);
   EXPECT_EQ(TreeOf(source), (Tree{{"docs", "<dir>"}, {"docs/a.txt", "mine"}}));
-  EXPECT_THAT(Lines(), ElementsAre("Restoring [" + Mirror() + "/docs] to [" + source + "/docs]..",
-                                   "..file " + source + "/docs/a.txt exists",
+  EXPECT_THAT(Lines(), ElementsAre("Restoring [" + Native(Mirror() + "/docs") + "] to [" +
+                                       Native(source + "/docs") + "]..",
+                                   "..file " + Native(source + "/docs/a.txt") + " exists",
                                    "Restore refused: 1 in the way, nothing written."));
 
   log.Clear();
@@ -134,6 +136,7 @@ TEST_F(RestoreTest, WritesNothingOverAnExistingFileUnlessReplacing) {
 // they are even when replacing; nothing is written through the link.
 TEST_F(RestoreTest, NeverReplacesAnEntryOfTheOtherKindNorFollowsALink) {
   const std::string outside = temp.MakeDir("outside");
+  vw::testing::LinkPlanter inTheWay;
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -142,14 +145,16 @@ TEST_F(RestoreTest, NeverReplacesAnEntryOfTheOtherKindNorFollowsALink) {
   };
   const std::vector<Case> cases = {
       {"a file where a folder goes", [&] { temp.WriteFile("src/docs", "file"); }, "docs/a.txt",
-       "..file " + source + "/docs is in the way of a folder"},
+       "..file " + Native(source + "/docs") + " is in the way of a folder"},
       {"a folder where a file goes", [&] { temp.MakeDir("src/docs/a.txt"); }, "docs/a.txt",
-       "..folder " + source + "/docs/a.txt is in the way of a file"},
-      {"a link where a folder goes", [&] { symlink(outside.c_str(), (source + "/docs").c_str()); },
-       "docs", "..file " + source + "/docs is in the way of a folder"},
+       "..folder " + Native(source + "/docs/a.txt") + " is in the way of a file"},
+      {"a link where a folder goes",
+       [&] { ASSERT_TRUE(inTheWay.Plant(outside, source + "/docs")); }, "docs",
+       "..file " + Native(source + "/docs") + " is in the way of a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    inTheWay.RemoveAll();
     fs::remove_all(source + "/docs");
     c.make();
     const Tree before = TreeOf(source);
@@ -172,13 +177,14 @@ TEST_F(RestoreTest, SaysWhatItCannotRestore) {
   const std::string kept = Versions() + "/" + kRun;
   const std::vector<Case> cases = {
       {"docs/none.txt", "", false, RestoreOutcome::NotFound,
-       "..[" + Mirror() + "/docs/none.txt] not found.. Nothing restored."},
+       "..[" + Native(Mirror() + "/docs/none.txt") + "] not found.. Nothing restored."},
       {"docs/sub", kRun, false, RestoreOutcome::NotFound,
-       "..[" + kept + "/docs/sub] not found.. Nothing restored."},
+       "..[" + Native(kept + "/docs/sub") + "] not found.. Nothing restored."},
       {"docs/a.txt", "2024-01-01 000000", false, RestoreOutcome::NotFound,
-       "..[" + Versions() + "/2024-01-01 000000/docs/a.txt] not found.. Nothing restored."},
+       "..[" + Native(Versions() + "/2024-01-01 000000/docs/a.txt") +
+           "] not found.. Nothing restored."},
       {"docs/link", "", false, RestoreOutcome::NotFound,
-       "..[" + Mirror() + "/docs/link] not found.. Nothing restored."},
+       "..[" + Native(Mirror() + "/docs/link") + "] not found.. Nothing restored."},
       // A path that leaves the backup is no path of it, never the whole backup.
       {"../docs/a.txt", "", true, RestoreOutcome::Refused,
        "Restore refused: the path ../docs/a.txt climbs out of the backup with \"..\"."},
@@ -193,10 +199,11 @@ TEST_F(RestoreTest, SaysWhatItCannotRestore) {
     EXPECT_EQ(TreeOf(c.into ? out : source), Tree{});
   }
   // Into the backup itself: refused before anything is read.
-  out = Mirror() + "/docs/sub";
+  out = Native(Mirror() + "/docs/sub");  // whole, as the program hands it on
   log.Clear();
   EXPECT_EQ(Restore("docs/a.txt", "", true).outcome, RestoreOutcome::Refused);
-  EXPECT_EQ(Lines().back(), "Restore refused: [" + out + "/a.txt] lies inside the backup.");
+  EXPECT_EQ(Lines().back(),
+            "Restore refused: [" + Native(out + "/a.txt") + "] lies inside the backup.");
   EXPECT_EQ(TreeOf(out), (Tree{{"b.txt", "cur-b"}}));
 }
 

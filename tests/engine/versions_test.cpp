@@ -1,10 +1,9 @@
 // The versions store: what is kept where, with which bits, across file systems and never
 // through a link; the pruning by age; the listing of a path's copy and kept versions.
-#include <fcntl.h>
-#include <stdlib.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -12,7 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "common/as_nobody.h"
+#endif
+#include "common/host_shell.h"
 #include "engine/versions/version_stamp.h"
 #include "engine/versions/version_store.h"
 #include "versions_fixture.h"
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 using vw::testing::At;
 using vw::testing::ModeOf;
+using vw::testing::Native;
 using vw::testing::ReadFile;
 using vw::testing::TreeOf;
 using vw::testing::VersionsFixture;
@@ -109,8 +112,8 @@ TEST_F(VersionStoreTest, KeepMovesTheEntryToItsPlaceInTheRunFolder) {
       EXPECT_EQ(result.outcome, KeptAsVersion::Kept) << result.line.text;
     }
     const std::string what = fs::is_directory(result.keptPath) ? "..directory " : "..file ";
-    EXPECT_EQ(result.line, (VersionLogLine{what + place.Mirror() + c.line, true}));
-    EXPECT_EQ(result.keptPath, store.RunFolder() + "/" + c.keeps.back());
+    EXPECT_EQ(result.line, (VersionLogLine{what + Native(place.Mirror() + c.line), true}));
+    EXPECT_EQ(result.keptPath, Native(store.RunFolder() + "/" + c.keeps.back()));
     EXPECT_EQ(TreeOf(store.RunFolder()), c.kept);
     Tree left = TreeOf(place.Mirror());
     left.erase(".vaultwick-versions");
@@ -120,16 +123,19 @@ TEST_F(VersionStoreTest, KeepMovesTheEntryToItsPlaceInTheRunFolder) {
   // The layout others rely on.
   VersionsFixture fixed;
   EXPECT_EQ(VersionStore(fixed.Place(), At(2024, 5, 1)).RunFolder(),
-            fixed.target + "/.vaultwick-versions/M/2024-05-01 120000");
+            Native(fixed.target + "/.vaultwick-versions/M/2024-05-01 120000"));
   fixed.mirrorName = "";
   EXPECT_EQ(VersionStore(fixed.Place(), At(2024, 5, 1)).RunFolder(),
-            fixed.target + "/.vaultwick-versions/2024-05-01 120000");
+            Native(fixed.target + "/.vaultwick-versions/2024-05-01 120000"));
 }
 
 TEST_F(VersionStoreTest, FoldersMadeForKeptFilesTakeTheMirrorFoldersBits) {
-  chmod(InMirror("d/f.txt", "F").c_str(), 0604);
-  chmod((Mirror() + "/d").c_str(), 0751);
-  chmod(Mirror().c_str(), 0705);
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits but read-only";
+#endif
+  testing::SetModeOf(InMirror("d/f.txt", "F"), 0604);
+  testing::SetModeOf(Mirror() + "/d", 0751);
+  testing::SetModeOf(Mirror(), 0705);
   ASSERT_EQ(Store().Keep("d/f.txt").outcome, KeptAsVersion::Kept);
   for (const std::string& folder : {target + "/.vaultwick-versions", Versions(), RunFolder()})
     EXPECT_EQ(ModeOf(folder), 0705u) << folder;
@@ -144,21 +150,25 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   temp.WriteFile("outside/f.txt", "outside");
   InMirror("a.txt", "new");
   InMirror("d/b.txt", "B");
-  symlink((outside + "/f.txt").c_str(), (Mirror() + "/link").c_str());
-  symlink(outside.c_str(), (Mirror() + "/via").c_str());
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(outside + "/f.txt", Mirror() + "/link"));
+  ASSERT_TRUE(links.Plant(outside, Mirror() + "/via"));
   const VersionStore store = Store();
 
   const KeepResult link = store.Keep("link");
-  EXPECT_EQ(link.outcome, KeptAsVersion::Kept);
-  EXPECT_EQ(link.line.text, "..link " + Mirror() + "/link kept as version");
-  EXPECT_EQ(TreeOf(RunFolder())["link"], "-> " + outside + "/f.txt");
+  if (!testing::UnderWine()) {
+    EXPECT_EQ(link.outcome, KeptAsVersion::Kept);
+    EXPECT_EQ(link.line.text, "..link " + Native(Mirror() + "/link") + " kept as version");
+    EXPECT_EQ(TreeOf(RunFolder())["link"], "-> " + outside + "/f.txt");
+  }
+  EXPECT_EQ(ReadFile(outside + "/f.txt"), "outside");
 
   Kept(kRun, "a.txt", "kept before");
   const KeepResult again = store.Keep("a.txt");
-  EXPECT_EQ(again.line,
-            (VersionLogLine{"..failed to keep file " + Mirror() + "/a.txt as version (" + Mirror() +
-                                "/a.txt: kept there already)",
-                            false}));
+  EXPECT_EQ(again.line, (VersionLogLine{"..failed to keep file " + Native(Mirror() + "/a.txt") +
+                                            " as version (" + Native(Mirror() + "/a.txt") +
+                                            ": kept there already)",
+                                        false}));
   EXPECT_EQ(TreeOf(RunFolder())["a.txt"], "kept before");
   EXPECT_EQ(TreeOf(Mirror())["a.txt"], "new");
 
@@ -169,23 +179,23 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   EXPECT_EQ(Store().Keep("none.txt").line.text, "");
   // Only a missing entry is nothing to keep: a folder gone on the way means the backup
   // changed under the run.
-  EXPECT_EQ(
-      Store().Keep("gone/none.txt").line.text,
-      "..failed to keep " + Mirror() + "/gone/none.txt as version (No such file or directory)");
+  EXPECT_EQ(Store().Keep("gone/none.txt").line.text, "..failed to keep " +
+                                                         Native(Mirror() + "/gone/none.txt") +
+                                                         " as version (No such file or directory)");
 
   fs::remove_all(target + "/.vaultwick-versions");
-  symlink(outside.c_str(), (target + "/.vaultwick-versions").c_str());
+  ASSERT_TRUE(links.Plant(outside, target + "/.vaultwick-versions"));
   EXPECT_EQ(Store().Keep("d/b.txt").outcome, KeptAsVersion::Failed);
   EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
   EXPECT_EQ(TreeOf(Mirror())["d/b.txt"], "B");
 
   // A mirror that is a link is never entered.
-  fs::remove_all(target + "/.vaultwick-versions");
+  links.RemoveAll();
   fs::remove_all(Mirror());
-  symlink(outside.c_str(), Mirror().c_str());
+  ASSERT_TRUE(links.Plant(outside, Mirror()));
   const KeepResult throughLink = Store().Keep("f.txt");
-  EXPECT_EQ(throughLink.line.text, "..failed to keep " + Mirror() + "/f.txt as version (" +
-                                       Mirror() + ": Not a directory)");
+  EXPECT_EQ(throughLink.line.text, "..failed to keep " + Native(Mirror() + "/f.txt") +
+                                       " as version (" + Mirror() + ": Not a directory)");
   EXPECT_EQ(TreeOf(outside), (Tree{{"f.txt", "outside"}}));
   EXPECT_FALSE(fs::exists(target + "/.vaultwick-versions"));
 
@@ -196,6 +206,7 @@ TEST_F(VersionStoreTest, KeepNeverFollowsALinkNorReplacesWhatIsKept) {
   ASSERT_EQ(inTargetStore.Keep("a.txt").outcome, KeptAsVersion::Kept);
   EXPECT_EQ(inTargetStore.Keep(".vaultwick-versions").outcome, KeptAsVersion::Failed);
   EXPECT_EQ(TreeOf(inTargetStore.RunFolder()), (Tree{{"a.txt", "A"}}));
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
 }
 
 // Across file systems each file is copied (times and bits kept) and then deleted; when the
@@ -213,12 +224,15 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
     SCOPED_TRACE(full ? "copy fails" : "copy succeeds");
     VersionsFixture place;
     const std::string file = place.InMirror("a.txt", "A");
-    chmod(file.c_str(), 0640);
-    const struct timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
-    utimensat(AT_FDCWD, file.c_str(), times, 0);
+    testing::SetModeOf(file, 0640);
+    testing::SetMtime(file, 1000000000, 5);
     place.InMirror("d/x", "X");
     place.InMirror("d/s/y", "Y");
-    symlink("x", (place.Mirror() + "/d/l").c_str());
+    // Under wine a link is the host's, which the keep must leave where it stands.
+    testing::LinkPlanter links;
+    if (!testing::UnderWine()) {
+      ASSERT_TRUE(links.PlantText("x", place.Mirror() + "/d/l"));
+    }
     const Tree before = TreeOf(place.Mirror());
     const VersionStore store(place.Place(), At(2024, 5, 1));
     const KeepResult a = store.Keep("a.txt", {}, io);
@@ -239,16 +253,22 @@ TEST_F(VersionStoreTest, KeepAcrossFileSystemsCopiesThenDeletes) {
     EXPECT_EQ(d.outcome, KeptAsVersion::Kept);
     EXPECT_EQ(TreeOf(store.RunFolder()), before);
     EXPECT_EQ(TreeOf(place.Mirror()), Tree{});
-    struct stat kept {};
-    stat((store.RunFolder() + "/a.txt").c_str(), &kept);
-    EXPECT_EQ(kept.st_mode & 07777, 0640u);
+    const vw::fs::FileStat kept = testing::StatOf(store.RunFolder() + "/a.txt");
+    // Windows keeps the owner's write bit only, and file times in steps of 100 ns.
+    EXPECT_EQ(kept.st_mode & 07777, testing::kSeparator == '/' ? 0640u : 0644u);
     EXPECT_EQ(kept.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(kept.st_mtim.tv_nsec, 5);
+    EXPECT_EQ(kept.st_mtim.tv_nsec, testing::kSeparator == '/' ? 5 : 0);
   }
+  if (testing::UnderWine())
+    GTEST_SKIP() << "wine makes no links (a host link it must not move): the files were kept, "
+                    "a link among them was not";
 }
 
 // The same with a mirror on another file system for real: a file system mounted there.
 TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file system can be mounted on a folder here";
+#else
   fs::create_directories(Mirror());
   if (mount("tmpfs", Mirror().c_str(), "tmpfs", 0, nullptr) != 0)
     GTEST_SKIP() << "no file system can be mounted here";
@@ -263,6 +283,7 @@ TEST_F(VersionStoreTest, KeepFromAMirrorOnAnotherFileSystem) {
   EXPECT_EQ(store.Keep("a.txt").outcome, KeptAsVersion::Kept);
   EXPECT_EQ(TreeOf(RunFolder()), (Tree{{"a.txt", "A"}, {"d", "<dir>"}, {"d/x", "X"}}));
   EXPECT_EQ(TreeOf(Mirror()), Tree{});
+#endif
 }
 
 // Two runs that begin in the same second: the second keeps in a folder of its own, which the
@@ -274,7 +295,7 @@ TEST_F(VersionStoreTest, RunsOfOneSecondKeepInFoldersOfTheirOwn) {
   const VersionStore second = Store();
   const KeepResult kept = second.Keep("a.txt");
   ASSERT_EQ(kept.outcome, KeptAsVersion::Kept) << kept.line.text;
-  EXPECT_EQ(second.RunFolder(), Versions() + "/2024-05-01 120000-2");
+  EXPECT_EQ(second.RunFolder(), Native(Versions() + "/2024-05-01 120000-2"));
   EXPECT_EQ(ReadFile(RunFolder() + "/a.txt"), "first");
   EXPECT_EQ(ReadFile(second.RunFolder() + "/a.txt"), "second");
 
@@ -293,15 +314,17 @@ TEST_F(VersionStoreTest, PruneRemovesRunFoldersOlderThanTheLimit) {
                             "2024-05-19 120000", "2024-06-01 000000", "notes"})
     Kept(stamp, "f.txt", stamp);
   WriteAt(Versions() + "/2024-04-01 000000", "a file of that name");
-  symlink(outside.c_str(), (Versions() + "/2024-04-02 000000").c_str());
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(outside, Versions() + "/2024-04-02 000000"));
   const DayNumber now = At(2024, 5, 20);
 
-  EXPECT_EQ(Store().Prune(7, now),
-            (std::vector<VersionLogLine>{
-                {"Checking for old versions in " + Versions() + "..", false},
-                {"..version folder " + Versions() + "/2024-05-01 120000 removed", true},
-                {"..version folder " + Versions() + "/2024-05-13 115959 removed", true},
-                {"..2 version folders removed", false}}));
+  EXPECT_EQ(
+      Store().Prune(7, now),
+      (std::vector<VersionLogLine>{
+          {"Checking for old versions in " + Native(Versions()) + "..", false},
+          {"..version folder " + Native(Versions() + "/2024-05-01 120000") + " removed", true},
+          {"..version folder " + Native(Versions() + "/2024-05-13 115959") + " removed", true},
+          {"..2 version folders removed", false}}));
   Tree left = TreeOf(Versions());
   EXPECT_THAT(left, ::testing::Not(::testing::Contains(::testing::Key("2024-05-01 120000"))));
   for (const char* kept :
@@ -310,9 +333,10 @@ TEST_F(VersionStoreTest, PruneRemovesRunFoldersOlderThanTheLimit) {
     EXPECT_THAT(left, ::testing::Contains(::testing::Key(kept)));
   EXPECT_EQ(TreeOf(outside), (Tree{{"keep.txt", "outside"}}));
 
-  EXPECT_EQ(Store().Prune(7, now), (std::vector<VersionLogLine>{
-                                       {"Checking for old versions in " + Versions() + "..", false},
-                                       {"..no version folders removed.", false}}));
+  EXPECT_EQ(Store().Prune(7, now),
+            (std::vector<VersionLogLine>{
+                {"Checking for old versions in " + Native(Versions()) + "..", false},
+                {"..no version folders removed.", false}}));
   EXPECT_TRUE(Store().Prune(0, now + 1000).empty());
   VersionsFixture empty;
   EXPECT_TRUE(VersionStore(empty.Place()).Prune(7, now).empty());
@@ -360,6 +384,7 @@ TEST_F(VersionStoreTest, ListGivesTheCopyThenEveryKeptVersionNewestFirst) {
 TEST_F(VersionStoreTest, ListNamesTheFoldersItCannotRead) {
   InMirror("a.txt", "A");
   Kept(kRun, "a.txt", "old");
+#ifndef _WIN32
   chmod(RunFolder().c_str(), 0);
   EXPECT_TRUE(
       testing::AsNobody({temp.path(), target, target + "/.vaultwick-versions", Versions()}, [&] {
@@ -368,13 +393,19 @@ TEST_F(VersionStoreTest, ListNamesTheFoldersItCannotRead) {
                listing.unreadable[0] == RunFolder() + ": Permission denied";
       }));
   chmod(RunFolder().c_str(), 0700);
+#endif
 
   const std::string outside = temp.MakeDir("outside");
   fs::remove_all(target + "/.vaultwick-versions");
-  symlink(outside.c_str(), (target + "/.vaultwick-versions").c_str());
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(outside, target + "/.vaultwick-versions"));
   const VersionListing listing = Store().List("a.txt");
   EXPECT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.unreadable, std::vector<std::string>{Versions() + ": Not a directory"});
+#ifdef _WIN32
+  GTEST_SKIP() << "no switching users on Windows, and no permission bits but read-only: the "
+                  "unreadable run folder was not checked (the linked versions folder was)";
+#endif
 }
 
 }  // namespace
