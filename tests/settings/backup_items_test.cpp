@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
@@ -23,6 +26,7 @@ using Rows = std::vector<std::string>;
 using Items = std::vector<BackupItem>;
 using testing::FailureText;
 using testing::ItemsOfRows;
+using testing::Native;
 using testing::OkAndTrue;
 using testing::RowsOf;
 
@@ -225,19 +229,26 @@ TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
 // A run started by a timer from another folder must find the folders the user meant: Add and
 // Modify store relative names made absolute against the current folder, by their text alone.
 TEST_F(BackupListEditTest, RelativeFoldersAreStoredAbsolute) {
-  const std::string cwd = std::filesystem::current_path();
+  const std::filesystem::path cwd = std::filesystem::current_path();
   const std::string here = PhysicalPath(tmp.MakeDir("here"));
   tmp.MakeDir("here/target");
+#ifdef _WIN32
+  // Wine plants host links, which must lead somewhere that exists.
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(tmp.MakeDir("elsewhere"), here + "\\link"));
+#else
   ASSERT_EQ(symlink("/nowhere", (here + "/link").c_str()), 0);
-  ASSERT_EQ(chdir(here.c_str()), 0);
+#endif
+  std::filesystem::current_path(here);
   struct Case {
     std::string source, target, storedSource, storedTarget;
   };
   const std::vector<Case> cases = {
-      {"docs", "target", here + "/docs", here + "/target"},
-      {"./docs/", ".//target/.", here + "/docs", here + "/target"},
-      {"link/../docs", "../here/target", here + "/docs", here + "/target"},  // links unresolved
-      {"link/sub", "target", here + "/link/sub", here + "/target"},
+      {"docs", "target", here + Native("/docs"), here + Native("/target")},
+      {"./docs/", ".//target/.", here + Native("/docs"), here + Native("/target")},
+      // Links unresolved.
+      {"link/../docs", "../here/target", here + Native("/docs"), here + Native("/target")},
+      {"link/sub", "target", here + Native("/link/sub"), here + Native("/target")},
       {"/abs/./as typed/", here + "/target", "/abs/./as typed/", here + "/target"},
   };
   for (const Case& c : cases) {
@@ -252,7 +263,7 @@ TEST_F(BackupListEditTest, RelativeFoldersAreStoredAbsolute) {
     EXPECT_EQ(items[0].Target(), c.storedTarget);
   }
   EXPECT_TRUE(questions.empty());  // the relative target was found where it was meant
-  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  std::filesystem::current_path(cwd);
 }
 
 TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
