@@ -52,9 +52,17 @@ bool ArchiveCreator::ArchiveFolder(const std::string& folder, int heldFolder) {
     options.progress = [this](int percent, const std::string& item) {
       ProgressEvent(percent, item);
     };
-    // The descriptor's own name leads to the held folder itself, wherever its path leads now.
-    const std::string readFrom =
-        heldFolder >= 0 ? "/proc/self/fd/" + std::to_string(heldFolder) + "/" : root;
+    // The held folder is read by a path that leads to it itself, wherever its own path leads
+    // now (a descriptor's name on Linux; on Windows /proc names some folder of wine's, or none).
+    std::string readFrom = root;
+    if (heldFolder >= 0) {
+      const std::string held = fs::PathOfOpenFolder(heldFolder);
+      if (held.empty()) {
+        log_.Add("..error: Can't read folder (" + folder + ")");
+        return false;
+      }
+      readFrom = AddBackslash(held);
+    }
     const Status written = ZipFolderTree(archive, readFrom, options);
     if (!written.ok()) {
       // The writer has already removed a new archive it could not finish; one that was there

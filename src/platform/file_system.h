@@ -175,6 +175,10 @@ int ReadLinkAt(int parent, const std::string& name, std::string& text);
 int RealPath(const std::string& path, std::string& resolved);
 // The process's current folder; empty when it cannot be told.
 std::string CurrentFolder();
+// A path that leads to the open folder `folder` itself, wherever it has been moved: its
+// descriptor's own name on Linux (/proc/self/fd), the path Windows gives its handle now; empty
+// when none can be told.
+std::string PathOfOpenFolder(int folder);
 
 // The bytes the calling user may still write on the file system that holds `path`.
 int FreeSpace(const std::string& path, std::int64_t* bytes);

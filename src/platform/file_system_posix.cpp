@@ -232,6 +232,10 @@ int ReadLinkAt(int parent, const std::string& name, std::string& text) {
   return 0;
 }
 
+std::string PathOfOpenFolder(int folder) {
+  return folder < 0 ? std::string() : "/proc/self/fd/" + std::to_string(folder);
+}
+
 int RealPath(const std::string& path, std::string& resolved) {
   std::unique_ptr<char, decltype(&free)> result(::realpath(path.c_str(), nullptr), &free);
   if (!result) return -1;

@@ -1096,6 +1096,13 @@ int RealPath(const std::string& path, std::string& resolved) {
   return 0;
 }
 
+std::string PathOfOpenFolder(int folder) {
+  const HANDLE handle = HandleOf(folder);
+  std::wstring path;
+  if (!handle || !FinalPath(handle, path)) return {};
+  return Utf8FromWide(PlainPath(path));
+}
+
 std::string CurrentFolder() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
