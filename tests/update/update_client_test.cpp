@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/file_tools.h"
+#include "common/host_shell.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "update/update_client.h"
@@ -325,6 +326,13 @@ TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
     Use(server);
     log.clear();
     std::string local;
+    if (testing::UnderWine() && std::string(c.name) == "soft.txt") {
+      // A host link that cannot be removed as itself: the download is refused, not written
+      // through it.
+      EXPECT_THROW(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0),
+                   UpdateError);
+      continue;
+    }
     EXPECT_EQ(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0), c.ok) << c.name;
     if (c.ok) {
       EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(local)))
@@ -337,6 +345,7 @@ TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
   }
   EXPECT_EQ(testing::ReadFile(victim), "precious");
   EXPECT_FALSE(FileExists(dir / "escaped.txt"));
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
 }
 
 TEST_F(UpdateClientTest, UncreatableFolderIsReportedEvenWhenSilent) {
