@@ -79,9 +79,13 @@ bool TargetArrived(const std::string& folder, const MountTables& tables) {
   AddField(ReadTable(tables.mountinfo), 4, points);  // the mount point
   std::string path = AbsolutePathText(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  for (std::string on = path; on.size() > 1; on = on.substr(0, on.rfind('/'))) {
-    const std::string parent = on.rfind('/') == 0 ? "/" : on.substr(0, on.rfind('/'));
+  // Up to the root; a path without "/" (a Windows one) has no mount point on its way.
+  for (std::string on = path; on.size() > 1;) {
+    const std::size_t slash = on.rfind('/');
+    if (slash == std::string::npos) break;
+    const std::string parent = slash == 0 ? "/" : on.substr(0, slash);
     if (points.count(on) && SameDevice(on, parent)) return false;
+    on = on.substr(0, slash);
   }
   return true;
 }
