@@ -124,6 +124,9 @@ TEST_F(ScheduleAfterBackup, TheArchiveReadsTheHeldMirror) {
   EXPECT_TRUE(creator.ArchiveHeldFolder(mirror, held.get()));
   held.reset();
   EXPECT_EQ(Tail(2)[0], "Creating archive " + archive + "..");
+  if (UnderWine())
+    GTEST_SKIP() << "wine gives a handle the path it was opened by, not the one a rename gave "
+                    "its folder since";
   const std::string listing = ZipListing(archive);
   EXPECT_NE(listing.find("mine.txt"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("theirs.txt"), std::string::npos) << listing;

@@ -329,7 +329,7 @@ TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
     if (testing::UnderWine() && std::string(c.name) == "soft.txt") {
       // A host link that cannot be removed as itself: the download is refused, not written
       // through it.
-      EXPECT_THROW(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0),
+      EXPECT_THROW((void)client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0),
                    UpdateError);
       continue;
     }
