@@ -38,13 +38,11 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 #ifdef _WIN32
-// The programs the tool opens the installer with: one that exits with 0 (the probe of the
-// child-process helper, given a path, exits with its number: 0), and one that is not there.
-const std::string kOpenSucceeds = VW_CHILD_PROBE;
-const std::string kOpenFails = "no-such-program-vw.exe";
+// Windows starts the installer itself, as a program: the probe of the child-process helper
+// stands in for it (given "/S", it exits with 0).
+const std::string kInstaller = testing::ReadFile(VW_CHILD_PROBE);
 #else
-const std::string kOpenSucceeds = "true";
-const std::string kOpenFails = "false";
+const std::string kInstaller = "installer";
 
 // Starts `argv` with `extraEnvironment` added, standard output and error into `output`.
 pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnvironment,
@@ -90,12 +88,12 @@ class UpdateCliTest : public ::testing::Test {
                   "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(server->Port()) +
                       "\nInstaller=setup.run\nAppNotes=notes.txt\n");
   }
-  void Publish(int build) {
-    dir.WriteFile("root/setup.run", "installer");
+  void Publish(int build, const std::string& installer = kInstaller) {
+    dir.WriteFile("root/setup.run", installer);
     dir.WriteFile("root/setup.run.build", std::to_string(build));
     testing::MinisignSign(publisher, root + "/setup.run", "build:" + std::to_string(build));
   }
-  cli::UpdateCommandOptions Options(bool yes, const std::string& open = kOpenSucceeds) {
+  cli::UpdateCommandOptions Options(bool yes, const std::string& open = "true") {
     cli::UpdateCommandOptions options;
     options.dataFolder = data;
     options.yes = yes;
@@ -130,9 +128,15 @@ TEST_F(UpdateCliTest, UpdateStartsOnlyWithYes) {
 
   EXPECT_EQ(cli::RunUpdateCommand(Options(true), out, err), 0);
   EXPECT_TRUE(Contains(out.str(), "Run setup.run now? Yes\n")) << out.str();
-  EXPECT_EQ(testing::ReadFile(data + "/updates/setup.run"), "installer");
+  EXPECT_EQ(testing::ReadFile(data + "/updates/setup.run"), kInstaller);
 
-  EXPECT_EQ(cli::RunUpdateCommand(Options(true, kOpenFails), out, err), 1);
+#ifdef _WIN32
+  // An installer that is no program cannot start.
+  Publish(build::kVersionBuild + 1, "not a program");
+  EXPECT_EQ(cli::RunUpdateCommand(Options(true), out, err), 1);
+#else
+  EXPECT_EQ(cli::RunUpdateCommand(Options(true, "false"), out, err), 1);
+#endif
   EXPECT_EQ(err.str(),
             "Failed to execute installer.\nUpdate saved to\n" + data + Native("/updates/\n"));
 }

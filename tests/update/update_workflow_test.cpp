@@ -83,6 +83,13 @@ class UpdateWorkflowTest : public ::testing::Test {
     workflow->Client().SetConnectTimeout(1000ms);
     workflow->Client().SetReadTimeout(1000ms);
     workflow->notesAllowance = 200ms;
+#ifdef _WIN32
+    // The host's opening stands in for CreateProcessW, as on Linux (the installer suite starts
+    // a real installer).
+    workflow->startInstaller = [this](const std::string& installer, const std::string& folder) {
+      return host.OpenFile(installer, folder);
+    };
+#endif
     return workflow;
   }
   std::unique_ptr<UpdateWorkflow> Workflow() {
