@@ -1,5 +1,7 @@
 #include "update/download_paths.h"
 
+#include <algorithm>
+
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -52,7 +54,11 @@ std::string DownloadTargetPath(const std::string& toPath, const std::string& fil
                                bool doNotCombinePaths) {
   const std::string folder = AddBackslash(toPath);
   if (doNotCombinePaths) return folder + FileNamePart(fileName);
-  return CombinePaths(folder, fileName);
+  // The server's names part their folders with "/"; the local path takes the native separator
+  // (and so finds a folder the name repeats).
+  std::string name = fileName;
+  std::replace(name.begin(), name.end(), '/', kPathDelim);
+  return CombinePaths(folder, name);
 }
 
 }  // namespace vw

@@ -35,7 +35,8 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // with trailing separator
 // A relative path made absolute against the current folder by its text alone: "." and ".."
 // names and doubled or trailing separators taken away, no link resolved. An absolute or empty
-// path is returned as it is (on Windows every path is made whole by GetFullPathNameW).
+// path is returned as it is (on Windows every path is made whole by GetFullPathNameW, and one
+// taken from the current folder or drive loses its trailing separators too).
 std::string AbsolutePathText(const std::string& path);
 
 bool FileExists(const std::string& path);

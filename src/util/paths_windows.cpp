@@ -114,7 +114,16 @@ std::string AbsolutePathText(const std::string& path) {
     const DWORD length =
         GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return path;
-    if (length < buffer.size()) return Utf8FromWide(std::wstring_view(buffer.data(), length));
+    if (length < buffer.size()) {
+      std::string whole = Utf8FromWide(std::wstring_view(buffer.data(), length));
+      // GetFullPathNameW keeps a trailing separator; a path taken from the current folder or
+      // drive loses it, as on POSIX ("docs\" and "docs" name one folder, stored one way).
+      const std::size_t root = RootLength(path);
+      const bool wholeAsTyped = root > 0 && IsPathSeparator(path[root - 1]);
+      if (!wholeAsTyped)
+        while (whole.size() > RootLength(whole) && IsPathSeparator(whole.back())) whole.pop_back();
+      return whole;
+    }
     buffer.resize(length + 1);
   }
   return path;

@@ -1,9 +1,11 @@
 #include "logbook/log_book.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -127,19 +131,14 @@ TEST_F(LogBookTest, TheLimitIsComputedIn64Bits) {
   settings.logFileSizeLimitKb = WholeNumberSetting("4194304");
   const std::string path = tmp / "Vaultwick.log";
   {
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    if (::ftruncate(fd, 3LL << 30) != 0) {
-      ::close(fd);
-      GTEST_SKIP() << "no sparse files here";
-    }
-    ::close(fd);
+    UniqueFd fd(fs::CreateOrEmptyFile(path, 0644));
+    ASSERT_TRUE(fd.valid());
+    if (fs::Truncate(fd.get(), 3LL << 30) != 0) GTEST_SKIP() << "no sparse files here";
   }
   book.Add("x");
   EXPECT_FALSE(Exists("Vaultwick.log.old"));
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, (3LL << 30) + static_cast<long long>(Line("x").size()) + 2);
+  EXPECT_EQ(testing::StatOf(path).st_size,
+            (3LL << 30) + static_cast<long long>(Line("x").size()) + 2);
 }
 
 TEST_F(LogBookTest, AnUnopenableFileIsReportedInTheBookOnly) {
@@ -161,6 +160,9 @@ TEST_F(LogBookTest, AnUnopenableFileIsReportedInTheBookOnly) {
 }
 
 TEST_F(LogBookTest, AFailedWriteIsRaised) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no device on Windows that opens but refuses every write, as /dev/full does";
+#else
   // /dev/full opens but refuses every write.
   struct stat full {};
   if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
@@ -171,6 +173,7 @@ TEST_F(LogBookTest, AFailedWriteIsRaised) {
   EXPECT_THROW(book.Add("lost"), LogWriteError);
   EXPECT_EQ(book.Lines(), std::vector<std::string>{Line("lost")});
   EXPECT_EQ(sunk, std::vector<std::string>{Line("lost")});
+#endif
 }
 
 TEST_F(LogBookTest, TheSinkMayReadTheBookAndLogAgain) {

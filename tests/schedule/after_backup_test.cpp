@@ -1,12 +1,15 @@
 // The archive and the removal of old archives at the end of a real backup run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
-#include "common/archive_tools.h"
+#include "common/file_tools.h"
+#include "common/host_shell.h"
+#include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
 #include "common/temp_dir.h"
@@ -17,11 +20,39 @@
 #include "settings/settings_store.h"
 #include "util/paths.h"
 #include "util/text.h"
+#include "util/unique_fd.h"
 
 namespace vw::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The entries of a ZIP archive as the unzip tool lists them: a reader nobody here wrote. Under
+// wine the host's unzip runs, its listing coming back in a file renamed into place when whole
+// (wine reports a host program ended before it is).
+std::string ZipListing(const std::string& archive) {
+#ifdef _WIN32
+  const std::string hostArchive = HostPath(archive);
+  if (hostArchive.empty()) return "no host to run unzip on";
+  TempDir scratch;
+  const std::string listing = scratch / "listing";
+  const std::string hostListing = HostPath(scratch.path()) + "/listing";
+  RunHostShell("unzip -l " + ShellQuoted(hostArchive) + " >" + ShellQuoted(hostListing + ".new") +
+               " 2>&1; mv " + ShellQuoted(hostListing + ".new") + " " + ShellQuoted(hostListing));
+  for (int waited = 0; waited < 3000 && !Exists(listing); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ReadFile(listing);
+#else
+  std::string output;
+  FILE* pipe = popen(("unzip -l '" + archive + "' 2>&1").c_str(), "r");
+  if (!pipe) return output;
+  std::array<char, 4096> buffer{};
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  pclose(pipe);
+  return output;
+#endif
+}
 
 class ScheduleAfterBackup : public ::testing::Test {
  protected:
@@ -45,7 +76,7 @@ class ScheduleAfterBackup : public ::testing::Test {
   }
 
   std::string Archive() const {
-    return settings.autoArchiveFolder + "/" + MirrorNameOf(target + "/" + source) + ".zip";
+    return settings.autoArchiveFolder + kSeparator + MirrorNameOf(target + "/" + source) + ".zip";
   }
   std::vector<std::string> Tail(std::size_t count) const {
     std::vector<std::string> lines = Unstamped(log.Lines());
@@ -73,8 +104,8 @@ TEST_F(ScheduleAfterBackup, ARunArchivesItsMirrorAndPrunesOldArchives) {
                          "Checking for old files on " + settings.autoArchiveFolder + "..",
                          "..1 files removed"}));
   EXPECT_FALSE(fs::exists(old));
-  CommandResult listing = RunCommand("unzip -l " + Quoted(Archive()));
-  EXPECT_NE(listing.output.find("sub/b.txt"), std::string::npos) << listing.output;
+  const std::string listing = ZipListing(Archive());
+  EXPECT_NE(listing.find("sub/b.txt"), std::string::npos) << listing;
 }
 
 // The archive reads the folder the run holds open, not what its path leads to by then: a
@@ -83,17 +114,22 @@ TEST_F(ScheduleAfterBackup, TheArchiveReadsTheHeldMirror) {
   const std::string mirror = temp.MakeDir("tgt/mirror");
   temp.WriteFile("tgt/mirror/mine.txt", "mine");
   temp.WriteFile("outside/theirs.txt", "theirs");
-  const int held = open(mirror.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
+  UniqueFd held(vw::fs::OpenFolder(mirror));
+  ASSERT_TRUE(held.valid());
   fs::rename(mirror, temp / "moved");
-  fs::create_directory_symlink(temp / "outside", mirror);
-  const std::string archive = settings.autoArchiveFolder + "/" + MirrorNameOf(mirror) + ".zip";
-  EXPECT_TRUE(creator.ArchiveHeldFolder(mirror, held));
-  close(held);
+  LinkPlanter links;
+  ASSERT_TRUE(links.Plant(temp.MakeDir("outside"), mirror));
+  const std::string archive =
+      settings.autoArchiveFolder + kSeparator + MirrorNameOf(mirror) + ".zip";
+  EXPECT_TRUE(creator.ArchiveHeldFolder(mirror, held.get()));
+  held.reset();
   EXPECT_EQ(Tail(2)[0], "Creating archive " + archive + "..");
-  CommandResult listing = RunCommand("unzip -l " + Quoted(archive));
-  EXPECT_NE(listing.output.find("mine.txt"), std::string::npos) << listing.output;
-  EXPECT_EQ(listing.output.find("theirs.txt"), std::string::npos) << listing.output;
+  if (UnderWine())
+    GTEST_SKIP() << "wine gives a handle the path it was opened by, not the one a rename gave "
+                    "its folder since";
+  const std::string listing = ZipListing(archive);
+  EXPECT_NE(listing.find("mine.txt"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("theirs.txt"), std::string::npos) << listing;
 }
 
 TEST_F(ScheduleAfterBackup, AnUnreadableArchiveEntryFailsTheRunAsAnException) {
@@ -117,7 +153,7 @@ TEST_F(ScheduleAfterBackup, ATickStartsADueItemThroughTheRun) {
   EXPECT_TRUE(first.started);
   EXPECT_TRUE(first.run.Succeeded());
   EXPECT_TRUE(fs::exists(Archive()));
-  EXPECT_NE(RunCommand("unzip -l " + Quoted(Archive())).output.find("a.txt"), std::string::npos);
+  EXPECT_NE(ZipListing(Archive()).find("a.txt"), std::string::npos);
 
   // The run stamped its row: the next tick waits a day.
   TickOutcome second = scheduler.Tick();

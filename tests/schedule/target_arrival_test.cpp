@@ -3,14 +3,18 @@
 // folder appearing; an item without the mark fails on the missing folder at once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/as_nobody.h"
+#endif
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/as_nobody.h"
 #include "engine/engine_fixture.h"
 #include "schedule/scheduler.h"
 #include "schedule/target_arrival.h"
@@ -38,7 +42,7 @@ class TargetArrival : public ::testing::Test, protected EngineFixture {
                   [this](const std::string& name, const std::string& from, const std::string& to) {
                     return engine.Run(name, from, to);
                   }) {
-    rmdir(target.c_str());
+    std::filesystem::remove(target);
     temp.WriteFile("src/notes.txt", "notes");
     scheduler.SetClock([this] { return now; });
     tables = {temp.WriteFile("fstab", ""), temp.WriteFile("mountinfo", "")};
@@ -84,7 +88,7 @@ TEST_F(TargetArrival, AWaitingItemStartsWithinTenSecondsOfItsFolderAppearing) {
 
   // The drive is plugged in right after a look found it missing: the worst moment.
   while (looks.back() != now) TickAfterOneSecond();
-  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(target));
   const DayNumber arrived = now;
   TickOutcome outcome;
   while (!outcome.started && now - arrived < 10 * kSecond) outcome = TickAfterOneSecond();
@@ -134,9 +138,9 @@ TEST_F(TargetArrival, ATargetThatIsAFileFailsInsteadOfWaiting) {
 // (a blank in a mount point is written "\040"). A listed mount point still on its parent's
 // device is an empty folder whose drive is absent.
 TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
-  const std::string drive = temp.MakeDir("media/my drive");
+  [[maybe_unused]] const std::string drive = temp.MakeDir("media/my drive");
   const std::string backup = temp.MakeDir("media/my drive/backup");
-  const std::string escaped = temp / "media/my\\040drive";
+  [[maybe_unused]] const std::string escaped = temp / "media/my\\040drive";
   const struct {
     const char* what;
     std::string folder, fstab, mountinfo;
@@ -146,6 +150,7 @@ TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
       {"a folder, no mount point on its way", backup, "", "", true},
       {"a file in its place", temp.WriteFile("file", "x"), "", "", true},
       {"a file on its way", temp / "file/below", "", "", true},
+#ifndef _WIN32
       {"fstab mount point not mounted", backup,
        "# comment\nUUID=1234 " + escaped + " vfat noauto,user 0 0\n", "", false},
       {"fstab mount point itself", drive, "LABEL=x " + escaped + "/ exfat defaults 0 0\n", "",
@@ -154,6 +159,7 @@ TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
        "36 25 8:1 / " + escaped + " rw,relatime shared:1 - vfat /dev/sdb1 rw\n", false},
       {"a mounted file system on its way", "/proc/self", "proc /proc proc defaults 0 0\n", "",
        true},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,6 +167,10 @@ TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
     temp.WriteFile("mountinfo", c.mountinfo);
     EXPECT_EQ(TargetArrived(c.folder, tables), c.arrived);
   }
+#ifdef _WIN32
+  GTEST_SKIP() << "the mount tables are Linux's (a Windows drive arrives as its letter), and "
+                  "Windows has no folders the user cannot search by their mode";
+#else
   // Below a folder the user cannot search: unusable, not missing.
   temp.WriteFile("fstab", "");
   temp.WriteFile("mountinfo", "");
@@ -170,6 +180,7 @@ TEST_F(TargetArrival, AMountPointWithoutItsDriveHasNotArrived) {
   const auto below = [&] { return TargetArrived(locked + "/backup", empty); };
   EXPECT_TRUE(geteuid() == 0 ? AsNobody({temp.path(), temp / "media"}, below) : below());
   chmod(locked.c_str(), 0700);
+#endif
 }
 
 }  // namespace

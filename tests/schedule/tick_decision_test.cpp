@@ -369,6 +369,10 @@ DayNumber LocalNow(time_t utc) {
 }
 
 TEST(ScheduleTickDecision, SummerTimeChangesKeepOneStartADay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the system's time zone counts, and TZ cannot set it to "
+                  "Europe/Berlin";
+#endif
   testing::ScopedEnv zone("TZ", "Europe/Berlin");
   // 29 March 2026, 01:00 UTC: the clocks jump from 02:00 to 03:00; 02:30 never happens.
   const time_t jump = 1774746000;

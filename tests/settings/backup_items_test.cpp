@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/settings_store.h"
@@ -23,8 +26,19 @@ using Rows = std::vector<std::string>;
 using Items = std::vector<BackupItem>;
 using testing::FailureText;
 using testing::ItemsOfRows;
+using testing::Native;
 using testing::OkAndTrue;
 using testing::RowsOf;
+
+// An absolute folder as the user types it on this system: "C:\s" on Windows, where "\s" alone
+// is taken from the current drive.
+std::string Abs(const std::string& posixPath) {
+#ifdef _WIN32
+  return "C:" + Native(posixPath);
+#else
+  return posixPath;
+#endif
+}
 
 TEST(BackupColumnsTest, GetColValue) {
   const Rows rows = {"a||b||c||d||e||", "a||b", "", "x|||y||"};
@@ -171,14 +185,15 @@ TEST(BackupItemTest, TheStampFollowsTheColumnRules) {
 // "Start when the target folder becomes available" is a sixth column written only when on:
 // an item without it is stored as it always was, and switching it off takes the column away.
 TEST(BackupItemTest, TheTargetArrivalColumnIsWrittenOnlyWhenOn) {
-  BackupItemFields fields{"/s", "/t", "Manual", "0:0:0"};
+  BackupItemFields fields{Abs("/s"), Abs("/t"), "Manual", "0:0:0"};
+  const std::string folders = Abs("/s") + "||" + Abs("/t");
   const BackupItem off(fields, "stamp");
-  EXPECT_EQ(FormatBackupRow(off), "/s||/t||Manual||0:0:0||stamp||");
+  EXPECT_EQ(FormatBackupRow(off), folders + "||Manual||0:0:0||stamp||");
   EXPECT_FALSE(off.StartsWhenTargetArrives());
 
   fields.startWhenTargetArrives = true;
   const BackupItem on(fields, "stamp");
-  EXPECT_EQ(FormatBackupRow(on), "/s||/t||Manual||0:0:0||stamp||When target arrives||");
+  EXPECT_EQ(FormatBackupRow(on), folders + "||Manual||0:0:0||stamp||When target arrives||");
   EXPECT_TRUE(on.StartsWhenTargetArrives());
   EXPECT_EQ(on.Fields(), fields);
   EXPECT_EQ(ParseBackupRow(FormatBackupRow(on)), on);
@@ -211,13 +226,13 @@ class BackupListEditTest : public ::testing::Test {
 };
 
 TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
-  auto edit = Add({"/home/me/src", target, "Defined Interval", "168:00:00"});
+  auto edit = Add({Abs("/home/me/src"), target, "Defined Interval", "168:00:00"});
   EXPECT_TRUE(OkAndTrue(edit));
   EXPECT_EQ(FailureText(edit), "");
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(
-      FormatBackupRow(items[1]),
-      "/home/me/src||" + target + "||Defined Interval||168:00:00||" + DateTimeToText(now) + "||");
+  EXPECT_EQ(FormatBackupRow(items[1]), Abs("/home/me/src") + "||" + target +
+                                           "||Defined Interval||168:00:00||" + DateTimeToText(now) +
+                                           "||");
   EXPECT_EQ(selected, 1);
   EXPECT_TRUE(questions.empty());
 }
@@ -225,20 +240,32 @@ TEST_F(BackupListEditTest, AddAppendsAStampedRowAndSelectsIt) {
 // A run started by a timer from another folder must find the folders the user meant: Add and
 // Modify store relative names made absolute against the current folder, by their text alone.
 TEST_F(BackupListEditTest, RelativeFoldersAreStoredAbsolute) {
-  const std::string cwd = std::filesystem::current_path();
+  const std::filesystem::path cwd = std::filesystem::current_path();
   const std::string here = PhysicalPath(tmp.MakeDir("here"));
   tmp.MakeDir("here/target");
+#ifdef _WIN32
+  // Wine plants host links, which must lead somewhere that exists.
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(tmp.MakeDir("elsewhere"), here + "\\link"));
+#else
   ASSERT_EQ(symlink("/nowhere", (here + "/link").c_str()), 0);
-  ASSERT_EQ(chdir(here.c_str()), 0);
+#endif
+  std::filesystem::current_path(here);
   struct Case {
     std::string source, target, storedSource, storedTarget;
   };
   const std::vector<Case> cases = {
-      {"docs", "target", here + "/docs", here + "/target"},
-      {"./docs/", ".//target/.", here + "/docs", here + "/target"},
-      {"link/../docs", "../here/target", here + "/docs", here + "/target"},  // links unresolved
-      {"link/sub", "target", here + "/link/sub", here + "/target"},
+      {"docs", "target", here + Native("/docs"), here + Native("/target")},
+      {"./docs/", ".//target/.", here + Native("/docs"), here + Native("/target")},
+      // Links unresolved.
+      {"link/../docs", "../here/target", here + Native("/docs"), here + Native("/target")},
+      {"link/sub", "target", here + Native("/link/sub"), here + Native("/target")},
+#ifdef _WIN32
+      // A whole path is made whole by its text too, a separator it ends in kept.
+      {Abs("/abs/./as typed/"), here + "/target", Abs("/abs/as typed/"), here + Native("/target")},
+#else
       {"/abs/./as typed/", here + "/target", "/abs/./as typed/", here + "/target"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.target);
@@ -252,7 +279,7 @@ TEST_F(BackupListEditTest, RelativeFoldersAreStoredAbsolute) {
     EXPECT_EQ(items[0].Target(), c.storedTarget);
   }
   EXPECT_TRUE(questions.empty());  // the relative target was found where it was meant
-  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  std::filesystem::current_path(cwd);
 }
 
 TEST_F(BackupListEditTest, AddChecksTypeAndInterval) {
@@ -340,6 +367,9 @@ TEST_F(BackupListEditTest, FolderNamesTheRowCannotCarryAreRefused) {
   }
   EXPECT_EQ(RowsOf(items), Rows{"first||t||Manual||1:00:00||stamp||"});
   EXPECT_TRUE(questions.empty());
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes no \"|\" in a file name";
+#endif
   // A single "|" inside a name reads back whole.
   const std::string bar = tmp.MakeDir("a|b");
   EXPECT_TRUE(OkAndTrue(Add({"/s|t", bar, "Manual", "1:00:00"})));
@@ -355,8 +385,10 @@ TEST_F(BackupListEditTest, RowsThatWouldNotReadBackWholeAreRefused) {
     const std::size_t total = whenTargetArrives ? 1952 : 1973;
     items = ItemsOfRows({"first||t||Manual||1:00:00||stamp||"});
     const std::size_t room = total - target.size() - std::string("Manual1:00:00").size();
-    std::string fits = "/";
-    while (fits.size() < 1 + 2 * (room - 1)) fits += "\u00E9";  // two bytes, one character
+    const std::string root = Abs("/");
+    std::string fits = root;
+    while (fits.size() < root.size() + 2 * (room - root.size()))
+      fits += "\u00E9";  // two bytes, one character
     BackupItemFields longest{fits, target, "Manual", "1:00:00"};
     longest.startWhenTargetArrives = whenTargetArrives;
     BackupItemFields tooLong = longest;
@@ -408,10 +440,11 @@ TEST(StampLastBackupTest, KeepsARowThatWouldNotReadBackWhole) {
 }
 
 TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) {
-  auto edit = ModifyBackupItem({"/new", tmp / "missing", "Time of the Day", "18:00:00"}, items, 0);
+  auto edit =
+      ModifyBackupItem({Abs("/new"), tmp / "missing", "Time of the Day", "18:00:00"}, items, 0);
   EXPECT_TRUE(OkAndTrue(edit));
   EXPECT_EQ(FormatBackupRow(items[0]),
-            "/new||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
+            Abs("/new") + "||" + tmp / "missing" + "||Time of the Day||18:00:00||stamp||");
 
   edit = ModifyBackupItem({"/new", "/t", "Manual", "24"}, items, 0);
   EXPECT_EQ(FailureText(edit),
@@ -420,8 +453,8 @@ TEST_F(BackupListEditTest, ModifyKeepsLastBackupAndChecksOnlyTheIntervalSyntax) 
   EXPECT_FALSE(OkAndTrue(ModifyBackupItem({"/new", "/t", "Manual", "1:0:0"}, items, -1)));
 
   items = ItemsOfRows({"short||row"});  // a row without Last Backup keeps an empty one
-  EXPECT_TRUE(OkAndTrue(ModifyBackupItem({"/s", "/t", "Manual", "1:0:0"}, items, 0)));
-  EXPECT_EQ(FormatBackupRow(items[0]), "/s||/t||Manual||1:0:0||||");
+  EXPECT_TRUE(OkAndTrue(ModifyBackupItem({Abs("/s"), Abs("/t"), "Manual", "1:0:0"}, items, 0)));
+  EXPECT_EQ(FormatBackupRow(items[0]), Abs("/s") + "||" + Abs("/t") + "||Manual||1:0:0||||");
 }
 
 TEST_F(BackupListEditTest, RemoveResetsTheFieldsInEveryCase) {

@@ -1,19 +1,24 @@
 #include "settings/ini_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "common/file_tools.h"
+#include "common/host_shell.h"
 #include "common/temp_dir.h"
 #include "util/atomic_file.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
@@ -236,18 +241,22 @@ TEST_F(IniFileTest, GarbageAndBinaryLinesSurviveAWrite) {
 
 TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
   const std::string real = tmp.WriteFile("real/settings.ini", "[settings]\na=1\n");
-  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
-  ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(testing::SetModeOf(real, 0640));
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(real, path));
   IniFile ini(path);
   ini.WriteString("settings", "a", "2");
   ASSERT_TRUE(ini.Save().ok());
 
-  struct stat st {};
-  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(::stat(real.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFile(real), "[settings]\na=2\n");
+  EXPECT_EQ(ReadFile(path), "[settings]\na=2\n");
+#ifdef _WIN32
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
+  GTEST_SKIP() << "Windows keeps no permission bits but read-only";
+#else
+  EXPECT_TRUE(S_ISLNK(testing::StatOf(path).st_mode));
+  EXPECT_EQ(testing::StatOf(real).st_mode & 07777, 0640u);
+#endif
 }
 
 TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
@@ -257,6 +266,9 @@ TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
   blocked.WriteString("settings", "a", "1");
   EXPECT_FALSE(blocked.Save().ok());
 
+#ifdef _WIN32
+  GTEST_SKIP() << "no file size limit (setrlimit) on Windows to stand in for a full disk";
+#else
   // A disk that fills up while the new text is written (a file size limit stands in for it,
   // and works for root too): the old file stays as it was, and no temporary file is left.
   const std::string old = "[settings]\nkeep=me\n";
@@ -279,6 +291,7 @@ TEST_F(IniFileTest, ARefusedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
                           std::filesystem::directory_iterator()),
             2);
+#endif
 }
 
 // The new text must be on the disk before it replaces the old: a flush that fails (an I/O
@@ -307,22 +320,22 @@ TEST_F(IniFileTest, AFailedFlushFailsTheSaveAndKeepsTheOldFile) {
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced) {
   // Too large to be a settings file (sparse, so it costs no disk).
   {
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 65LL * 1024 * 1024), 0);
-    ::close(fd);
+    UniqueFd fd(fs::CreateOrEmptyFile(path, 0644));
+    ASSERT_TRUE(fd.valid());
+    ASSERT_EQ(fs::Truncate(fd.get(), 65LL * 1024 * 1024), 0);
   }
   IniFile ini(path);
   EXPECT_TRUE(ini.ReadFailed());
   EXPECT_EQ(ini.ReadString("settings", "a", "default"), "default");
   ini.WriteString("settings", "a", "1");
   EXPECT_FALSE(ini.Save().ok());
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 65LL * 1024 * 1024);
+  EXPECT_EQ(testing::StatOf(path).st_size, 65LL * 1024 * 1024);
 }
 
 TEST_F(IniFileTest, ReadProtectedFileIsNeverReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no write-only permission bits: a file is read-only or not";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   tmp.WriteFile("Vaultwick.ini", "[settings]\na=1\n");
   ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
@@ -332,6 +345,7 @@ TEST_F(IniFileTest, ReadProtectedFileIsNeverReplaced) {
   EXPECT_FALSE(ini.Save().ok());
   ::chmod(path.c_str(), 0600);
   EXPECT_EQ(ReadFile(path), "[settings]\na=1\n");
+#endif
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // Add and Modify refuse items whose folders would make a run delete or nest what it must
 // keep; several sources into one folder stay allowed without synchronize.
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "settings/backup_items.h"
@@ -42,7 +41,7 @@ class ItemFoldersTest : public ::testing::Test {
 
 TEST_F(ItemFoldersTest, AnItemNeverMirrorsIntoOrAroundItsOwnSource) {
   const ItemFolderRules flat{true, true};
-  const std::string nested = photos + "/" + MirrorNameOf(data);
+  const std::string nested = photos + testing::kSeparator + MirrorNameOf(data);
   struct Case {
     std::string source, target;
     ItemFolderRules rules;
@@ -69,15 +68,15 @@ TEST_F(ItemFoldersTest, AnItemNeverMirrorsIntoOrAroundItsOwnSource) {
 
   // "." (whose mirror name is empty) run from inside the target folder: a row that holds it
   // is refused; Add stores it as the folder it names, which mirrors into a folder of its own.
-  const std::string cwd = std::filesystem::current_path();
-  ASSERT_EQ(chdir(photos.c_str()), 0);
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(photos);
   rows.clear();
   EXPECT_EQ(FailureText(ItemFoldersAllowed(CheckItemFolders(".", data, rows, -1, {}))),
             "The backup folder " + data + " would contain the source folder " + photos + ".");
   EXPECT_EQ(Add(".", data), "");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Source(), photos);
-  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  std::filesystem::current_path(cwd);
 }
 
 TEST_F(ItemFoldersTest, SynchronizedItemsNeverShareOrNestTheirMirrors) {

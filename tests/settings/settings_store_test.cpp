@@ -1,8 +1,11 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +18,19 @@
 
 #include "common/backup_rows.h"
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "settings/ini_file.h"
 #include "settings/setting_keys.h"
+#include "util/unique_fd.h"
 
 namespace vw {
 namespace {
 
 using testing::FailureText;
 using testing::ItemsOfRows;
+using testing::Native;
 using testing::ReadFile;
 using testing::RowsOf;
 using testing::ScopedEnv;
@@ -48,8 +54,8 @@ class SettingsStoreTest : public ::testing::Test {
 };
 
 TEST_F(SettingsStoreTest, PathsAndFirstStart) {
-  EXPECT_EQ(store.DataFolder(), tmp.path() + "/");
-  EXPECT_EQ(store.SettingsFilePath(), tmp.path() + "/Vaultwick.ini");
+  EXPECT_EQ(store.DataFolder(), tmp.path() + Native("/"));
+  EXPECT_EQ(store.SettingsFilePath(), tmp.path() + Native("/Vaultwick.ini"));
   EXPECT_TRUE(store.FirstStart());
   WriteIni("[settings]\n");
   EXPECT_FALSE(SettingsStore(tmp.path() + "/").FirstStart());
@@ -426,15 +432,19 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
        "no [settings] section"},
       {"zeroed by a crash", [&] { WriteIni(std::string(4096, '\0')); }, "no [settings] section"},
       {"a folder", [&] { tmp.MakeDir("Vaultwick.ini"); }, "Is a directory"},
+#ifndef _WIN32
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
       {"a device", [&] { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); },
        "not a regular file"},
       {"a link loop", [&] { ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); },
        "Too many levels of symbolic links"},
+#endif
       {"over the size cap",
        [&] {
          WriteIni("[settings]\nsource_count=1\n");
-         ASSERT_EQ(::truncate(path.c_str(), 65LL * 1024 * 1024), 0);
+         UniqueFd fd(fs::OpenFileForAppending(path));
+         ASSERT_TRUE(fd.valid());
+         ASSERT_EQ(fs::Truncate(fd.get(), 65LL * 1024 * 1024), 0);
        },
        "larger than 64 MiB"},
   };
@@ -445,11 +455,11 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(path);
     c.make();
-    struct stat before {};
-    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const fs::FileStat before = testing::StatOf(path);
+    ASSERT_NE(before.st_mode, 0u);
     // Compared only as a small regular file (opening a FIFO would wait for a writer; the
     // sparse one's size tells enough).
-    const bool regular = S_ISREG(before.st_mode) && before.st_size < off_t{1} << 20;
+    const bool regular = S_ISREG(before.st_mode) && before.st_size < std::int64_t{1} << 20;
     const std::string content = regular ? Ini() : "";
 
     EXPECT_EQ(FailureText(store.CheckSettingsFile()),
@@ -464,8 +474,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
     EXPECT_EQ(FailureText(store.WriteSettingsWindowGeometry({})), refused);
     EXPECT_EQ(FailureText(store.WriteMainWindowGeometry(WindowRect{1, 2, 3, 4}, 0)), refused);
 
-    struct stat after {};
-    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    const fs::FileStat after = testing::StatOf(path);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_size, before.st_size);
     if (regular) {
@@ -483,6 +492,9 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsReportedAndNeverReplaced) {
   }
   std::filesystem::remove_all(path);
   EXPECT_EQ(FailureText(store.CheckSettingsFile()), "");
+#ifdef _WIN32
+  GTEST_SKIP() << "the rows with a FIFO, a device and a link loop need POSIX files";
+#endif
 }
 
 // A read that fails at load and works a moment later (the fault campaign's EIO on the load's
@@ -491,13 +503,13 @@ TEST_F(SettingsStoreTest, AFailedLoadRefusesWritesUntilALoadSucceeds) {
   const std::string file = "[settings]\nsource_count=1\nsource0=/a||/b||Manual||0:0:0||||\n";
   WriteIni(file);
   const std::string path = store.SettingsFilePath();
-  ASSERT_EQ(::rename(path.c_str(), (path + ".away").c_str()), 0);
-  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);  // reads as an error, as EIO would
+  std::filesystem::rename(path, path + ".away");
+  ASSERT_TRUE(std::filesystem::create_directory(path));  // reads as an error, as EIO would
   Settings s;
   store.LoadSettings(s);
   EXPECT_FALSE(store.LastLoad().ok());
-  ASSERT_EQ(::rmdir(path.c_str()), 0);
-  ASSERT_EQ(::rename((path + ".away").c_str(), path.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(path));
+  std::filesystem::rename(path + ".away", path);
 
   EXPECT_TRUE(s.backupList.empty());
   EXPECT_EQ(FailureText(store.SaveBackupTimes(s)), "Unable to write to " + path);
@@ -514,7 +526,7 @@ TEST_F(SettingsStoreTest, ARefusedWriteReportsTheFileAndKeepsIt) {
   tmp.WriteFile("blocked", "a file where the data folder should be");
   SettingsStore blocked(tmp / "blocked");
   EXPECT_EQ(FailureText(blocked.SaveSettings(Settings{})),
-            "Unable to write to " + tmp.path() + "/blocked/Vaultwick.ini");
+            "Unable to write to " + tmp.path() + Native("/blocked/Vaultwick.ini"));
   EXPECT_NE(FailureText(blocked.SaveBackupTimes(Settings{})), "");
   EXPECT_NE(FailureText(blocked.WriteChangesDialogGeometry({1, 2, 3, 4})), "");
 }
@@ -561,6 +573,9 @@ TEST_F(SettingsStoreTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
 }
 
 TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only folder on Windows still takes new files";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string old = "[settings]\nsynchronize=0\n";
   WriteIni(old);
@@ -569,6 +584,7 @@ TEST_F(SettingsStoreTest, AReadOnlyDataFolderKeepsTheOldFile) {
             "Unable to write to " + store.SettingsFilePath());
   ::chmod(tmp.path().c_str(), 0700);
   EXPECT_EQ(Ini(), old);
+#endif
 }
 
 TEST_F(SettingsStoreTest, SaveBackupTimesWritesTheListOnlyAndThenRefreshes) {
@@ -639,18 +655,25 @@ TEST(ChooseDataFolderTest, ProgramFolderOverPerUserFolder) {
   const std::string program = tmp.WriteFile("bin/vaultwick", "");
   const std::string beside = tmp.WriteFile("bin/Vaultwick.ini", "");
 
-  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/bin/");
+  EXPECT_EQ(ChooseDataFolder(program), tmp.path() + Native("/bin/"));
   EXPECT_FALSE(std::filesystem::exists(tmp / "xdg"));  // not created when not used
 
+  EXPECT_EQ(ChooseDataFolder(program, tmp / "given/deep"), tmp.path() + Native("/given/deep/"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "given/deep"));
+
+#ifdef _WIN32
+  GTEST_SKIP() << "the per-user folder is the known folder AppData on Windows, not XDG_DATA_HOME";
+#else
   std::filesystem::remove(beside);
   EXPECT_EQ(ChooseDataFolder(program), tmp.path() + "/xdg/vaultwick/");
   EXPECT_TRUE(std::filesystem::is_directory(tmp / "xdg/vaultwick"));
-
-  EXPECT_EQ(ChooseDataFolder(program, tmp / "given/deep"), tmp.path() + "/given/deep/");
-  EXPECT_TRUE(std::filesystem::is_directory(tmp / "given/deep"));
+#endif
 }
 
 TEST(ChooseDataFolderTest, HomeFallback) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the per-user folder is the known folder AppData on Windows, not below HOME";
+#else
   TempDir tmp;
   ScopedEnv data("XDG_DATA_HOME", "relative/is/ignored");
   ScopedEnv home("HOME", tmp.path().c_str());
@@ -659,6 +682,7 @@ TEST(ChooseDataFolderTest, HomeFallback) {
   struct stat st {};
   ASSERT_EQ(::stat((tmp / ".local/share/vaultwick").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);  // created private
+#endif
 }
 
 }  // namespace

@@ -1,12 +1,5 @@
 #include "fake_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -14,15 +7,15 @@
 namespace vw::testing {
 
 FakeServer::FakeServer(std::vector<FakeReply> replies) : replies_(std::move(replies)) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listen_ = net::OpenTcpSocket(false);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listenFd_, 16) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::pipe2(wake_, O_CLOEXEC) != 0)
+  if (!listen_ || ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listen_.get(), 16) != 0 ||
+      ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      !net::MakeSocketPair(wakeRead_, wakeWrite_))
     throw std::runtime_error("fake server cannot listen");
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { Run(); });
@@ -30,9 +23,8 @@ FakeServer::FakeServer(std::vector<FakeReply> replies) : replies_(std::move(repl
 
 FakeServer::~FakeServer() {
   const char wake = 'x';
-  [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+  net::Send(wakeWrite_.get(), &wake, 1);
   thread_.join();
-  for (int fd : {listenFd_, wake_[0], wake_[1]}) ::close(fd);
 }
 
 std::vector<std::string> FakeServer::requests() const {
@@ -42,28 +34,28 @@ std::vector<std::string> FakeServer::requests() const {
 
 void FakeServer::Run() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) continue;
+    pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
+    if (net::Poll(fds, 2, -1) < 0) continue;
     if (fds[1].revents & POLLIN) return;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    net::UniqueSocket client = net::AcceptNonBlocking(listen_.get());
+    if (!client) continue;
     const int index = connections_++;
-    Serve(fd, replies_[std::min<std::size_t>(index, replies_.size() - 1)]);
-    ::close(fd);
+    Serve(client.get(), replies_[std::min<std::size_t>(index, replies_.size() - 1)]);
   }
 }
 
-void FakeServer::Serve(int fd, const FakeReply& reply) {
-  // Waits for the client or the stop signal; true when the client's side is readable.
+void FakeServer::Serve(net::NativeSocket client, const FakeReply& reply) {
+  // Waits for the client or the stop signal; true when the client's side is ready.
   auto wait = [&](int timeoutMs, short events) {
-    pollfd fds[2] = {{fd, events, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(fds, 2, timeoutMs) <= 0 || (fds[1].revents & POLLIN)) return false;
+    pollfd fds[2] = {{client, events, 0}, {wakeRead_.get(), POLLIN, 0}};
+    if (net::Poll(fds, 2, timeoutMs) <= 0 || (fds[1].revents & POLLIN)) return false;
     return fds[0].revents != 0;
   };
   std::string request;
   char chunk[4096];
   while (std::count(request.begin(), request.end(), '\n') < 3 && wait(5000, POLLIN)) {
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    const long n = net::Receive(client, chunk, sizeof chunk);
+    if (n < 0 && net::WouldBlock(net::LastError())) continue;
     if (n <= 0) break;
     request.append(chunk, static_cast<std::size_t>(n));
   }
@@ -75,9 +67,11 @@ void FakeServer::Serve(int fd, const FakeReply& reply) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
       if (!wait(5000, POLLOUT)) return false;
-      const ssize_t n =
-          ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      const long n = net::Send(client, bytes.data() + sent, bytes.size() - sent);
+      if (n < 0) {
+        const int error = net::LastError();
+        if (net::WouldBlock(error) || net::Interrupted(error)) continue;
+      }
       if (n <= 0) return false;
       sent += static_cast<std::size_t>(n);
     }
@@ -89,11 +83,11 @@ void FakeServer::Serve(int fd, const FakeReply& reply) {
     for (std::size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
       if (!sendAll(reply.trickle.substr(i % reply.trickle.size(), 1))) return;
       // The client going away or the stop signal ends the trickle early.
-      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (::poll(fds, 2, static_cast<int>(reply.trickleEvery.count())) > 0) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
+      if (net::Poll(fds, 2, static_cast<int>(reply.trickleEvery.count())) > 0) {
         if (fds[1].revents & POLLIN) return;
         char sink[256];
-        if (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) <= 0) return;
+        if (net::Receive(client, sink, sizeof sink) <= 0) return;
       }
     }
     return;

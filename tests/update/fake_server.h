@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "update/socket_shim.h"
+
 namespace vw::testing {
 
 struct FakeReply {
@@ -53,11 +55,11 @@ class FakeServer {
 
  private:
   void Run();
-  void Serve(int fd, const FakeReply& reply);
+  void Serve(net::NativeSocket client, const FakeReply& reply);
 
   std::vector<FakeReply> replies_;
-  int listenFd_ = -1;
-  int wake_[2] = {-1, -1};
+  net::UniqueSocket listen_;
+  net::UniqueSocket wakeRead_, wakeWrite_;  // a byte here stops the server
   std::uint16_t port_ = 0;
   std::atomic<int> connections_{0};
   mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 namespace vw::testing {
 
 // Runs `argv` (searched on PATH, no shell) with stdin from /dev/null; returns its exit code.
+// Under wine the host's program runs, with the host's paths; -1 on Windows without wine.
 int RunTool(const std::vector<std::string>& argv);
 
 struct MinisignKey {

@@ -1,17 +1,21 @@
 // The headless tool's check-update and update commands against the reference server.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "cli/update_command.h"
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "minisign_tool.h"
@@ -19,16 +23,26 @@
 #include "util/paths.h"
 #include "vaultwick/version.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vw {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Native;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+#ifdef _WIN32
+// Windows starts the installer itself, as a program: the probe of the child-process helper
+// stands in for it (given "/S", it exits with 0).
+const std::string kInstaller = testing::ReadFile(VW_CHILD_PROBE);
+#else
+const std::string kInstaller = "installer";
 
 // Starts `argv` with `extraEnvironment` added, standard output and error into `output`.
 pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnvironment,
@@ -52,6 +66,7 @@ pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extra
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
+#endif
 
 class UpdateCliTest : public ::testing::Test {
  protected:
@@ -73,8 +88,8 @@ class UpdateCliTest : public ::testing::Test {
                   "[UpdateSettings]\nHost=127.0.0.1\nPort=" + std::to_string(server->Port()) +
                       "\nInstaller=setup.run\nAppNotes=notes.txt\n");
   }
-  void Publish(int build) {
-    dir.WriteFile("root/setup.run", "installer");
+  void Publish(int build, const std::string& installer = kInstaller) {
+    dir.WriteFile("root/setup.run", installer);
     dir.WriteFile("root/setup.run.build", std::to_string(build));
     testing::MinisignSign(publisher, root + "/setup.run", "build:" + std::to_string(build));
   }
@@ -94,7 +109,7 @@ TEST_F(UpdateCliTest, CheckUpdateExitCodeTellsWhetherANewerBuildExists) {
   EXPECT_TRUE(Contains(out.str(),
                        "> Update available (b" + std::to_string(build::kVersionBuild + 1) + ")."))
       << out.str();
-  EXPECT_FALSE(FileExists(data + "/updates/setup.run"));
+  EXPECT_FALSE(FileExists(data + Native("/updates/setup.run")));
 
   Publish(build::kVersionBuild);
   EXPECT_EQ(cli::RunCheckUpdateCommand(data, false, out, err), 1);
@@ -109,14 +124,21 @@ TEST_F(UpdateCliTest, UpdateStartsOnlyWithYes) {
   Publish(build::kVersionBuild + 1);
   EXPECT_EQ(cli::RunUpdateCommand(Options(false), out, err), 0);
   EXPECT_TRUE(Contains(out.str(), "Run setup.run now? No\n")) << out.str();
-  EXPECT_TRUE(Contains(out.str(), "Update saved to\n" + data + "/updates/\n")) << out.str();
+  EXPECT_TRUE(Contains(out.str(), "Update saved to\n" + data + Native("/updates/\n"))) << out.str();
 
   EXPECT_EQ(cli::RunUpdateCommand(Options(true), out, err), 0);
   EXPECT_TRUE(Contains(out.str(), "Run setup.run now? Yes\n")) << out.str();
-  EXPECT_EQ(testing::ReadFile(data + "/updates/setup.run"), "installer");
+  EXPECT_EQ(testing::ReadFile(data + "/updates/setup.run"), kInstaller);
 
+#ifdef _WIN32
+  // An installer that is no program cannot start.
+  Publish(build::kVersionBuild + 1, "not a program");
+  EXPECT_EQ(cli::RunUpdateCommand(Options(true), out, err), 1);
+#else
   EXPECT_EQ(cli::RunUpdateCommand(Options(true, "false"), out, err), 1);
-  EXPECT_EQ(err.str(), "Failed to execute installer.\nUpdate saved to\n" + data + "/updates/\n");
+#endif
+  EXPECT_EQ(err.str(),
+            "Failed to execute installer.\nUpdate saved to\n" + data + Native("/updates/\n"));
 }
 
 // The change notes are not signed: control characters other than line breaks and tabs reach
@@ -145,12 +167,16 @@ TEST_F(UpdateCliTest, UpdateRefusesAnInstallerWithoutTheRightSignature) {
                        "> Signature check failed (signed with another key); the download was "
                        "deleted.\n"))
       << out.str();
-  EXPECT_FALSE(FileExists(data + "/updates/setup.run"));
+  EXPECT_FALSE(FileExists(data + Native("/updates/setup.run")));
 }
 
 // The real tool against a server that trickles its status line for 10 s: Ctrl-C or SIGTERM
 // ends the check at once (and with it the instance lock that holds back every backup).
 TEST_F(UpdateCliTest, InterruptEndsTheCheckAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no signals on Windows: Ctrl-C reaches the tool as a console event, which "
+                  "only a process sharing its console can send";
+#else
   const std::string runtime = dir.MakeDir("runtime");
   ::chmod(runtime.c_str(), 0700);
   for (const int signal : {SIGINT, SIGTERM}) {
@@ -172,6 +198,7 @@ TEST_F(UpdateCliTest, InterruptEndsTheCheckAtOnce) {
     EXPECT_TRUE(Contains(testing::ReadFile(output), "> Update check aborted.\n"))
         << testing::ReadFile(output);
   }
+#endif
 }
 
 }  // namespace

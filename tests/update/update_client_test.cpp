@@ -1,13 +1,14 @@
 // The protocol client against a scripted server: the status table, silent mode, every
 // request kind, downloads, and the replies of a broken or hostile server.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "common/file_tools.h"
+#include "common/host_shell.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "update/update_client.h"
@@ -206,7 +207,7 @@ TEST_F(UpdateClientTest, DownloadWritesBytesThatCameWithTheSizeLineAndReportsPro
   Use(server);
   std::string local;
   ASSERT_TRUE(client.DownloadFile("pkg/setup.run", dir.path(), local, false, true, 0));
-  EXPECT_EQ(local, dir.path() + "/setup.run");
+  EXPECT_EQ(local, dir.path() + testing::Native("/setup.run"));
   EXPECT_EQ(testing::ReadFile(local), body);
   EXPECT_EQ(log, (Strings{"Downloading setup.run..",
                           "setup.run completed (" + FormatSize(200000) + ")"}));
@@ -245,7 +246,7 @@ TEST_F(UpdateClientTest, SizeLinesThatAreNotASize) {
     log.clear();
     std::string local;
     EXPECT_EQ(client.DownloadFile("a.txt", target.path(), local, false, false, 0), c.ok);
-    EXPECT_EQ(local, target.path() + "/a.txt");  // set even when the download fails
+    EXPECT_EQ(local, target.path() + testing::Native("/a.txt"));  // set even when it fails
     EXPECT_EQ(log, c.messages) << c.reply;
     EXPECT_EQ(FileSizeOf(local), c.ok ? 0 : -1) << c.reply;
   }
@@ -274,8 +275,8 @@ TEST_F(UpdateClientTest, AnnouncedSizesBeyondTheCapOrTheFreeSpaceAreRefusedAtOnc
       {"beyond the free space",
        beyondAnyDisk,
        std::numeric_limits<std::int64_t>::max(),
-       {"Downloading a.txt..", "Not enough free space in " + dir.path() + "/ for a.txt (" +
-                                   FormatSize(beyondAnyDisk) + ")."}},
+       {"Downloading a.txt..", "Not enough free space in " + dir.path() + testing::kSeparator +
+                                   " for a.txt (" + FormatSize(beyondAnyDisk) + ")."}},
   };
   for (const Case& c : cases) {
     FakeServer server({FakeReply(
@@ -297,7 +298,7 @@ TEST_F(UpdateClientTest, DownloadCreatesFoldersAndSetsTheDate) {
   std::string local;
   const DayNumber date = 45000.5;
   ASSERT_TRUE(client.DownloadFile("sub/a.txt", dir / "x", local, true, false, date));
-  EXPECT_EQ(local, dir.path() + "/x/sub/a.txt");
+  EXPECT_EQ(local, dir.path() + testing::Native("/x/sub/a.txt"));
   EXPECT_EQ(testing::ReadFile(local), "hi");
   EXPECT_NEAR(FileTimeStamp(local), date, 1e-6);
   EXPECT_TRUE(log.empty());
@@ -308,7 +309,8 @@ TEST_F(UpdateClientTest, DownloadCreatesFoldersAndSetsTheDate) {
 TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
   const std::string victim = dir.WriteFile("victim.txt", "precious");
   const std::string target = dir.MakeDir("target");
-  std::filesystem::create_symlink(victim, target + "/soft.txt");
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(victim, target + "/soft.txt"));
   std::filesystem::create_hard_link(victim, target + "/hard.txt");
   struct Case {
     const char* name;
@@ -324,6 +326,13 @@ TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
     Use(server);
     log.clear();
     std::string local;
+    if (testing::UnderWine() && std::string(c.name) == "soft.txt") {
+      // A host link that cannot be removed as itself: the download is refused, not written
+      // through it.
+      EXPECT_THROW((void)client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0),
+                   UpdateError);
+      continue;
+    }
     EXPECT_EQ(client.DownloadFile(c.name, target, local, false, c.doNotCombine, 0), c.ok) << c.name;
     if (c.ok) {
       EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(local)))
@@ -336,6 +345,7 @@ TEST_F(UpdateClientTest, DownloadsStayInTheirFolderAndNeverWriteThroughALink) {
   }
   EXPECT_EQ(testing::ReadFile(victim), "precious");
   EXPECT_FALSE(FileExists(dir / "escaped.txt"));
+  if (testing::UnderWine()) GTEST_SKIP() << testing::kWineKeepsHostLinks;
 }
 
 TEST_F(UpdateClientTest, UncreatableFolderIsReportedEvenWhenSilent) {
@@ -344,7 +354,7 @@ TEST_F(UpdateClientTest, UncreatableFolderIsReportedEvenWhenSilent) {
   const std::string blocker = dir.WriteFile("plain", "a file, not a folder");
   std::string local;
   EXPECT_FALSE(client.DownloadFile("sub/a.txt", blocker, local, true, false, 0));
-  EXPECT_EQ(log, Strings{"Cannot create target folder " + blocker + "/sub/."});
+  EXPECT_EQ(log, Strings{"Cannot create target folder " + blocker + testing::Native("/sub/.")});
 }
 
 TEST_F(UpdateClientTest, InsufficientRequestData) {

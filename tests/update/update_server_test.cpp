@@ -1,27 +1,32 @@
 // The reference update server, driven by the update client over loopback TCP.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "common/child_process.h"
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "update/download_paths.h"
+#include "update/socket_shim.h"
 #include "update/update_client.h"
 #include "update/update_error.h"
 #include "update_server.h"
 #include "util/paths.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vw {
 namespace {
@@ -34,6 +39,7 @@ using update_server::UpdateServer;
 class UpdateServerTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
+  testing::LinkPlanter links;  // removed before the folder
   std::string root = dir.MakeDir("root");
   Strings log;
   UpdateClient client{[this](const std::string& text) { log.push_back(text); }};
@@ -45,8 +51,13 @@ class UpdateServerTest : public ::testing::Test {
     dir.WriteFile("root/notes.txt", "line 1\nline 2\n");
     dir.WriteFile("root/sub/a.txt", "in a folder");
     dir.WriteFile("outside/secret.txt", "not served");
-    std::filesystem::create_symlink(dir / "outside/secret.txt", dir / "root/link-out.txt");
+    ASSERT_TRUE(links.Plant(dir / "outside/secret.txt", dir / "root/link-out.txt"));
+#ifdef _WIN32
+    // Wine plants host links, by whole paths.
+    ASSERT_TRUE(links.Plant(dir / "root/setup.run", dir / "root/link-in.run"));
+#else
     std::filesystem::create_symlink("setup.run", dir / "root/link-in.run");
+#endif
     Start({});
   }
 
@@ -76,7 +87,7 @@ TEST_F(UpdateServerTest, BuildDateAndFile) {
 
   std::string local;
   EXPECT_TRUE(client.DownloadFile("sub/a.txt", dir / "down", local, false, false, 0));
-  EXPECT_EQ(local, dir.path() + "/down/sub/a.txt");
+  EXPECT_EQ(local, dir.path() + testing::Native("/down/sub/a.txt"));
   EXPECT_EQ(testing::ReadFile(local), "in a folder");
   EXPECT_TRUE(client.DownloadFile("link-in.run", dir / "down", local, false, false, 0));
   EXPECT_EQ(testing::ReadFile(local), "installer bytes");
@@ -174,15 +185,20 @@ TEST_F(UpdateServerTest, BoundsOnLinesConnectionsAndIdleTime) {
   EXPECT_EQ(server->ActiveConnections(), 0u);
 }
 
+#ifndef _WIN32
 // Opens `fifo` for writing without waiting: when a reader is stuck in open(), this lets it go.
 void ReleaseReaders(const std::string& fifo) {
   const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) ::close(fd);
 }
+#endif
 
 // A FIFO in the served folder is no file: it is refused at once and holds no worker, so the
 // server still stops at once.
 TEST_F(UpdateServerTest, ServesRegularFilesOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows";
+#else
   ASSERT_EQ(::mkfifo((root + "/pipe.run").c_str(), 0644), 0);
   dir.WriteFile("root/fifo-build.run", "installer");
   ASSERT_EQ(::mkfifo((root + "/fifo-build.run.build").c_str(), 0644), 0);
@@ -202,6 +218,7 @@ TEST_F(UpdateServerTest, ServesRegularFilesOnly) {
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   rescue.join();
+#endif
 }
 
 // A client that takes a file at a trickle (200 bytes a second) is dropped once a window
@@ -213,18 +230,19 @@ TEST_F(UpdateServerTest, SlowReadersAreDropped) {
   options.rateWindow = 300ms;
   Start(options);
   dir.WriteFile("root/big.run", std::string(8 << 20, 'b'));
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0);
+  net::UniqueSocket socket = net::OpenTcpSocket(false);
+  ASSERT_TRUE(socket.valid());
+  const net::NativeSocket fd = socket.get();
   const int small = 4096;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small), sizeof small);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(server->Port());
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string request = "VaultwickUpdate\r\nGETFILE\r\nbig.run\r\n";
-  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(request.size()));
+  ASSERT_EQ(net::Send(fd, request.data(), request.size()), static_cast<long>(request.size()));
+  ASSERT_TRUE(net::SetNonBlocking(fd));
   for (int i = 0; i < 500 && server->ActiveConnections() == 0; ++i)
     std::this_thread::sleep_for(10ms);
   ASSERT_EQ(server->ActiveConnections(), 1u);
@@ -233,14 +251,42 @@ TEST_F(UpdateServerTest, SlowReadersAreDropped) {
   const auto start = std::chrono::steady_clock::now();
   while (server->ActiveConnections() != 0 && std::chrono::steady_clock::now() - start < 5s) {
     char chunk[10];
-    [[maybe_unused]] const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    [[maybe_unused]] const long n = net::Receive(fd, chunk, sizeof chunk);
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(server->ActiveConnections(), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  ::close(fd);
 }
 
+#ifdef _WIN32
+// The executable on a free port, its banner read from its output file; the port it names.
+TEST_F(UpdateServerTest, ExecutablePicksAFreePortAndStopsOnSigterm) {
+  server.reset();
+  testing::ProgramRun run;
+  run.argv = {VW_UPDATE_SERVER_EXE, "--root", root, "--port", "0", "--header", "Custom"};
+  run.outFile = dir / "banner.txt";
+  testing::ChildProcess child(run);
+  ASSERT_TRUE(child.Started());
+  std::string banner;
+  for (int i = 0; i < 1000 && banner.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+    banner = testing::ReadFile(run.outFile);
+  }
+  banner = banner.substr(0, banner.find_first_of("\r\n"));
+  ASSERT_EQ(banner.rfind("Listening on 127.0.0.1:", 0), 0u) << banner;
+  client.port = static_cast<std::uint16_t>(std::stoi(banner.substr(banner.rfind(':') + 1)));
+  client.header = "Custom";
+  std::int32_t build = 0;
+  EXPECT_TRUE(client.RetrieveBuild("setup.run", build, false));
+  EXPECT_EQ(build, 12);
+  child.Kill();
+  GTEST_SKIP() << "no SIGTERM on Windows: the stop on it is POSIX's";
+}
+
+TEST_F(UpdateServerTest, ExecutableEndsWithinASecondOfSigterm) {
+  GTEST_SKIP() << "no SIGTERM and no FIFOs on Windows";
+}
+#else
 // Starts the server executable with `extra` arguments; returns its process id and sets `port`
 // from its banner (0 when none came).
 pid_t SpawnServer(const std::string& root, std::vector<std::string> extra, int& port) {
@@ -320,6 +366,7 @@ TEST_F(UpdateServerTest, ExecutableEndsWithinASecondOfSigterm) {
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+#endif
 
 }  // namespace
 }  // namespace vw

@@ -1,6 +1,7 @@
 // Version texts and the update configuration with its INI overrides.
 #include <gtest/gtest.h>
 
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "update/update_settings.h"
 #include "vaultwick/version.h"
@@ -42,8 +43,8 @@ TEST_F(UpdateSettingsTest, DefaultsWithoutAFile) {
   EXPECT_TRUE(s.runInstaller);
   EXPECT_TRUE(s.runConfirmation);
   EXPECT_EQ(s.build, 44);
-  EXPECT_EQ(s.mainPath, dir.path() + "/");
-  EXPECT_EQ(s.tempFolder.back(), '/');
+  EXPECT_EQ(s.mainPath, dir.path() + testing::kSeparator);
+  EXPECT_EQ(s.tempFolder.back(), testing::kSeparator);
 }
 
 TEST_F(UpdateSettingsTest, FileOverridesItsFiveKeys) {

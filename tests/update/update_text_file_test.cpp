@@ -1,7 +1,9 @@
 // Loading the change notes: line breaks of every kind, and a finite allowance for retries.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 
@@ -35,6 +37,9 @@ TEST(UpdateTextFile, LoadsLinesAndGivesUpAfterItsAllowance) {
 // A file whose size says nothing of its length (a /proc file reports 0) is held to the cap
 // while it is read, not only by the size it reports.
 TEST(UpdateTextFile, AFileGrowingPastItsCapWhileReadIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /proc on Windows: no file there reports a size of 0 and holds more";
+#else
   const std::string status = "/proc/self/status";
   struct stat st;
   ASSERT_EQ(stat(status.c_str(), &st), 0);
@@ -44,6 +49,7 @@ TEST(UpdateTextFile, AFileGrowingPastItsCapWhileReadIsRefused) {
   EXPECT_TRUE(lines.empty());
   ASSERT_TRUE(LoadTextFile(status, lines, 0ms, 1 << 20));
   EXPECT_EQ(lines.front().rfind("Name:", 0), 0u);
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "common/file_tools.h"
 #include "update/download_paths.h"
 #include "update/wire_text.h"
 
@@ -37,6 +38,16 @@ TEST(UpdateWireText, CodePointsAbove127AreSentAsOneQuestionMarkEach) {
   EXPECT_EQ(ToWireText("😀"), "?");
 }
 
+// A path of the table below as this system writes it: with native separators, and on
+// Windows on drive C: when whole.
+std::string Local(const std::string& path) {
+  const std::string native = testing::Native(path);
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') return "C:" + native;
+#endif
+  return native;
+}
+
 TEST(UpdateDownloadPaths, TargetPathsCombineOrDropTheFolderPart) {
   struct Case {
     const char* toPath;
@@ -57,7 +68,7 @@ TEST(UpdateDownloadPaths, TargetPathsCombineOrDropTheFolderPart) {
       {"/data", "a", false, "/data/a"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DownloadTargetPath(c.toPath, c.name, c.doNotCombine), c.expected)
+    EXPECT_EQ(DownloadTargetPath(Local(c.toPath), c.name, c.doNotCombine), Local(c.expected))
         << c.toPath << " + " << c.name;
   EXPECT_EQ(FileNamePart("a/b\\c:d.txt"), "d.txt");
   EXPECT_EQ(FolderPart("/x/sub/a.txt"), "/x/sub/");

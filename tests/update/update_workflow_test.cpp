@@ -7,7 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#ifndef _WIN32
 #include "common/as_nobody.h"
+#endif
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
 #include "fake_update_host.h"
@@ -37,9 +40,10 @@ class UpdateWorkflowTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
   std::string root = dir.MakeDir("root");
-  std::string data = dir.MakeDir("data") + "/";
-  std::string kept = data + "updates/";  // where installers are checked and kept
-  std::string temp = dir.MakeDir("tmp") + "/";
+  std::string data = dir.MakeDir("data") + testing::kSeparator;
+  // Where installers are checked and kept.
+  std::string kept = data + "updates" + testing::kSeparator;
+  std::string temp = dir.MakeDir("tmp") + testing::kSeparator;
   testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
   std::unique_ptr<update_server::UpdateServer> server;
   testing::FakeUpdateHost host;
@@ -79,6 +83,13 @@ class UpdateWorkflowTest : public ::testing::Test {
     workflow->Client().SetConnectTimeout(1000ms);
     workflow->Client().SetReadTimeout(1000ms);
     workflow->notesAllowance = 200ms;
+#ifdef _WIN32
+    // The host's opening stands in for CreateProcessW, as on Linux (the installer suite starts
+    // a real installer).
+    workflow->startInstaller = [this](const std::string& installer, const std::string& folder) {
+      return host.OpenFile(installer, folder);
+    };
+#endif
     return workflow;
   }
   std::unique_ptr<UpdateWorkflow> Workflow() {
@@ -153,6 +164,7 @@ TEST_F(UpdateWorkflowTest, InstallerThatCannotBeStartedIsShownInItsFolder) {
   EXPECT_EQ(workflow->LastOutcome(), UpdateOutcome::InstallerStartFailed);
 }
 
+#ifndef _WIN32
 // What another user who may write `folder` can do to an installer in it or in a folder of
 // it: move it (or its folder) away and put their own in its place.
 bool SwapInstaller(const std::string& folder) {
@@ -198,6 +210,11 @@ TEST_F(UpdateWorkflowTest, NoOtherUserCanSwapTheInstallerBeforeItStarts) {
     }
   }
 }
+#else
+TEST_F(UpdateWorkflowTest, NoOtherUserCanSwapTheInstallerBeforeItStarts) {
+  GTEST_SKIP() << "needs permission bits and a switch to another user's ID (POSIX's)";
+}
+#endif
 
 TEST_F(UpdateWorkflowTest, InstallerFailingItsSignatureCheckIsDeletedAndNeverStarted) {
   const testing::MinisignKey stranger = testing::MakeMinisignKey(dir / "keys", "stranger");

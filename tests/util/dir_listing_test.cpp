@@ -1,13 +1,13 @@
 #include "util/dir_listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -39,10 +39,14 @@ TEST_F(UtilListFilesDetailedTest, ListsMatchingFilesOnly) {
   dir_.WriteFile("notes.zi?", "n");
   dir_.WriteFile("folder.zip/inner.zip", "i");  // neither a folder nor what is in it
   const std::string readOnly = dir_.WriteFile("r.zip", "rrr");
-  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  ASSERT_TRUE(testing::SetModeOf(readOnly, 0444));
   const std::string outside = dir_.WriteFile("elsewhere/target.bin", "1234567");
-  ASSERT_EQ(symlink(outside.c_str(), (dir_ / "link.zip").c_str()), 0);
-  ASSERT_EQ(symlink((dir_ / "gone").c_str(), (dir_ / "dangling.zip").c_str()), 0);
+  testing::LinkPlanter links;
+  ASSERT_TRUE(links.Plant(outside, dir_ / "link.zip"));
+  // A link whose target went away.
+  const std::string gone = dir_.WriteFile("gone", "");
+  ASSERT_TRUE(links.Plant(gone, dir_ / "dangling.zip"));
+  std::filesystem::remove(gone);
 
   std::vector<std::string> list = {"kept"};
   EXPECT_EQ(ListFilesDetailed(list, dir_.path(), "*.zip", ';'), 10 + 2048 + 3 + 7);
@@ -54,15 +58,14 @@ TEST_F(UtilListFilesDetailedTest, ListsMatchingFilesOnly) {
 
   // A trailing separator on the folder gives the same paths.
   std::vector<std::string> again;
-  ListFilesDetailed(again, dir_.path() + "/", "*.ZIP", ';');
+  ListFilesDetailed(again, dir_.path() + testing::kSeparator, "*.ZIP", ';');
   EXPECT_EQ(Names(again), Names(list));
 }
 
 TEST_F(UtilListFilesDetailedTest, EntryFieldsReadBack) {
   const std::string file = dir_.WriteFile("a.zip", std::string(2048, 'x'));
   ASSERT_TRUE(SetFileTimeStamp(file, EncodeDateTime({2026, 1, 2, 3, 4, 5, 678})));
-  struct stat st {};
-  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  const fs::FileStat st = testing::StatOf(file);
 
   std::vector<std::string> list;
   ASSERT_EQ(ListFilesDetailed(list, dir_.path(), "*.zip", ';'), 2048);

@@ -1,7 +1,11 @@
 // The date-time texts and decimals under real locales, compiled for the test into a private
 // folder (LOCPATH) from the system's locale sources; skipped where those are not installed.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -25,6 +29,19 @@ DayNumber At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return EncodeDateTime({y, mo, d, h, mi, s, 0});
 }
 
+#ifdef _WIN32
+// Windows takes the date and time formats from the user's regional settings, whatever
+// setlocale says beyond "C"; there are no locale sources to compile.
+constexpr const char* kNoLocaleSources =
+    "Windows reads the formats from the user's regional settings; no locales to compile";
+bool HaveLocaleSources() {
+  return false;
+}
+bool CompileLocale(const TempDir&, const std::string&, const std::string&, const std::string&) {
+  return false;
+}
+#else
+constexpr const char* kNoLocaleSources = "no localedef or locale sources";
 bool HaveLocaleSources() {
   struct stat st {};
   return std::system("command -v localedef >/dev/null 2>&1") == 0 &&
@@ -45,6 +62,7 @@ bool CompileLocale(const TempDir& dir, const std::string& name, const std::strin
                                  .c_str());
   return rc != -1 && WEXITSTATUS(rc) <= 1;
 }
+#endif
 
 class RestoreCLocale {
  public:
@@ -62,7 +80,7 @@ void ExpectReadBack(const DayNumber value) {
 }
 
 TEST(UtilLocales, TwelveHourAndTwoDigitYearLocales) {
-  if (!HaveLocaleSources()) GTEST_SKIP() << "no localedef or locale sources";
+  if (!HaveLocaleSources()) GTEST_SKIP() << kNoLocaleSources;
   TempDir dir;
   dir.MakeDir("loc");
   ASSERT_TRUE(CompileLocale(dir, "xx_US.UTF-8", "en_US", "de_DE"));
@@ -111,7 +129,7 @@ TEST(UtilLocales, TwelveHourAndTwoDigitYearLocales) {
 // A stamp written under one locale reads back under another: a settings file moves between
 // users, and the desktop program and the tool may have been started under different locales.
 TEST(UtilLocales, StampsReadBackAcrossLocales) {
-  if (!HaveLocaleSources()) GTEST_SKIP() << "no localedef or locale sources";
+  if (!HaveLocaleSources()) GTEST_SKIP() << kNoLocaleSources;
   TempDir dir;
   dir.MakeDir("loc");
   ASSERT_TRUE(CompileLocale(dir, "xx_US.UTF-8", "en_US", ""));
