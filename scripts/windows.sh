@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows subset of the engine and its tests with the mingw-w64 cross compiler and
-# runs the tests under wine64 through CTest (arguments go to ctest).
+# Builds Vaultwick for Windows with the mingw-w64 cross compiler (the core, vaultwick-cli.exe,
+# the update server, the desktop program vaultwick.exe and the installer) and runs the tests
+# under wine64 through CTest (arguments go to ctest).
+#
+# The desktop program needs Qt for Windows, built from Debian's qt6-base source package by
+# scripts/windows-qt.sh into the cache below (about 70 CPU-minutes once, reused while its key is
+# unchanged); VAULTWICK_WINDOWS_GUI=0 leaves Qt and the desktop program out.
 #
 # The libraries it links (libsodium, libzip, GoogleTest) are built from Debian's source packages,
 # fetched through a private apt configuration made from the machine's own Debian source list, so
@@ -26,6 +31,7 @@ packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev  # the cross compiler (POSIX threads) and zlib
   wine64                                          # runs the Windows tests
   nsis                                            # makes VaultwickInstall.exe
+  qt6-base-dev qt6-base-dev-tools perl  # the host Qt (moc, rcc, uic) of the Windows Qt build
   cmake ninja-build make dpkg-dev xz-utils  # builds, and unpacks source packages
   autoconf automake libtool                 # libsodium's configure script
   ca-certificates util-linux coreutils
@@ -137,12 +143,25 @@ if [ ! -f "$deps/.complete" ]; then
 else
   echo "windows.sh: reusing the libraries in $deps"
 fi
+
+# --- Qt for Windows, built once per key (VAULTWICK_WINDOWS_GUI=0 leaves the desktop program out)
+qt=""
+if [ "${VAULTWICK_WINDOWS_GUI:-1}" = 1 ]; then
+  qt=$(VAULTWICK_WINDOWS_JOBS=$jobs bash scripts/windows-qt.sh "$cache" "${apt_options[@]}" | tail -n 1)
+fi
 flock -u "$lock"
 
 # --- Vaultwick for Windows -------------------------------------------------------------------
+if [ -n "$qt" ]; then
+  # Qt's build tools run on Linux: the host Qt supplies them.
+  gui_options=(-DVAULTWICK_GUI=ON -DCMAKE_FIND_ROOT_PATH="$deps;$qt" -DCMAKE_PREFIX_PATH="$qt"
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+else
+  gui_options=(-DVAULTWICK_GUI=OFF -DCMAKE_FIND_ROOT_PATH="$deps")
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAULTWICK_WERROR=ON \
-  -DVAULTWICK_GUI=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" "${gui_options[@]}" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # --- The tests under wine64 ------------------------------------------------------------------

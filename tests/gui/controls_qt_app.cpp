@@ -1,7 +1,6 @@
 // One QApplication for the whole widget test binary, made before the first test and
 // destroyed after the last, on the offscreen platform unless one was chosen.
 #include <QApplication>
-#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@ namespace {
 class QtAppEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }

@@ -169,7 +169,7 @@ TEST(InstallerOnWindows, SilentInstallAndUninstallForTheUserKeepTheDataFolder) {
   EXPECT_TRUE(Exists(folder + "\\vaultwick-cli.exe"));
   EXPECT_TRUE(Exists(folder + "\\Uninstall.exe"));
   EXPECT_EQ(RegisteredFolder(), folder);
-  const std::string shortcut = StartMenuPrograms() + "Vaultwick command line.lnk";
+  const std::string shortcut = StartMenuPrograms() + VW_START_MENU_ENTRY;
   EXPECT_TRUE(Exists(shortcut));
   const ProgramOutcome version = RunAndWait(temp, {folder + "\\vaultwick-cli.exe", "--version"});
   EXPECT_EQ(version.status, 0);
@@ -200,7 +200,7 @@ TEST(InstallerOnWindows, SilentInstallForEveryUserAsAdministrator) {
   EXPECT_EQ(folder, ProgramFiles() + "\\Vaultwick");
   EXPECT_EQ(RegisteredFolder(), "");
   EXPECT_TRUE(Exists(folder + "\\vaultwick-cli.exe"));
-  const std::string shortcut = StartMenuPrograms(true) + "Vaultwick command line.lnk";
+  const std::string shortcut = StartMenuPrograms(true) + VW_START_MENU_ENTRY;
   EXPECT_TRUE(Exists(shortcut));
 
   ASSERT_EQ(RunAndWait(temp, {folder + "\\Uninstall.exe", "/S"}).status, 0);

@@ -2,8 +2,10 @@
 // the source folder or into a chosen folder, and the question before existing files are
 // replaced (Yes replaces them, No writes nothing).
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "app/restore_selection.h"
 #include "app/restore_window.h"
 #include "app/version_tree.h"
+#include "common/file_tools.h"
 #include "common/mirror_name.h"
 #include "common/temp_dir.h"
 #include "engine/engine_context.h"
@@ -58,7 +61,8 @@ class RestoreWindowTest : public ::testing::Test {
     temp_.WriteFile(mirror + "/docs/report.txt", "current");
     temp_.WriteFile(mirror + "/notes.txt", "notes");
     temp_.WriteFile(mirror + "/.ssh/id", "key");
-    ASSERT_EQ(symlink("/etc", (temp_ / (mirror + "/etc-link")).c_str()), 0);
+    // A link in the backup is never offered for restoring (or followed).
+    ASSERT_TRUE(links_.Plant(temp_.MakeDir("elsewhere"), temp_ / (mirror + "/etc-link")));
     temp_.WriteFile(versions + "/" + kNewer + "/docs/report.txt", "old");
     temp_.WriteFile(versions + "/" + kOlder + "/docs/report.txt", "older");
     settings_.backupList.emplace_back(
@@ -101,6 +105,7 @@ class RestoreWindowTest : public ::testing::Test {
   }
 
   TempDir temp_;
+  vw::testing::LinkPlanter links_;
   std::string source_;
   Settings settings_;
   LogBook log_{settings_, temp_.path() + "/"};
@@ -307,6 +312,9 @@ TEST_F(RestoreWindowTest, TheSelectionIsCountedAndShownAsAWhole) {
 // A log file that cannot be written stops the restore: its error in a box and the status line,
 // and no question about the existing file.
 TEST_F(RestoreWindowTest, ALogFileThatCannotBeWrittenStopsTheRestore) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full";
+#else
   // /dev/full opens but refuses every write.
   struct stat full {};
   if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
@@ -323,6 +331,7 @@ TEST_F(RestoreWindowTest, ALogFileThatCannotBeWrittenStopsTheRestore) {
   EXPECT_EQ(shown[0].text.toStdString(), error);
   EXPECT_EQ(Find<QLabel>("StatusLabel")->text().toStdString(), error);
   EXPECT_EQ(ReadFile(source_ + "/docs/report.txt"), "mine");
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // One copy per user: a second start of the real program asks the running copy to show its
 // window and ends at once, before any window, log line or file, and leaves the first copy
 // running. The request channel itself: private to the user, one line, nothing else heard.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/show_request.h"
+#include "common/one_cli_at_a_time.h"
 #include "common/scoped_env.h"
 #include "common/temp_dir.h"
 #include "desktop/process_limit.h"
@@ -21,14 +24,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether only the owner may connect to the socket at `path`.
-bool PrivateSocket(const QString& path) {
+// Whether only the owner may connect to the socket at `path`. (On Windows a pipe, whose access
+// list wine does not keep: the cases that look skip there.)
+bool PrivateSocket([[maybe_unused]] const QString& path) {
+#ifdef _WIN32
+  return true;
+#else
   struct stat st {};
   return ::stat(path.toUtf8().constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
          (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
+#endif
 }
 
 TEST(ShowRequest, OnlyTheShowLineIsHeardAndTheSocketIsPrivate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a named pipe on Windows, private by an access list wine does not keep; "
+                  "SecondInstanceTest.SecondStartAsksTheFirstToShowAndWritesNothing asks it";
+#endif
   vw::testing::TempDir temp;
   vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.MakeDir("runtime").c_str());
   const QString path = ShowRequestSocketPath();
@@ -85,11 +97,14 @@ class SecondInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the first copy's data folder is the wine prefix's AppData, shared by the "
+                  "suites; SecondStartAsksTheFirstToShowAndWritesNothing covers the second start";
+#endif
   QProcess first;
   Start(first);
   // The first copy holds the instance lock once it runs.
-  const std::string previous = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   const bool firstHoldsLock = QTest::qWaitFor(
       [] {
         SingleInstanceLock probe("VaultwickInstance");
@@ -115,10 +130,11 @@ TEST_F(SecondInstanceTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
 
   first.kill();
   first.waitForFinished(10000);
-  setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
 }
 
 TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
+  [[maybe_unused]] const vw::testing::OneCliAtATime
+      alone;  // Windows: the instance mutex is the session's
   vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   // This test is the "first copy": it holds the lock and hears the requests.
   SingleInstanceLock holder("VaultwickInstance");
@@ -141,7 +157,9 @@ TEST_F(SecondInstanceTest, SecondStartAsksTheFirstToShowAndWritesNothing) {
 // --help and --version answer on standard output without a display, also while another copy
 // holds the lock, and leave no file behind.
 TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  [[maybe_unused]] const vw::testing::OneCliAtATime
+      alone;  // Windows: the instance mutex is the session's
+  vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   QProcessEnvironment env = Environment();
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   const std::pair<const char*, const char*> cases[] = {
@@ -161,7 +179,9 @@ TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
       ASSERT_TRUE(program.waitForFinished(20000)) << option;
       EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << option;
       EXPECT_EQ(program.exitCode(), 0) << option;
-      EXPECT_TRUE(program.readAllStandardOutput().startsWith(start)) << option << lockHeld;
+      // Windows writes its text-mode line ends as CR LF.
+      const QByteArray out = program.readAllStandardOutput().replace("\r\n", "\n");
+      EXPECT_TRUE(out.startsWith(start)) << option << lockHeld;
     }
   }
   EXPECT_TRUE(IsEmpty(data_));
@@ -172,9 +192,12 @@ TEST_F(SecondInstanceTest, HelpAndVersionNeedNeitherDisplayNorLock) {
 // A desktop without a session manager ends the session with SIGTERM: the program closes as
 // at a log-off, without asking, and writes its settings file on the way out.
 TEST_F(SecondInstanceTest, TerminationSignalClosesLikeALogOff) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows ends a window program by the session's end query, not a signal";
+#endif
   QProcess program;
   Start(program);
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  vw::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.c_str());
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
         SingleInstanceLock probe("VaultwickInstance");

@@ -1,12 +1,11 @@
 #include "main_window_test_env.h"
 
-#include <sys/stat.h>
 #include <QApplication>
-#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 
 namespace vw::app::testing {
@@ -21,14 +20,16 @@ class MainWindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     // The screenshots may be rendered on a real (virtual) display; the tests never are.
-    setenv("QT_QPA_PLATFORM", "offscreen", std::getenv("VW_SCREENSHOT_DIR") ? 0 : 1);
+    if (!qEnvironmentVariableIsSet("VW_SCREENSHOT_DIR") ||
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
     Folders() = std::make_unique<vw::testing::TempDir>();
     const std::string base = Folders()->path();
-    setenv("XDG_DATA_HOME", Folders()->MakeDir("data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Folders()->MakeDir("config").c_str(), 1);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Folders()->MakeDir("data")));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Folders()->MakeDir("config")));
     const std::string runtime = Folders()->MakeDir("runtime");
-    chmod(runtime.c_str(), 0700);  // as a session's runtime folder is
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    (void)vw::testing::SetModeOf(runtime, 0700);  // as a session's runtime folder is
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override {

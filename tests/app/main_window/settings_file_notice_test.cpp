@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/temp_dir.h"
 
 namespace vw::app {
@@ -39,7 +40,8 @@ class SettingsFileNoticeTest : public ::testing::Test {
   }
 
   TempDir temp_;
-  std::string data_ = temp_.MakeDir("data") + "/";
+  // The data folder as the program chooses it: ending with the native separator.
+  std::string data_ = temp_.MakeDir("data") + vw::testing::kSeparator;
   std::string ini_ = data_ + "Vaultwick.ini";
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<MainWindow> window_;

@@ -1,14 +1,7 @@
 #include "server_process.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
-
-extern char** environ;
+#include <QProcess>
+#include <QStringList>
 
 namespace vw::testing {
 namespace {
@@ -16,44 +9,22 @@ namespace {
 constexpr int kBannerTimeoutMs = 20000;
 constexpr const char* kBannerStart = "Listening on 127.0.0.1:";
 
-// Reads one line from `fd`, giving up after the time-out or at the end of the output.
-std::string ReadBanner(int fd) {
-  std::string line;
-  char c = 0;
-  pollfd wait{fd, POLLIN, 0};
-  while (::poll(&wait, 1, kBannerTimeoutMs) == 1 && ::read(fd, &c, 1) == 1 && c != '\n')
-    line.push_back(c);
-  return line;
-}
-
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& root) {
-  int out[2];
-  if (::pipe(out) != 0) {
-    error_ = "pipe failed";
+ServerProcess::ServerProcess(const std::string& root) : process_(std::make_unique<QProcess>()) {
+  process_->setProcessChannelMode(QProcess::SeparateChannels);
+  process_->setStandardErrorFile(QProcess::nullDevice());
+  process_->start(QString::fromUtf8(VW_UPDATE_SERVER_EXE),
+                  {"--root", QString::fromStdString(root), "--port", "0"});
+  if (!process_->waitForStarted(kBannerTimeoutMs)) {
+    error_ = "cannot start " VW_UPDATE_SERVER_EXE;
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::vector<std::string> argv{VW_UPDATE_SERVER_EXE, "--root", root, "--port", "0"};
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    pid_ = -1;
-    ::close(out[0]);
-    error_ = "cannot start " + argv[0];
-    return;
-  }
-  const std::string banner = ReadBanner(out[0]);
-  ::close(out[0]);
+  // One line; the program may write it in pieces (and ends it with CR LF on Windows).
+  QByteArray line;
+  while (!line.contains('\n') && process_->waitForReadyRead(kBannerTimeoutMs))
+    line += process_->readAllStandardOutput();
+  const std::string banner = line.left(line.indexOf('\n')).trimmed().toStdString();
   if (banner.rfind(kBannerStart, 0) != 0) {
     error_ = "unexpected banner: " + banner;
     return;
@@ -62,10 +33,17 @@ ServerProcess::ServerProcess(const std::string& root) {
 }
 
 ServerProcess::~ServerProcess() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  if (process_->state() == QProcess::NotRunning) return;
+    // SIGTERM as users stop it; a Windows console program has no window to ask, so it is ended.
+#ifdef _WIN32
+  process_->kill();
+#else
+  process_->terminate();
+#endif
+  if (!process_->waitForFinished(10000)) {
+    process_->kill();
+    process_->waitForFinished(10000);
+  }
 }
 
 }  // namespace vw::testing

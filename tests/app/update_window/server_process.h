@@ -1,11 +1,13 @@
 #pragma once
 // The reference update server as users run it: the vaultwick-update-server executable on a
-// free loopback port, serving one folder, stopped with SIGTERM when the object goes.
-
-#include <sys/types.h>
+// free loopback port, serving one folder, stopped with SIGTERM when the object goes (ended on
+// Windows).
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class QProcess;
 
 namespace vw::testing {
 
@@ -22,7 +24,7 @@ class ServerProcess {
   const std::string& error() const { return error_; }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<QProcess> process_;
   std::uint16_t port_ = 0;
   std::string error_;
 };

@@ -18,6 +18,7 @@
 #include "app/message_boxes.h"
 #include "app/update_window.h"
 #include "common/failure_text.h"
+#include "common/file_tools.h"
 #include "common/log_lines.h"
 #include "common/temp_dir.h"
 #include "fake_server.h"
@@ -75,8 +76,9 @@ class UpdateWindowTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
   std::string root = dir.MakeDir("root");
-  std::string data = dir.MakeDir("data") + "/";
-  std::string kept = data + "updates/";  // where installers are checked and kept
+  // As the program chooses them: ending with the native separator.
+  std::string data = dir.MakeDir("data") + testing::kSeparator;
+  std::string kept = data + "updates" + testing::kSeparator;  // where installers are kept
   testing::MinisignKey publisher = testing::MakeMinisignKey(dir.MakeDir("keys"), "publisher");
   std::unique_ptr<testing::ServerProcess> server;
   std::string installerBody = std::string(70000, 'x') + "#!/bin/sh\n";
@@ -228,6 +230,10 @@ TEST_F(UpdateWindowTest, SameBuildOnTheServerDownloadsNothing) {
 }
 
 TEST_F(UpdateWindowTest, SignedInstallerIsStartedThroughTheDesktopAndTheProgramEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows starts the installer itself (CreateProcessW, silent), not through "
+                  "the desktop; the Windows form of this case is still to be written";
+#endif
   struct Case {
     const char* what;
     bool openSucceeds;
