@@ -1,14 +1,10 @@
 // The archive and the removal of old archives at the end of a real backup run.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <thread>
 
+#include "common/archive_tools.h"
 #include "common/file_tools.h"
-#include "common/host_shell.h"
 #include "common/log_lines.h"
 #include "common/mirror_name.h"
 #include "common/scripted_host.h"
@@ -27,31 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entries of a ZIP archive as the unzip tool lists them: a reader nobody here wrote. Under
-// wine the host's unzip runs, its listing coming back in a file renamed into place when whole
-// (wine reports a host program ended before it is).
+// The entries of a ZIP archive as the unzip tool lists them: a reader nobody here wrote.
 std::string ZipListing(const std::string& archive) {
-#ifdef _WIN32
-  const std::string hostArchive = HostPath(archive);
-  if (hostArchive.empty()) return "no host to run unzip on";
-  TempDir scratch;
-  const std::string listing = scratch / "listing";
-  const std::string hostListing = HostPath(scratch.path()) + "/listing";
-  RunHostShell("unzip -l " + ShellQuoted(hostArchive) + " >" + ShellQuoted(hostListing + ".new") +
-               " 2>&1; mv " + ShellQuoted(hostListing + ".new") + " " + ShellQuoted(hostListing));
-  for (int waited = 0; waited < 3000 && !Exists(listing); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return ReadFile(listing);
-#else
-  std::string output;
-  FILE* pipe = popen(("unzip -l '" + archive + "' 2>&1").c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  pclose(pipe);
-  return output;
-#endif
+  return RunCommand("unzip -l " + Quoted(archive)).output;
 }
 
 class ScheduleAfterBackup : public ::testing::Test {
